@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Bytes.h"
+
+#include <cstdint>
+
+// Packed-decimal (BCD) encodings used in CI-V payloads: one byte holds two decimal digits, the
+// tens digit in the high nibble. Decoders accept nibbles 0xA-0xF as their numeric value (0x1A
+// decodes as 20) because radios are not known to send them and rejecting would lose a frame.
+
+namespace orvane {
+
+/// Least significant digit pair first, exactly `byteCount` bytes (frequencies: 5 bytes).
+/// Negative values encode as 0; digits that do not fit are dropped.
+Bytes bcdLittleEndian(std::int64_t value, int byteCount);
+
+/// Most significant digit pair first, exactly `byteCount` bytes, filled from the end
+/// (levels: 2 bytes, 128 -> 01 28). Negative values encode as 0; digits that do not fit are dropped.
+Bytes bcdBigEndian(std::int64_t value, int byteCount);
+
+/// First byte least significant. Only the first 9 bytes count: more than 18 digits would not fit
+/// a signed 64-bit value. An empty input is 0.
+std::int64_t decodeBCDLittleEndian(ByteView bytes);
+
+/// First byte most significant. Only the last 9 bytes count, for the same reason.
+std::int64_t decodeBCDBigEndian(ByteView bytes);
+
+/// One BCD byte (tens in the high nibble) as its value, 0...165.
+constexpr std::int64_t bcdByteValue(std::uint8_t byte) { return (byte >> 4) * 10 + (byte & 0x0F); }
+
+} // namespace orvane
