@@ -12,13 +12,11 @@ namespace {
 
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
+    void ReportRuns(const std::vector<Run> &runs) override {
         for (const auto &run : runs) {
             if (run.run_type != Run::RT_Iteration || run.iterations == 0 || run.error_occurred)
                 continue;
-            const double seconds =
-                run.real_accumulated_time / static_cast<double>(run.iterations);
+            const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
             auto [it, inserted] = fastest.try_emplace(run.run_name.str(), seconds);
             if (!inserted && seconds < it->second)
                 it->second = seconds;
@@ -31,8 +29,7 @@ public:
 
 } // namespace
 
-int runWithRatios(int argc, char **argv, const std::vector<Ratio> &ratios)
-{
+int runWithRatios(int argc, char **argv, const std::vector<Ratio> &ratios) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

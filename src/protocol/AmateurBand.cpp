@@ -27,10 +27,11 @@ const std::array<AmateurBand, 16> bandTable = {{
 
 } // namespace
 
-std::span<const AmateurBand> allBands() { return bandTable; }
+std::span<const AmateurBand> allBands() {
+    return bandTable;
+}
 
-std::optional<AmateurBand> band(std::int64_t frequency)
-{
+std::optional<AmateurBand> band(std::int64_t frequency) {
     for (const auto &entry : bandTable) {
         if (entry.range.contains(frequency))
             return entry;
@@ -38,8 +39,7 @@ std::optional<AmateurBand> band(std::int64_t frequency)
     return std::nullopt;
 }
 
-std::vector<AmateurBand> bands(RadioModel model)
-{
+std::vector<AmateurBand> bands(RadioModel model) {
     const FrequencyRange tunable{minimumFrequency, maximumFrequency(model)};
     std::vector<AmateurBand> result;
     for (const auto &entry : bandTable) {

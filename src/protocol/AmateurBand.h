@@ -33,11 +33,12 @@ std::vector<AmateurBand> bands(RadioModel model);
 } // namespace orvane
 
 template <> struct std::hash<orvane::AmateurBand> {
-    std::size_t operator()(const orvane::AmateurBand &band) const noexcept
-    {
+    std::size_t operator()(const orvane::AmateurBand &band) const noexcept {
         std::size_t h = std::hash<std::string>{}(band.name);
-        h ^= std::hash<std::int64_t>{}(band.range.lower) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-        h ^= std::hash<std::int64_t>{}(band.range.upper) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+        h ^= std::hash<std::int64_t>{}(band.range.lower) + 0x9e3779b97f4a7c15ULL + (h << 6) +
+             (h >> 2);
+        h ^= std::hash<std::int64_t>{}(band.range.upper) + 0x9e3779b97f4a7c15ULL + (h << 6) +
+             (h >> 2);
         return h;
     }
 };

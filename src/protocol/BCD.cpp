@@ -6,8 +6,7 @@ namespace orvane {
 
 namespace {
 
-std::uint8_t lowPair(std::int64_t value)
-{
+std::uint8_t lowPair(std::int64_t value) {
     const auto pair = static_cast<std::uint8_t>(value % 100);
     return static_cast<std::uint8_t>(((pair / 10) << 4) | (pair % 10));
 }
@@ -16,8 +15,7 @@ constexpr std::size_t maximumDigitPairs = 9;
 
 } // namespace
 
-Bytes bcdLittleEndian(std::int64_t value, int byteCount)
-{
+Bytes bcdLittleEndian(std::int64_t value, int byteCount) {
     Bytes out(static_cast<std::size_t>(std::max(byteCount, 0)), 0);
     std::int64_t rest = std::max<std::int64_t>(value, 0);
     for (auto &byte : out) {
@@ -27,15 +25,13 @@ Bytes bcdLittleEndian(std::int64_t value, int byteCount)
     return out;
 }
 
-Bytes bcdBigEndian(std::int64_t value, int byteCount)
-{
+Bytes bcdBigEndian(std::int64_t value, int byteCount) {
     Bytes out = bcdLittleEndian(value, byteCount);
     std::reverse(out.begin(), out.end());
     return out;
 }
 
-std::int64_t decodeBCDLittleEndian(ByteView bytes)
-{
+std::int64_t decodeBCDLittleEndian(ByteView bytes) {
     const auto used = bytes.first(std::min(bytes.size(), maximumDigitPairs));
     std::int64_t value = 0;
     for (auto it = used.rbegin(); it != used.rend(); ++it)
@@ -43,8 +39,7 @@ std::int64_t decodeBCDLittleEndian(ByteView bytes)
     return value;
 }
 
-std::int64_t decodeBCDBigEndian(ByteView bytes)
-{
+std::int64_t decodeBCDBigEndian(ByteView bytes) {
     const auto used = bytes.last(std::min(bytes.size(), maximumDigitPairs));
     std::int64_t value = 0;
     for (const auto byte : used)

@@ -15,7 +15,8 @@ namespace orvane {
 Bytes bcdLittleEndian(std::int64_t value, int byteCount);
 
 /// Most significant digit pair first, exactly `byteCount` bytes, filled from the end
-/// (levels: 2 bytes, 128 -> 01 28). Negative values encode as 0; digits that do not fit are dropped.
+/// (levels: 2 bytes, 128 -> 01 28). Negative values encode as 0; digits that do not fit are
+/// dropped.
 Bytes bcdBigEndian(std::int64_t value, int byteCount);
 
 /// First byte least significant. Only the first 9 bytes count: more than 18 digits would not fit
@@ -26,6 +27,8 @@ std::int64_t decodeBCDLittleEndian(ByteView bytes);
 std::int64_t decodeBCDBigEndian(ByteView bytes);
 
 /// One BCD byte (tens in the high nibble) as its value, 0...165.
-constexpr std::int64_t bcdByteValue(std::uint8_t byte) { return (byte >> 4) * 10 + (byte & 0x0F); }
+constexpr std::int64_t bcdByteValue(std::uint8_t byte) {
+    return (byte >> 4) * 10 + (byte & 0x0F);
+}
 
 } // namespace orvane

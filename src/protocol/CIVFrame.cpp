@@ -4,8 +4,7 @@
 
 namespace orvane {
 
-Bytes encodeFrame(std::uint8_t to, std::uint8_t command, ByteView payload)
-{
+Bytes encodeFrame(std::uint8_t to, std::uint8_t command, ByteView payload) {
     Bytes out(payload.size() + 6);
     out[0] = civPreamble;
     out[1] = civPreamble;

@@ -6,8 +6,7 @@ namespace orvane {
 
 namespace {
 
-const std::uint8_t *find(const std::uint8_t *from, const std::uint8_t *to, std::uint8_t byte)
-{
+const std::uint8_t *find(const std::uint8_t *from, const std::uint8_t *to, std::uint8_t byte) {
     if (from >= to)
         return nullptr;
     return static_cast<const std::uint8_t *>(std::memchr(from, byte, to - from));
@@ -15,15 +14,13 @@ const std::uint8_t *find(const std::uint8_t *from, const std::uint8_t *to, std::
 
 } // namespace
 
-void CIVParser::keepWaiting()
-{
+void CIVParser::keepWaiting() {
     scanned_ = bytes_.size() - head_;
     if (scanned_ > bufferLimit)
         dropThrough(bytes_.size());
 }
 
-void CIVParser::dropThrough(std::size_t end)
-{
+void CIVParser::dropThrough(std::size_t end) {
     head_ = end;
     scanned_ = 0;
     bodyOffset_ = 0;
@@ -33,8 +30,13 @@ void CIVParser::dropThrough(std::size_t end)
     }
 }
 
-std::vector<CIVFrame> CIVParser::parse(ByteView chunk)
-{
+std::vector<CIVFrame> CIVParser::parse(ByteView chunk) {
+    std::vector<CIVFrame> frames;
+    parse(chunk, [&frames](const CIVFrame &frame) { frames.push_back(frame); });
+    return frames;
+}
+
+void CIVParser::parseInto(ByteView chunk, FrameSink sink, void *context) {
     // Compact before appending, and only when the consumed prefix outweighs what remains, so
     // each byte is moved at most a constant number of times.
     if (head_ > 0 && head_ >= bytes_.size() - head_) {
@@ -43,7 +45,6 @@ std::vector<CIVFrame> CIVParser::parse(ByteView chunk)
     }
     bytes_.insert(bytes_.end(), chunk.begin(), chunk.end());
 
-    std::vector<CIVFrame> frames;
     while (head_ < bytes_.size()) {
         const std::uint8_t *data = bytes_.data();
         const std::uint8_t *end = data + bytes_.size();
@@ -80,13 +81,18 @@ std::vector<CIVFrame> CIVParser::parse(ByteView chunk)
             break;
         }
 
-        if (terminator - body >= 3) {
-            CIVFrame frame{body[0], body[1], body[2], Bytes(body + 3, terminator)};
-            frames.push_back(std::move(frame));
+        const bool isFrame = terminator - body >= 3;
+        if (isFrame) {
+            frame_.to = body[0];
+            frame_.from = body[1];
+            frame_.command = body[2];
+            frame_.payload.assign(body + 3, terminator);
         }
+        // Consume first: the sink may not see the parser half-way through a frame.
         dropThrough(static_cast<std::size_t>(terminator - data) + 1);
+        if (isFrame)
+            sink(context, frame_);
     }
-    return frames;
 }
 
 } // namespace orvane

@@ -3,6 +3,7 @@
 #include "CIVFrame.h"
 
 #include <cstddef>
+#include <type_traits>
 #include <vector>
 
 namespace orvane {
@@ -24,13 +25,28 @@ public:
     /// Frames completed by `chunk`, in arrival order. Never fails.
     std::vector<CIVFrame> parse(ByteView chunk);
 
+    /// The same, handing each frame to `onFrame(const CIVFrame &)` as it completes instead of
+    /// collecting them; the frame is valid only during the call. Allocates nothing per frame.
+    template <typename OnFrame> void parse(ByteView chunk, OnFrame &&onFrame) {
+        using Callable = std::remove_reference_t<OnFrame>;
+        parseInto(
+            chunk,
+            [](void *callable, const CIVFrame &frame) {
+                (*static_cast<Callable *>(callable))(frame);
+            },
+            &onFrame);
+    }
+
     /// Received bytes not yet turned into frames.
     ByteView buffer() const { return ByteView(bytes_).subspan(head_); }
 
 private:
+    using FrameSink = void (*)(void *context, const CIVFrame &frame);
+    void parseInto(ByteView chunk, FrameSink sink, void *context);
     void keepWaiting();
     void dropThrough(std::size_t end);
 
+    CIVFrame frame_; // reused for every frame so that its payload keeps its capacity
     Bytes bytes_;
     std::size_t head_ = 0; // bytes_[0, head_) are consumed and wait for compaction
     // Offset from head_ below which an earlier call already found no end byte, so that a frame

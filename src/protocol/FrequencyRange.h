@@ -9,8 +9,7 @@ struct FrequencyRange {
     std::int64_t lower = 0;
     std::int64_t upper = 0;
 
-    constexpr bool contains(std::int64_t frequency) const
-    {
+    constexpr bool contains(std::int64_t frequency) const {
         return frequency >= lower && frequency <= upper;
     }
     bool operator==(const FrequencyRange &) const = default;

@@ -2,8 +2,7 @@
 
 namespace orvane {
 
-std::optional<OperatingMode> operatingMode(std::uint8_t code)
-{
+std::optional<OperatingMode> operatingMode(std::uint8_t code) {
     for (const auto mode : allOperatingModes) {
         if (static_cast<std::uint8_t>(mode) == code)
             return mode;
@@ -11,8 +10,7 @@ std::optional<OperatingMode> operatingMode(std::uint8_t code)
     return std::nullopt;
 }
 
-std::string_view label(OperatingMode mode)
-{
+std::string_view label(OperatingMode mode) {
     switch (mode) {
     case OperatingMode::lsb:
         return "LSB";
@@ -38,16 +36,16 @@ std::string_view label(OperatingMode mode)
     return {};
 }
 
-bool canTransmitComputerAudio(OperatingMode mode)
-{
+bool canTransmitComputerAudio(OperatingMode mode) {
     return mode == OperatingMode::lsb || mode == OperatingMode::usb || mode == OperatingMode::am ||
            mode == OperatingMode::fm;
 }
 
-bool hasAdjustableWidth(OperatingMode mode) { return widthIndexRange(mode).has_value(); }
+bool hasAdjustableWidth(OperatingMode mode) {
+    return widthIndexRange(mode).has_value();
+}
 
-std::optional<WidthIndexRange> widthIndexRange(OperatingMode mode)
-{
+std::optional<WidthIndexRange> widthIndexRange(OperatingMode mode) {
     switch (mode) {
     case OperatingMode::lsb:
     case OperatingMode::usb:
@@ -67,8 +65,7 @@ std::optional<WidthIndexRange> widthIndexRange(OperatingMode mode)
     return std::nullopt;
 }
 
-std::int64_t filterWidthHz(OperatingMode mode, std::int64_t index)
-{
+std::int64_t filterWidthHz(OperatingMode mode, std::int64_t index) {
     if (mode == OperatingMode::am)
         return (index + 1) * 200;
     if (index <= 9)

@@ -22,8 +22,8 @@ enum class OperatingMode : std::uint8_t {
 };
 
 inline constexpr std::array<OperatingMode, 10> allOperatingModes = {
-    OperatingMode::lsb, OperatingMode::usb, OperatingMode::am,   OperatingMode::cw,
-    OperatingMode::rtty, OperatingMode::fm, OperatingMode::wfm, OperatingMode::cwR,
+    OperatingMode::lsb,   OperatingMode::usb, OperatingMode::am,  OperatingMode::cw,
+    OperatingMode::rtty,  OperatingMode::fm,  OperatingMode::wfm, OperatingMode::cwR,
     OperatingMode::rttyR, OperatingMode::dv};
 
 struct WidthIndexRange {
@@ -34,7 +34,9 @@ struct WidthIndexRange {
 /// The mode for a code the radio reports; none for codes without a mode of ours.
 std::optional<OperatingMode> operatingMode(std::uint8_t code);
 
-constexpr std::uint8_t code(OperatingMode mode) { return static_cast<std::uint8_t>(mode); }
+constexpr std::uint8_t code(OperatingMode mode) {
+    return static_cast<std::uint8_t>(mode);
+}
 std::string_view label(OperatingMode mode);
 /// Whether the computer's audio may key the transmitter in this mode.
 bool canTransmitComputerAudio(OperatingMode mode);

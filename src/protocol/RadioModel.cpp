@@ -9,19 +9,18 @@ constexpr std::array<ConnectionType, 2> usbAndNetwork = {ConnectionType::usb,
                                                          ConnectionType::network};
 constexpr std::array<std::int64_t, 4> ic7760Attenuator = {0, 6, 12, 18};
 constexpr std::array<std::int64_t, 2> singleAttenuator = {0, 20};
-constexpr std::array<LevelChoice, 4> ic7760DataModes = {
-    LevelChoice{"Off", 0}, LevelChoice{"D1", 1}, LevelChoice{"D2", 2}, LevelChoice{"D3", 3}};
-constexpr std::array<LevelChoice, 2> singleDataMode = {LevelChoice{"Off", 0},
-                                                       LevelChoice{"On", 1}};
+constexpr std::array<LevelChoice, 4> ic7760DataModes = {LevelChoice{"Off", 0}, LevelChoice{"D1", 1},
+                                                        LevelChoice{"D2", 2}, LevelChoice{"D3", 3}};
+constexpr std::array<LevelChoice, 2> singleDataMode = {LevelChoice{"Off", 0}, LevelChoice{"On", 1}};
 constexpr std::array<LevelChoice, 3> preamps = {LevelChoice{"Off", 0}, LevelChoice{"P.AMP1", 1},
                                                 LevelChoice{"P.AMP2", 2}};
 constexpr std::array<OperatingMode, 8> eightModes = {
-    OperatingMode::lsb,  OperatingMode::usb, OperatingMode::am,  OperatingMode::cw,
+    OperatingMode::lsb, OperatingMode::usb,  OperatingMode::am,    OperatingMode::cw,
     OperatingMode::cwR, OperatingMode::rtty, OperatingMode::rttyR, OperatingMode::fm};
 constexpr std::array<OperatingMode, 10> tenModes = {
-    OperatingMode::lsb,   OperatingMode::usb, OperatingMode::am,  OperatingMode::cw,
-    OperatingMode::cwR,  OperatingMode::rtty, OperatingMode::rttyR, OperatingMode::fm,
-    OperatingMode::wfm,  OperatingMode::dv};
+    OperatingMode::lsb, OperatingMode::usb,  OperatingMode::am,    OperatingMode::cw,
+    OperatingMode::cwR, OperatingMode::rtty, OperatingMode::rttyR, OperatingMode::fm,
+    OperatingMode::wfm, OperatingMode::dv};
 
 struct ModelInfo {
     RadioModel model;
@@ -42,21 +41,21 @@ const std::array<ModelInfo, 4> models = {{
      singleDataMode, tenModes},
     {RadioModel::ic7300, "IC-7300", 0x94, 74'800'000, 100, usbOnly, singleAttenuator,
      singleDataMode, eightModes},
-    {RadioModel::ic7300mk2, "IC-7300MK2", 0xB6, 74'800'000, 100, usbAndNetwork,
-     singleAttenuator, singleDataMode, eightModes},
+    {RadioModel::ic7300mk2, "IC-7300MK2", 0xB6, 74'800'000, 100, usbAndNetwork, singleAttenuator,
+     singleDataMode, eightModes},
 }};
 
-const ModelInfo &info(RadioModel model) { return models[static_cast<std::size_t>(model)]; }
+const ModelInfo &info(RadioModel model) {
+    return models[static_cast<std::size_t>(model)];
+}
 
 } // namespace
 
-std::string_view rawValue(ConnectionType type)
-{
+std::string_view rawValue(ConnectionType type) {
     return type == ConnectionType::network ? "network" : "usb";
 }
 
-std::optional<ConnectionType> connectionType(std::string_view rawValue)
-{
+std::optional<ConnectionType> connectionType(std::string_view rawValue) {
     if (rawValue == "usb")
         return ConnectionType::usb;
     if (rawValue == "network")
@@ -64,12 +63,15 @@ std::optional<ConnectionType> connectionType(std::string_view rawValue)
     return std::nullopt;
 }
 
-std::span<const LevelChoice> preampChoices() { return preamps; }
+std::span<const LevelChoice> preampChoices() {
+    return preamps;
+}
 
-std::string_view rawValue(RadioModel model) { return info(model).name; }
+std::string_view rawValue(RadioModel model) {
+    return info(model).name;
+}
 
-std::optional<RadioModel> radioModel(std::string_view rawValue)
-{
+std::optional<RadioModel> radioModel(std::string_view rawValue) {
     for (const auto &entry : models) {
         if (entry.name == rawValue)
             return entry.model;
@@ -77,8 +79,7 @@ std::optional<RadioModel> radioModel(std::string_view rawValue)
     return std::nullopt;
 }
 
-std::optional<RadioModel> radioModel(std::uint8_t civAddress)
-{
+std::optional<RadioModel> radioModel(std::uint8_t civAddress) {
     for (const auto &entry : models) {
         if (entry.civAddress == civAddress)
             return entry.model;
@@ -86,17 +87,21 @@ std::optional<RadioModel> radioModel(std::uint8_t civAddress)
     return std::nullopt;
 }
 
-std::uint8_t defaultCIVAddress(RadioModel model) { return info(model).civAddress; }
-std::int64_t maximumFrequency(RadioModel model) { return info(model).maximumFrequency; }
-std::int64_t maximumPowerWatts(RadioModel model) { return info(model).maximumPowerWatts; }
+std::uint8_t defaultCIVAddress(RadioModel model) {
+    return info(model).civAddress;
+}
+std::int64_t maximumFrequency(RadioModel model) {
+    return info(model).maximumFrequency;
+}
+std::int64_t maximumPowerWatts(RadioModel model) {
+    return info(model).maximumPowerWatts;
+}
 
-std::span<const ConnectionType> supportedConnectionTypes(RadioModel model)
-{
+std::span<const ConnectionType> supportedConnectionTypes(RadioModel model) {
     return info(model).links;
 }
 
-bool supports(RadioModel model, ConnectionType type)
-{
+bool supports(RadioModel model, ConnectionType type) {
     for (const auto link : info(model).links) {
         if (link == type)
             return true;
@@ -104,8 +109,14 @@ bool supports(RadioModel model, ConnectionType type)
     return false;
 }
 
-std::span<const std::int64_t> attenuatorSteps(RadioModel model) { return info(model).attenuator; }
-std::span<const LevelChoice> dataModeChoices(RadioModel model) { return info(model).dataModes; }
-std::span<const OperatingMode> offeredModes(RadioModel model) { return info(model).modes; }
+std::span<const std::int64_t> attenuatorSteps(RadioModel model) {
+    return info(model).attenuator;
+}
+std::span<const LevelChoice> dataModeChoices(RadioModel model) {
+    return info(model).dataModes;
+}
+std::span<const OperatingMode> offeredModes(RadioModel model) {
+    return info(model).modes;
+}
 
 } // namespace orvane

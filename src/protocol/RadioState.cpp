@@ -15,8 +15,8 @@ constexpr const char *unknownText = "\u2014";
 
 // The optional integer behind a field, or null for the three fields of other types. A template
 // so that a const state yields a pointer to const.
-template <typename State> auto levelField(State &state, RadioStateField field) -> decltype(&state.frequency)
-{
+template <typename State>
+auto levelField(State &state, RadioStateField field) -> decltype(&state.frequency) {
     switch (field) {
     case RadioStateField::frequency:
         return &state.frequency;
@@ -54,21 +54,18 @@ template <typename State> auto levelField(State &state, RadioStateField field) -
     return nullptr;
 }
 
-std::string format(const char *pattern, double value)
-{
+std::string format(const char *pattern, double value) {
     std::array<char, 64> text{};
     std::snprintf(text.data(), text.size(), pattern, value);
     return text.data();
 }
 
-std::string wattsText(double watts, double maxWatts)
-{
+std::string wattsText(double watts, double maxWatts) {
     return format(maxWatts <= 20 ? "%.1f W" : "%.0f W", watts);
 }
 
 // Meter reading to fraction of full output, from the radio's calibration points.
-double powerFraction(std::int64_t reading)
-{
+double powerFraction(std::int64_t reading) {
     constexpr std::array<std::array<double, 2>, 4> points = {
         {{0, 0.0}, {143, 0.5}, {213, 1.0}, {255, 1.2}}};
     if (reading <= 0)
@@ -87,8 +84,7 @@ double powerFraction(std::int64_t reading)
 
 } // namespace
 
-bool RadioState::holds(const StateUpdate &update) const
-{
+bool RadioState::holds(const StateUpdate &update) const {
     switch (update.field) {
     case RadioStateField::modeCode:
         return modeCode.has_value() && *modeCode == update.value;
@@ -103,8 +99,7 @@ bool RadioState::holds(const StateUpdate &update) const
     return field->has_value() && **field == update.value;
 }
 
-bool RadioState::assign(const StateUpdate &update)
-{
+bool RadioState::assign(const StateUpdate &update) {
     if (holds(update))
         return false;
     switch (update.field) {
@@ -124,8 +119,7 @@ bool RadioState::assign(const StateUpdate &update)
     return true;
 }
 
-std::string frequencyText(const RadioState &state)
-{
+std::string frequencyText(const RadioState &state) {
     if (!state.frequency)
         return "--.---.---";
     const std::int64_t f = *state.frequency;
@@ -136,8 +130,7 @@ std::string frequencyText(const RadioState &state)
     return text.data();
 }
 
-std::string filterWidthText(const RadioState &state)
-{
+std::string filterWidthText(const RadioState &state) {
     if (!state.modeCode || !state.filterWidthIndex)
         return unknownText;
     const auto mode = operatingMode(*state.modeCode);
@@ -149,8 +142,7 @@ std::string filterWidthText(const RadioState &state)
     return format("%.1f kHz", static_cast<double>(width) / 1000.0);
 }
 
-std::string sMeterText(const RadioState &state)
-{
+std::string sMeterText(const RadioState &state) {
     if (!state.sMeter)
         return unknownText;
     const double v = static_cast<double>(*state.sMeter);
@@ -159,29 +151,25 @@ std::string sMeterText(const RadioState &state)
     return format("S9+%.0f dB", std::round((v - 120.0) / 121.0 * 60.0));
 }
 
-std::string powerLevelText(const RadioState &state, double maxWatts)
-{
+std::string powerLevelText(const RadioState &state, double maxWatts) {
     if (!state.powerLevel)
         return unknownText;
     return wattsText(maxWatts * static_cast<double>(*state.powerLevel) / 255.0, maxWatts);
 }
 
-std::string powerMeterText(const RadioState &state, double maxWatts)
-{
+std::string powerMeterText(const RadioState &state, double maxWatts) {
     if (!state.powerMeter)
         return unknownText;
     return wattsText(maxWatts * powerFraction(*state.powerMeter), maxWatts);
 }
 
-std::string percentText(std::optional<std::int64_t> level)
-{
+std::string percentText(std::optional<std::int64_t> level) {
     if (!level)
         return unknownText;
     return format("%.0f%%", std::round(static_cast<double>(*level) / 255.0 * 100.0));
 }
 
-std::optional<FrequencyRange> passband(const RadioState &state)
-{
+std::optional<FrequencyRange> passband(const RadioState &state) {
     if (!state.frequency || !state.modeCode)
         return std::nullopt;
     const auto mode = operatingMode(*state.modeCode);

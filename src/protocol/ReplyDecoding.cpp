@@ -9,10 +9,11 @@ namespace {
 using Field = RadioStateField;
 
 // A 0...255 level after the sub-command: thousands and hundreds, then tens and units.
-std::int64_t level(const Bytes &payload) { return decodeBCDBigEndian(ByteView(payload).subspan(1, 2)); }
+std::int64_t level(const Bytes &payload) {
+    return decodeBCDBigEndian(ByteView(payload).subspan(1, 2));
+}
 
-std::optional<Field> levelField(std::uint8_t command, std::uint8_t subCommand)
-{
+std::optional<Field> levelField(std::uint8_t command, std::uint8_t subCommand) {
     if (command == 0x14) {
         switch (subCommand) {
         case 0x01:
@@ -41,8 +42,7 @@ std::optional<Field> levelField(std::uint8_t command, std::uint8_t subCommand)
 
 } // namespace
 
-ReplyUpdates decodeReply(const CIVFrame &frame)
-{
+ReplyUpdates decodeReply(const CIVFrame &frame) {
     ReplyUpdates updates;
     const Bytes &p = frame.payload;
     switch (frame.command) {

@@ -9,10 +9,11 @@ namespace {
 constexpr std::string_view hexDigits = "0123456789ABCDEF";
 constexpr std::size_t textLength = 36;
 
-bool isHyphenPosition(std::size_t i) { return i == 8 || i == 13 || i == 18 || i == 23; }
+bool isHyphenPosition(std::size_t i) {
+    return i == 8 || i == 13 || i == 18 || i == 23;
+}
 
-int nibble(char c)
-{
+int nibble(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -24,8 +25,7 @@ int nibble(char c)
 
 } // namespace
 
-Uuid Uuid::random()
-{
+Uuid Uuid::random() {
     std::random_device source;
     Uuid id;
     for (std::size_t i = 0; i < id.bytes.size(); i += 4) {
@@ -38,8 +38,7 @@ Uuid Uuid::random()
     return id;
 }
 
-std::optional<Uuid> Uuid::fromString(std::string_view text)
-{
+std::optional<Uuid> Uuid::fromString(std::string_view text) {
     if (text.size() != textLength)
         return std::nullopt;
     Uuid id;
@@ -61,8 +60,7 @@ std::optional<Uuid> Uuid::fromString(std::string_view text)
     return id;
 }
 
-std::string Uuid::toString() const
-{
+std::string Uuid::toString() const {
     std::string text;
     text.reserve(textLength);
     for (std::size_t i = 0; i < bytes.size(); ++i) {

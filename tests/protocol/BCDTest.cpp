@@ -13,12 +13,15 @@ struct EncodeCase {
     Bytes expected;
 };
 
-TEST(BCD, EncodesDigitPairsAndDropsWhatDoesNotFit)
-{
+TEST(BCD, EncodesDigitPairsAndDropsWhatDoesNotFit) {
     const EncodeCase cases[] = {
         {"frequency 14.074 MHz", bcdLittleEndian, 14'074'000, 5, {0x00, 0x40, 0x07, 0x14, 0x00}},
         {"frequency 7 MHz", bcdLittleEndian, 7'000'000, 5, {0x00, 0x00, 0x00, 0x07, 0x00}},
-        {"highest IC-705 frequency", bcdLittleEndian, 470'000'000, 5, {0x00, 0x00, 0x00, 0x70, 0x04}},
+        {"highest IC-705 frequency",
+         bcdLittleEndian,
+         470'000'000,
+         5,
+         {0x00, 0x00, 0x00, 0x70, 0x04}},
         {"negative little-endian", bcdLittleEndian, -14'000, 5, {0, 0, 0, 0, 0}},
         {"little-endian overflow", bcdLittleEndian, 123'456, 2, {0x56, 0x34}},
         {"level 128", bcdBigEndian, 128, 2, {0x01, 0x28}},
@@ -39,8 +42,7 @@ struct DecodeCase {
     std::int64_t expected;
 };
 
-TEST(BCD, DecodesDigitPairsIncludingNibblesAboveNine)
-{
+TEST(BCD, DecodesDigitPairsIncludingNibblesAboveNine) {
     const DecodeCase cases[] = {
         {"frequency", decodeBCDLittleEndian, {0x00, 0x40, 0x07, 0x14, 0x00}, 14'074'000},
         {"empty little-endian", decodeBCDLittleEndian, {}, 0},
@@ -50,19 +52,22 @@ TEST(BCD, DecodesDigitPairsIncludingNibblesAboveNine)
         {"big-endian A-F nibbles", decodeBCDBigEndian, {0x1A}, 20},
         {"empty big-endian", decodeBCDBigEndian, {}, 0},
         // 18 digits is the most a signed 64-bit value holds; further bytes are ignored.
-        {"little-endian past 9 bytes", decodeBCDLittleEndian,
-         {0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0x99, 0x99}, 1},
-        {"big-endian past 9 bytes", decodeBCDBigEndian,
-         {0x99, 0x99, 0, 0, 0, 0, 0, 0, 0, 0, 0x01}, 1},
-        {"largest nibbles do not overflow", decodeBCDLittleEndian,
-         Bytes(9, 0xFF), 1'666'666'666'666'666'665},
+        {"little-endian past 9 bytes",
+         decodeBCDLittleEndian,
+         {0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0x99, 0x99},
+         1},
+        {"big-endian past 9 bytes",
+         decodeBCDBigEndian,
+         {0x99, 0x99, 0, 0, 0, 0, 0, 0, 0, 0, 0x01},
+         1},
+        {"largest nibbles do not overflow", decodeBCDLittleEndian, Bytes(9, 0xFF),
+         1'666'666'666'666'666'665},
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.decode(c.bytes), c.expected) << c.name;
 }
 
-TEST(BCD, FrequencyRoundTripsThroughFiveBytes)
-{
+TEST(BCD, FrequencyRoundTripsThroughFiveBytes) {
     for (const std::int64_t f : {0LL, 30'000LL, 1'840'000LL, 146'520'000LL, 9'999'999'999LL})
         EXPECT_EQ(decodeBCDLittleEndian(bcdLittleEndian(f, 5)), f);
 }
