@@ -1,0 +1,160 @@
+#pragma once
+
+#include "CredentialStore.h"
+#include "protocol/RadioBookmark.h"
+#include "protocol/RadioModel.h"
+#include "spectrum/SpectrumDisplaySettings.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+class QSettings;
+class QVariant;
+
+namespace orvane {
+
+/// The application's persisted settings (keys, types and fallbacks in SettingsKeys.h), on a
+/// settings store and, for the network password alone, on a credential store. Both are read
+/// once at construction; a value that is missing or unusable reads as its fallback, and nothing
+/// read can stop construction. Every assignment writes its key at once, whether or not the value
+/// changed, so there is nothing to save at exit; the change signal fires only when the value
+/// really changed. Lives on the GUI thread; the stores must outlive it.
+class AppSettings : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(orvane::RadioModel rigModel READ rigModel WRITE setRigModel NOTIFY rigModelChanged)
+    Q_PROPERTY(std::uint8_t civAddress READ civAddress WRITE setCivAddress NOTIFY civAddressChanged)
+    Q_PROPERTY(orvane::ConnectionType connectionType READ connectionType WRITE setConnectionType
+                   NOTIFY connectionTypeChanged)
+    Q_PROPERTY(QString serialPort READ serialPort WRITE setSerialPort NOTIFY serialPortChanged)
+    Q_PROPERTY(std::int64_t baudRate READ baudRate WRITE setBaudRate NOTIFY baudRateChanged)
+    Q_PROPERTY(QString host READ host WRITE setHost NOTIFY hostChanged)
+    Q_PROPERTY(std::int64_t port READ port WRITE setPort NOTIFY portChanged)
+    Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY usernameChanged)
+    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
+    Q_PROPERTY(std::vector<orvane::RadioBookmark> bookmarks READ bookmarks WRITE setBookmarks NOTIFY
+                   bookmarksChanged)
+    Q_PROPERTY(QString inputDeviceUID READ inputDeviceUID WRITE setInputDeviceUID NOTIFY
+                   inputDeviceUIDChanged)
+    Q_PROPERTY(QString outputDeviceUID READ outputDeviceUID WRITE setOutputDeviceUID NOTIFY
+                   outputDeviceUIDChanged)
+    Q_PROPERTY(QString radioAudioDeviceUID READ radioAudioDeviceUID WRITE setRadioAudioDeviceUID
+                   NOTIFY radioAudioDeviceUIDChanged)
+    Q_PROPERTY(double microphoneGainDB READ microphoneGainDB WRITE setMicrophoneGainDB NOTIFY
+                   microphoneGainDBChanged)
+    Q_PROPERTY(std::int64_t tuningStepHz READ tuningStepHz WRITE setTuningStepHz NOTIFY
+                   tuningStepHzChanged)
+    Q_PROPERTY(orvane::SpectrumDisplaySettings spectrumDisplay READ spectrumDisplay WRITE
+                   setSpectrumDisplay NOTIFY spectrumDisplayChanged)
+
+public:
+    AppSettings(QSettings &settings, CredentialStore &credentials, QObject *parent = nullptr);
+
+    RadioModel rigModel() const { return m_rigModel; }
+    /// Also applies the model rule: a different model takes its own default CI-V address, and
+    /// a model that does not offer the current connection type switches it to USB.
+    void setRigModel(RadioModel model);
+
+    std::uint8_t civAddress() const { return m_civAddress; }
+    void setCivAddress(std::uint8_t address);
+
+    ConnectionType connectionType() const { return m_connectionType; }
+    void setConnectionType(ConnectionType type);
+
+    QString serialPort() const { return m_serialPort; }
+    void setSerialPort(const QString &port);
+
+    std::int64_t baudRate() const { return m_baudRate; }
+    void setBaudRate(std::int64_t rate);
+
+    QString host() const { return m_host; }
+    void setHost(const QString &host);
+
+    /// UDP control port of the radio.
+    std::int64_t port() const { return m_port; }
+    void setPort(std::int64_t port);
+
+    QString username() const { return m_username; }
+    void setUsername(const QString &name);
+
+    /// Kept in the credential store only. Assigning removes the stored item and, unless the
+    /// password is empty, adds a new one, so an empty password leaves no item behind.
+    QString password() const { return m_password; }
+    void setPassword(const QString &password);
+
+    const std::vector<RadioBookmark> &bookmarks() const { return m_bookmarks; }
+    void setBookmarks(const std::vector<RadioBookmark> &bookmarks);
+
+    /// Empty: the system's default input.
+    QString inputDeviceUID() const { return m_inputDeviceUID; }
+    void setInputDeviceUID(const QString &uid);
+
+    /// Empty: the system's default output.
+    QString outputDeviceUID() const { return m_outputDeviceUID; }
+    void setOutputDeviceUID(const QString &uid);
+
+    /// Empty: the radio's audio device is chosen automatically.
+    QString radioAudioDeviceUID() const { return m_radioAudioDeviceUID; }
+    void setRadioAudioDeviceUID(const QString &uid);
+
+    double microphoneGainDB() const { return m_microphoneGainDB; }
+    void setMicrophoneGainDB(double gain);
+
+    /// Hz. Any value is kept and written; only 1, 10, 100 and 1000 survive the next start.
+    std::int64_t tuningStepHz() const { return m_tuningStepHz; }
+    void setTuningStepHz(std::int64_t step);
+
+    SpectrumDisplaySettings spectrumDisplay() const { return m_spectrumDisplay; }
+    /// Writes all four of its keys.
+    void setSpectrumDisplay(const SpectrumDisplaySettings &display);
+
+signals:
+    void rigModelChanged();
+    void civAddressChanged();
+    void connectionTypeChanged();
+    void serialPortChanged();
+    void baudRateChanged();
+    void hostChanged();
+    void portChanged();
+    void usernameChanged();
+    void passwordChanged();
+    void bookmarksChanged();
+    void inputDeviceUIDChanged();
+    void outputDeviceUIDChanged();
+    void radioAudioDeviceUIDChanged();
+    void microphoneGainDBChanged();
+    void tuningStepHzChanged();
+    void spectrumDisplayChanged();
+
+private:
+    void readAll();
+    QVariant stored(std::string_view key) const;
+    void store(std::string_view key, const QVariant &value);
+    /// Assigns and reports whether the value changed.
+    template <typename T> static bool assign(T &field, const T &value);
+
+    QSettings &m_settings;
+    CredentialStore &m_credentials;
+
+    RadioModel m_rigModel = RadioModel::ic705;
+    std::uint8_t m_civAddress = 0;
+    ConnectionType m_connectionType = ConnectionType::usb;
+    QString m_serialPort;
+    std::int64_t m_baudRate = 0;
+    QString m_host;
+    std::int64_t m_port = 0;
+    QString m_username;
+    QString m_password;
+    std::vector<RadioBookmark> m_bookmarks;
+    QString m_inputDeviceUID;
+    QString m_outputDeviceUID;
+    QString m_radioAudioDeviceUID;
+    double m_microphoneGainDB = 0;
+    std::int64_t m_tuningStepHz = 0;
+    SpectrumDisplaySettings m_spectrumDisplay;
+};
+
+} // namespace orvane

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "protocol/RadioModel.h"
+#include "spectrum/SpectrumDisplaySettings.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+// Every persisted setting: its key in the per-user settings store, its type (the type of its
+// fallback) and the value used when the key is missing or holds something unusable. AppSettings
+// reads and writes only through these names; nothing else in the application names a key.
+namespace orvane::settingsKeys {
+
+template <typename T> struct Setting {
+    std::string_view key;
+    T fallback;
+};
+
+/// Stored as the model's text ("IC-7300"); any other text reads as the fallback.
+inline constexpr Setting<RadioModel> rigModel{"rigModel", RadioModel::ic705};
+/// Stored as an integer, read clamped to 0...255. Missing or not an integer: the default CI-V
+/// address of the stored model, so there is no fixed fallback here.
+inline constexpr std::string_view civAddress = "civAddress";
+/// "usb" or "network"; only the exact text "network" reads as network.
+inline constexpr Setting<ConnectionType> connectionType{"connectionType", ConnectionType::usb};
+inline constexpr Setting<std::string_view> serialPort{"serialPort", ""};
+inline constexpr Setting<std::int64_t> baudRate{"baudRate", 115'200};
+inline constexpr Setting<std::string_view> host{"networkHost", ""};
+inline constexpr Setting<std::int64_t> port{"networkPort", 50'001};
+inline constexpr Setting<std::string_view> username{"networkUsername", ""};
+/// The UTF-8 bytes of a JSON array of bookmarks; missing or undecodable reads as no bookmarks.
+inline constexpr std::string_view bookmarks = "frequencyBookmarks";
+/// Empty device identifiers mean the system default (input, output) or automatic choice (radio).
+inline constexpr Setting<std::string_view> inputDeviceUID{"audioInputDeviceUID", ""};
+inline constexpr Setting<std::string_view> outputDeviceUID{"audioOutputDeviceUID", ""};
+inline constexpr Setting<std::string_view> radioAudioDeviceUID{"radioAudioDeviceUID", ""};
+/// dB; NaN and infinities read as the fallback.
+inline constexpr Setting<double> microphoneGainDB{"microphoneGainDB", 0.0};
+/// Hz; only the values of `tuningSteps` are read, anything else is the fallback.
+inline constexpr Setting<std::int64_t> tuningStepHz{"tuningStepHz", 100};
+inline constexpr std::array<std::int64_t, 4> tuningSteps = {1, 10, 100, 1000};
+
+// The spectrum display settings, one key per field.
+inline constexpr SpectrumDisplaySettings spectrumDefaults{};
+inline constexpr Setting<std::int64_t> spectrumAveragingSweeps{"spectrumAveragingSweeps",
+                                                               spectrumDefaults.averagingSweeps};
+inline constexpr Setting<bool> spectrumShowsPeakHold{"spectrumShowsPeakHold",
+                                                     spectrumDefaults.showsPeakHold};
+/// Fraction of full scale per second; NaN and infinities read as the fallback.
+inline constexpr Setting<double> spectrumPeakDecayPerSecond{"spectrumPeakDecayPerSecond",
+                                                            spectrumDefaults.peakDecayPerSecond};
+inline constexpr Setting<std::int64_t> spectrumRefreshRate{"spectrumRefreshRate",
+                                                           spectrumDefaults.refreshRate};
+
+/// The network password is not in the settings store: it is one generic-password item of the
+/// system's credential store, found by this service (the application identifier) and account.
+/// Its data is the password's UTF-8 bytes.
+inline constexpr std::string_view credentialService = "org.orvane.Orvane";
+inline constexpr std::string_view credentialAccount = "network";
+
+} // namespace orvane::settingsKeys
