@@ -9,15 +9,21 @@ namespace orvane {
 
 namespace {
 
+// memcpy for samples; a zero count may come with null pointers (an empty span), which memcpy
+// does not allow.
+void copySamples(float *to, const float *from, std::int64_t count) {
+    if (count > 0)
+        std::memcpy(to, from, static_cast<std::size_t>(count) * sizeof(float));
+}
+
 // Copies `source` into the circular `store` starting at `index`, wrapping at its end.
 void copyIn(std::vector<float> &store, std::int64_t index, std::span<const float> source) {
     const auto size = static_cast<std::int64_t>(store.size());
     const auto first =
         std::min<std::int64_t>(static_cast<std::int64_t>(source.size()), size - index);
-    std::memcpy(store.data() + index, source.data(),
-                static_cast<std::size_t>(first) * sizeof(float));
-    std::memcpy(store.data(), source.data() + first,
-                (source.size() - static_cast<std::size_t>(first)) * sizeof(float));
+    copySamples(store.data() + index, source.data(), first);
+    copySamples(store.data(), source.data() + first,
+                static_cast<std::int64_t>(source.size()) - first);
 }
 
 } // namespace
@@ -84,10 +90,8 @@ void AudioRingBuffer::read(std::span<float> destination) {
     const std::int64_t available = count_;
     const std::int64_t m = std::min(available, n);
     const std::int64_t first = std::min(m, capacity_ - readIndex_);
-    std::memcpy(destination.data(), samples_.data() + readIndex_,
-                static_cast<std::size_t>(first) * sizeof(float));
-    std::memcpy(destination.data() + first, samples_.data(),
-                static_cast<std::size_t>(m - first) * sizeof(float));
+    copySamples(destination.data(), samples_.data() + readIndex_, first);
+    copySamples(destination.data() + first, samples_.data(), m - first);
     std::fill(destination.begin() + m, destination.end(), 0.0f);
     readIndex_ = (readIndex_ + m) % capacity_;
     count_ -= m;
