@@ -30,33 +30,34 @@ Bytes replyStream(std::size_t size) {
     return stream;
 }
 
-// Frames handed to a handler one by one, as the session's receive loop takes them.
-void parse(benchmark::State &state, std::size_t size, std::size_t chunk) {
+// Feeds a fresh parser the stream in chunks per iteration; `take(parser, chunk)` parses one chunk
+// and returns a count that keeps the work from being optimised away.
+template <typename Take>
+void parseInChunks(benchmark::State &state, std::size_t size, std::size_t chunk, Take take) {
     const Bytes stream = replyStream(size);
     for (auto _ : state) {
         CIVParser parser;
-        std::size_t commands = 0;
+        std::size_t seen = 0;
         for (std::size_t at = 0; at < stream.size(); at += chunk)
-            parser.parse(ByteView(stream).subspan(at, std::min(chunk, stream.size() - at)),
-                         [&](const CIVFrame &frame) { commands += frame.command; });
-        benchmark::DoNotOptimize(commands);
+            seen += take(parser, ByteView(stream).subspan(at, std::min(chunk, stream.size() - at)));
+        benchmark::DoNotOptimize(seen);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 
+// Frames handed to a handler one by one, as the session's receive loop takes them.
+void parse(benchmark::State &state, std::size_t size, std::size_t chunk) {
+    parseInChunks(state, size, chunk, [](CIVParser &parser, ByteView bytes) {
+        std::size_t commands = 0;
+        parser.parse(bytes, [&](const CIVFrame &frame) { commands += frame.command; });
+        return commands;
+    });
+}
+
 // Frames collected into a list per chunk.
 void parseToList(benchmark::State &state, std::size_t size, std::size_t chunk) {
-    const Bytes stream = replyStream(size);
-    for (auto _ : state) {
-        CIVParser parser;
-        std::size_t frames = 0;
-        for (std::size_t at = 0; at < stream.size(); at += chunk)
-            frames +=
-                parser.parse(ByteView(stream).subspan(at, std::min(chunk, stream.size() - at)))
-                    .size();
-        benchmark::DoNotOptimize(frames);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+    parseInChunks(state, size, chunk,
+                  [](CIVParser &parser, ByteView bytes) { return parser.parse(bytes).size(); });
 }
 
 void findEndBytes(benchmark::State &state, std::size_t size) {
