@@ -1,0 +1,1 @@
+# Sources of the serial link: target_sources(orvane_transport PRIVATE ...)

@@ -1,0 +1,1 @@
+# Test programs for this part of the transports.
