@@ -1,0 +1,85 @@
+#include "transport/QtClock.h"
+#include "transport/TransportThread.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs the event loop until `done` or a generous real-time limit.
+template <typename Done> bool spinUntil(Done done, std::chrono::milliseconds limit = 5s) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done() && elapsed.elapsed() < limit.count())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+TEST(QtClock, FastClockFiresAtItsVirtualDeadlineNeverBefore) {
+    for (const double rate : {1.0, 50.0}) {
+        QtClock clock(rate);
+        std::optional<MonotonicTime> firedAt;
+        auto timer = clock.makeTimer([&] { firedAt = clock.now(); });
+        const MonotonicTime deadline = clock.now() + 200ms;
+        QElapsedTimer real;
+        real.start();
+        timer->start(deadline);
+        EXPECT_TRUE(timer->isActive());
+        ASSERT_TRUE(spinUntil([&] { return firedAt.has_value(); })) << "rate " << rate;
+        EXPECT_GE(*firedAt, deadline) << "rate " << rate;
+        EXPECT_FALSE(timer->isActive());
+        if (rate > 1.0) {
+            EXPECT_LT(real.elapsed(), 150) << "a fast clock waits a fraction of the real time";
+        }
+    }
+}
+
+TEST(QtClock, CancelledOrDestroyedTimersStaySilent) {
+    QtClock clock;
+    int fired = 0;
+    auto cancelled = clock.makeTimer([&] { ++fired; });
+    cancelled->start(clock.now() + 5ms);
+    cancelled->cancel();
+    auto destroyed = clock.makeTimer([&] { ++fired; });
+    destroyed->start(clock.now() + 5ms);
+    destroyed.reset();
+    bool waited = false;
+    QTimer::singleShot(50, [&] { waited = true; });
+    spinUntil([&] { return waited; });
+    EXPECT_EQ(fired, 0);
+}
+
+TEST(TransportThread, RunsWorkInOrderOnItsNamedThreadAndStopsLast) {
+    std::vector<int> order;
+    QString threadName;
+    {
+        TransportThread thread("Orvane.test");
+        for (int i = 0; i < 100; ++i)
+            thread.post([&order, i] { order.push_back(i); });
+        thread.run([&] { threadName = QThread::currentThread()->objectName(); });
+        thread.setStop([&] { order.push_back(-1); });
+    }
+    ASSERT_EQ(order.size(), 101u);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
+    EXPECT_EQ(order.back(), -1);
+    EXPECT_EQ(threadName, "Orvane.test");
+}
+
+} // namespace
+} // namespace orvane
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
