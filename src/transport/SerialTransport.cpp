@@ -1,0 +1,246 @@
+#include "SerialTransport.h"
+
+#include <QMetaObject>
+#include <QSocketNotifier>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace orvane {
+
+namespace {
+
+/// The termios speed constant for a rate in bits per second; none where Linux has no constant.
+std::optional<speed_t> speedConstant(int rate) {
+    struct Speed {
+        int rate;
+        speed_t constant;
+    };
+    // clang-format off
+    static constexpr Speed speeds[] = {
+        {0, B0}, {50, B50}, {75, B75}, {110, B110}, {134, B134}, {150, B150}, {200, B200},
+        {300, B300}, {600, B600}, {1200, B1200}, {1800, B1800}, {2400, B2400}, {4800, B4800},
+        {9600, B9600}, {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200},
+        {230400, B230400}, {460800, B460800}, {500000, B500000}, {576000, B576000},
+        {921600, B921600}, {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
+        {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000},
+        {4000000, B4000000},
+    };
+    // clang-format on
+    for (const auto &speed : speeds) {
+        if (speed.rate == rate)
+            return speed.constant;
+    }
+    return std::nullopt;
+}
+
+std::string systemMessage(int error) {
+    return std::strerror(error);
+}
+
+} // namespace
+
+/// The open device and its read-readiness notifier. Every member function but `requestStop`
+/// runs on the transport's thread, so the state needs no lock.
+class SerialLine {
+public:
+    /// Where the line delivers what it read; called on the transport's thread.
+    struct Sink {
+        std::function<void(Bytes)> chunk;
+        std::function<void()> finished;
+    };
+
+    SerialLine(std::string path, int baudRate, QObject *context, Sink sink)
+        : path_(std::move(path))
+        , baudRate_(baudRate)
+        , context_(context)
+        , sink_(std::move(sink)) {}
+
+    OpenResult open();
+    void write(ByteView bytes);
+    /// Stops reading, closes the device and ends the incoming stream (once). Idempotent.
+    void shutdown();
+    /// Callable from any thread: a write waiting for room gives up its message.
+    void requestStop() { stopping_ = true; }
+
+private:
+    void drain();
+
+    const std::string path_;
+    const int baudRate_;
+    QObject *const context_;
+    const Sink sink_;
+
+    int fd_ = -1;
+    QSocketNotifier *notifier_ = nullptr;
+    bool closed_ = false;
+    bool finished_ = false;
+    std::atomic<bool> stopping_{false};
+};
+
+OpenResult SerialLine::open() {
+    if (closed_)
+        return OpenResult::cancelled();
+
+    const int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return OpenResult::failed(TransportError::openFailed(path_ + ": " + systemMessage(errno)));
+
+    // Keeps other programs off the line while we use it; not every device supports it.
+    (void)::ioctl(fd, TIOCEXCL);
+
+    termios settings{};
+    // A failure leaves the zeroed record, which tcsetattr then rejects with the reason.
+    (void)::tcgetattr(fd, &settings);
+    ::cfmakeraw(&settings);
+    settings.c_cflag &= ~tcflag_t(CSIZE | CSTOPB | CREAD | PARENB | CRTSCTS | CLOCAL);
+    settings.c_cflag |= CS8 | CREAD | CLOCAL;
+
+    int result = -1;
+    if (const auto speed = speedConstant(baudRate_))
+        result = ::cfsetspeed(&settings, *speed);
+    else
+        errno = EINVAL;
+    if (result == 0)
+        result = ::tcsetattr(fd, TCSANOW, &settings);
+    if (result != 0) {
+        const std::string message = systemMessage(errno);
+        ::close(fd);
+        return OpenResult::failed(
+            TransportError::openFailed("Couldn't configure " + path_ + ": " + message));
+    }
+
+    // Result ignored: a line without modem control lines (a pseudo-terminal) refuses it.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    (void)::ioctl(fd, TIOCMBIS, &lines);
+    ::tcflush(fd, TCIOFLUSH);
+
+    fd_ = fd;
+    notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, context_);
+    QObject::connect(notifier_, &QSocketNotifier::activated, context_, [this] { drain(); });
+    return OpenResult::opened();
+}
+
+void SerialLine::drain() {
+    std::array<std::uint8_t, 4096> buffer;
+    while (fd_ >= 0) {
+        const ssize_t count = ::read(fd_, buffer.data(), buffer.size());
+        if (count > 0) {
+            sink_.chunk(Bytes(buffer.begin(), buffer.begin() + count));
+            continue;
+        }
+        // End of file, EIO or ENXIO: the device went away. Anything else (EAGAIN): drained for
+        // now, the next readiness event reads on.
+        if (count == 0 || errno == EIO || errno == ENXIO)
+            shutdown();
+        return;
+    }
+}
+
+void SerialLine::write(ByteView bytes) {
+    if (fd_ < 0)
+        return;
+    while (!bytes.empty()) {
+        const ssize_t count = ::write(fd_, bytes.data(), bytes.size());
+        if (count >= 0) {
+            bytes = bytes.subspan(static_cast<std::size_t>(count));
+            continue;
+        }
+        if ((errno != EAGAIN && errno != EINTR) || stopping_)
+            return;
+        // The device's buffer is full: wait for it here, holding back later work on this
+        // thread, so that messages stay whole and in order.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void SerialLine::shutdown() {
+    closed_ = true;
+    if (notifier_) {
+        // Disabled before the descriptor closes; deleted later because this may run inside
+        // the notifier's own signal.
+        notifier_->setEnabled(false);
+        QObject::disconnect(notifier_, nullptr, context_, nullptr);
+        notifier_->deleteLater();
+        notifier_ = nullptr;
+    }
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!finished_) {
+        finished_ = true;
+        sink_.finished();
+    }
+}
+
+SerialTransport::SerialTransport(std::string path, int baudRate, QObject *parent)
+    : RadioTransport(parent)
+    , path_(std::move(path))
+    , baudRate_(baudRate)
+    , thread_(QStringLiteral("Orvane.serial")) {
+    // Posted events to this object are dropped when it is destroyed, so nothing the thread
+    // delivers can reach a destroyed transport.
+    SerialLine::Sink sink{
+        [this](Bytes chunk) {
+            QMetaObject::invokeMethod(
+                this, [this, chunk = std::move(chunk)] { emit incomingChunk(chunk); },
+                Qt::QueuedConnection);
+        },
+        [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { emit incomingFinished(); }, Qt::QueuedConnection);
+        },
+    };
+    line_ = std::make_unique<SerialLine>(path_, baudRate_, thread_.context(), std::move(sink));
+    thread_.setStop([line = line_.get()] { line->shutdown(); });
+}
+
+SerialTransport::~SerialTransport() {
+    line_->requestStop();
+    // thread_ is destroyed next: it runs the shutdown on the thread and waits for the thread.
+}
+
+void SerialTransport::open(OpenCompletion completion) {
+    thread_.post([this, line = line_.get(), completion = std::move(completion)] {
+        OpenResult result = line->open();
+        QMetaObject::invokeMethod(
+            this,
+            [completion, result = std::move(result)] {
+                if (completion)
+                    completion(result);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void SerialTransport::send(Bytes bytes) {
+    thread_.post([line = line_.get(), bytes = std::move(bytes)] { line->write(bytes); });
+}
+
+void SerialTransport::close() {
+    thread_.post([line = line_.get()] { line->shutdown(); });
+}
+
+void SerialTransport::closeGracefully(std::function<void()> completion) {
+    close();
+    QMetaObject::invokeMethod(
+        this,
+        [completion = std::move(completion)] {
+            if (completion)
+                completion();
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace orvane

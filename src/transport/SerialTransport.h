@@ -1,0 +1,53 @@
+#pragma once
+
+#include "RadioTransport.h"
+#include "TransportThread.h"
+
+#include <memory>
+#include <string>
+
+namespace orvane {
+
+class SerialLine;
+
+/// CI-V over the radio's USB serial port: raw bytes, 8 data bits, no parity, one stop bit, no
+/// flow control, DTR and RTS raised.
+///
+/// Lives on the GUI thread; the device itself is opened, read, written and closed only on the
+/// transport's own thread "Orvane.serial". Chunks, the end of `incoming` and the open completion
+/// are delivered on the thread this object lives on, in the order they happened.
+///
+/// A closed transport is not reopened: an `open` that runs after `close` opens nothing and
+/// completes with `OpenResult::cancelled()`.
+class SerialTransport final : public RadioTransport {
+    Q_OBJECT
+
+public:
+    /// `baudRate` in bits per second, never negative. Nothing is opened yet.
+    SerialTransport(std::string path, int baudRate, QObject *parent = nullptr);
+    /// Shuts the line down on its thread and waits for the thread to end; no signal or
+    /// completion of this transport is delivered afterwards. A write still waiting for a device
+    /// that takes no more data gives up the rest of its message, so this never hangs.
+    ~SerialTransport() override;
+
+    void open(OpenCompletion completion) override;
+    void send(Bytes bytes) override;
+    void close() override;
+    /// A serial line has no goodbye: closes, and runs `completion` on this object's thread.
+    void closeGracefully(std::function<void()> completion) override;
+    bool enablesTransmitAudio() const override { return false; }
+    void sendAudio(Bytes) override {}
+
+    const std::string &path() const { return path_; }
+    int baudRate() const { return baudRate_; }
+
+private:
+    const std::string path_;
+    const int baudRate_;
+    // The device state, touched only on the thread. Declared before the thread so that it
+    // outlives everything the thread runs.
+    std::unique_ptr<SerialLine> line_;
+    TransportThread thread_;
+};
+
+} // namespace orvane
