@@ -1,6 +1,7 @@
 #include "SerialPortList.h"
 
 #include <algorithm>
+#include <fstream>
 #include <set>
 #include <system_error>
 
@@ -34,9 +35,15 @@ fs::path resolved(const fs::path &path) {
     return error ? fs::path() : target;
 }
 
+/// Whether a tty has real hardware behind it. Legacy serial slots (ttyS0...ttyS31) all have a
+/// device link whether or not a UART sits there; their `type` file says 0 when none does.
 bool hasDevice(const fs::path &sysEntry) {
     std::error_code error;
-    return fs::is_symlink(fs::symlink_status(sysEntry / "device", error));
+    if (!fs::is_symlink(fs::symlink_status(sysEntry / "device", error)))
+        return false;
+    std::ifstream type(sysEntry / "type");
+    int uart = -1;
+    return !(type >> uart) || uart != 0;
 }
 
 } // namespace

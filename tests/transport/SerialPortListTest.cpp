@@ -26,7 +26,11 @@ protected:
         for (const char *name :
              {"ttyUSB0", "ttyUSB1", "ttyACM0", "ttyACM1", "ttyACM2", "ttyS4", "ttyBluetooth0"})
             addTty(name, true);
-        addTty("tty0", false);            // a virtual console: no hardware behind it
+        addTty("tty0", false); // a virtual console: no hardware behind it
+        // Legacy serial slots all have a device link; only a slot with a UART (type not 0) is real.
+        addTty("ttyS0", true);
+        std::ofstream(roots.sysTty / "ttyS0/type") << "0\n";
+        std::ofstream(roots.sysTty / "ttyS4/type") << "4\n";
         std::ofstream(roots.dev / "tty"); // no entry in /sys at all
         std::ofstream(roots.dev / "console");
         fs::create_directories(roots.sysTty / "ttyUSB5"); // hardware without a node in /dev
