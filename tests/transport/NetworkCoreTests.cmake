@@ -1,1 +1,14 @@
 # Test programs for this part of the transports.
+# The sans-I/O cores of the network protocol: packets, stream layer and connection core, in
+# virtual time, with a scripted radio over a simulated link.
+orvane_test_program(orvane_network_core_tests
+  NetworkCorePacketsTest.cpp
+  NetworkCoreStreamTest.cpp
+  NetworkCoreOpenTest.cpp
+  NetworkCoreSessionTest.cpp
+  NetworkCoreSimulatedLinkTest.cpp
+  ScriptedRadio.cpp
+  SimulatedNetwork.cpp
+)
+target_link_libraries(orvane_network_core_tests PRIVATE
+  orvane_transport orvane_test_support GTest::gtest_main)

@@ -77,9 +77,3 @@ TEST(TransportThread, RunsWorkInOrderOnItsNamedThreadAndStopsLast) {
 
 } // namespace
 } // namespace orvane
-
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-// The transport delivers on the thread it lives on, so the tests need an application to run
-// event loops in.
+// Transports deliver on the thread they live on, so the tests need an application to run event
+// loops in.
 int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication application(argc, argv);

@@ -1,0 +1,144 @@
+// The control protocol and the CI-V and audio framing of IcomNetworkCore: what the core does with
+// each packet the streams hand up. All of it runs inside an entry point, at `now_`.
+
+#include "IcomNetworkCore.h"
+
+#include "CIVAudioPackets.h"
+#include "audio/AudioRingBuffer.h"
+
+#include <utility>
+
+namespace orvane {
+
+ControlContext IcomNetworkCore::nextRequest() {
+    ++innerSeq_;
+    return {control_ ? control_->address() : StreamAddress{}, innerSeq_, tokenRequest_, token_};
+}
+
+void IcomNetworkCore::sendControl(Bytes packet) {
+    if (control_)
+        control_->sendTracked(std::move(packet), now_);
+}
+
+void IcomNetworkCore::controlReady(const std::optional<TransportError> &error) {
+    if (error) {
+        teardown(error, false);
+        return;
+    }
+    sendControl(makeLoginPacket(nextRequest(), username_, password_));
+}
+
+void IcomNetworkCore::controlPacket(ByteView packet) {
+    switch (classifyControlPacket(packet)) {
+    case ControlPacketKind::loginReply:
+        loginReply(*parseLoginReply(packet));
+        break;
+    case ControlPacketKind::connectionInfo:
+        // The radio's own description counts only until we know one.
+        if (!radio_)
+            radio_ = parseConnectionInfo(packet);
+        requestStreams();
+        break;
+    case ControlPacketKind::capabilities:
+        radio_ = parseCapabilities(packet);
+        requestStreams();
+        break;
+    case ControlPacketKind::status:
+        status(*parseStatus(packet));
+        break;
+    case ControlPacketKind::unknown:
+        break;
+    }
+}
+
+void IcomNetworkCore::loginReply(const LoginReply &reply) {
+    if (!reply.accepted) {
+        teardown(TransportError::loginFailed(), false);
+        return;
+    }
+    token_ = reply.token;
+    sendControl(makeTokenPacket(ControlRequest::tokenAcknowledge, nextRequest()));
+    tokenTimer_.startRepeating(now_ + tokenRenewalInterval, tokenRenewalInterval);
+}
+
+void IcomNetworkCore::requestStreams() {
+    if (streamRequested_ || !radio_)
+        return;
+    streamRequested_ = true;
+    sendControl(makeConnectionInfoPacket(nextRequest(), *radio_, username_, enablesTransmitAudio_));
+}
+
+void IcomNetworkCore::status(const StatusReport &report) {
+    if (report.refused) {
+        teardown(TransportError::radioBusy(), false);
+        return;
+    }
+    if (!civ_) {
+        openCIVStream(report.civPort);
+        if (audioSink_ != nullptr || enablesTransmitAudio_)
+            openAudioStream(report.audioPort);
+        return;
+    }
+    if (report.closedByRadio)
+        teardown(TransportError::disconnectedByRadio(), false);
+}
+
+void IcomNetworkCore::openCIVStream(std::uint16_t port) {
+    makeStream(NetworkStream::civ,
+               {.transmit = {},
+                .releaseSocket = {},
+                .ready = [this](const std::optional<TransportError> &error) { civReady(error); },
+                .onPacket = [this](ByteView packet) { civPacket(packet); },
+                .onDisconnect = [this](const TransportError &error) { teardown(error, false); },
+                .onLocalNetworkBlocked = {}});
+    shell_.openSocket(NetworkStream::civ, port);
+}
+
+void IcomNetworkCore::openAudioStream(std::uint16_t port) {
+    // A failed audio stream is closed by its own failure, which is all "dropping" it takes: a
+    // closed stream sends and delivers nothing, and CI-V goes on without it.
+    makeStream(NetworkStream::audio, {.transmit = {},
+                                      .releaseSocket = {},
+                                      .ready = [](const std::optional<TransportError> &) {},
+                                      .onPacket = [this](ByteView packet) { audioPacket(packet); },
+                                      .onDisconnect = [](const TransportError &) {},
+                                      .onLocalNetworkBlocked = {}});
+    shell_.openSocket(NetworkStream::audio, port);
+}
+
+void IcomNetworkCore::civReady(const std::optional<TransportError> &error) {
+    if (error) {
+        teardown(error, false);
+        return;
+    }
+    civ_->sendTracked(makeCIVOpenClosePacket(true, civSendSeq_++, civ_->address()), now_);
+    isOpen_ = true;
+    openTimeout_.cancel();
+    if (std::exchange(isOpenPending_, false))
+        shell_.openFinished(OpenResult::opened());
+}
+
+void IcomNetworkCore::civPacket(ByteView packet) {
+    if (const auto payload = civPayload(packet))
+        shell_.civReceived(*payload);
+}
+
+void IcomNetworkCore::audioPacket(ByteView packet) {
+    const auto payload = audioPayload(packet);
+    if (payload && audioSink_ != nullptr)
+        audioSink_->writePCM16(*payload);
+}
+
+void IcomNetworkCore::openTimedOut() {
+    if (control_ && control_->isLocalNetworkBlocked())
+        teardown(TransportError::localNetworkDenied(), false);
+    else
+        teardown(TransportError::timeout("logging in to the radio"), false);
+}
+
+void IcomNetworkCore::localNetworkBlocked() {
+    if (openTimeout_.isActive())
+        openTimeout_.startOnce(now_ + localNetworkWait);
+}
+
+} // namespace orvane

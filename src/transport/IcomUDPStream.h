@@ -1,0 +1,146 @@
+#pragma once
+
+#include "Deadline.h"
+#include "StreamPackets.h"
+#include "TransportError.h"
+#include "protocol/Bytes.h"
+#include "protocol/Clock.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+namespace orvane {
+
+/// One stream of the radio's UDP remote-control protocol, as a sans-I/O state machine: the
+/// handshake, the keep-alive pings and idle packets, the numbering and 256-packet history of
+/// tracked packets with the answers to the radio's retransmission requests, and the goodbye.
+/// Everything above the 16-byte header goes to `onPacket` for the owner.
+///
+/// The stream owns no socket, clock or timer. The owner connects a UDP socket to the stream's
+/// host and port, reports its state (`socketReady`, `socketWaiting`, `socketFailed`), hands over
+/// every received datagram (`receive`), and arms one timer for `nextDeadline()`, calling
+/// `onTimer` when it falls due. Every entry point that acts on time takes `now`.
+///
+/// Callbacks run synchronously inside the entry points, with the stream's state already
+/// consistent. A callback may call any member of this stream (the owner sends its next packet
+/// from `onPacket` and closes from `onDisconnect`); the stream re-checks its stage after every
+/// callback. A callback must not destroy the stream. No callback is made after `closed` except
+/// the ones `close` itself makes (the disconnect datagram, the release and the completion) and
+/// the single error report of a failure.
+class IcomUDPStream {
+public:
+    enum class Stage { idle, areYouThere, areYouReady, ready, closed };
+
+    static constexpr Duration handshakeInterval = std::chrono::milliseconds(500);
+    static constexpr Duration pingInterval = std::chrono::milliseconds(500);
+    static constexpr Duration idleInterval = std::chrono::milliseconds(100);
+    /// The first are-you-there plus this many resends, then the handshake gives up.
+    static constexpr int handshakeResends = 10;
+    static constexpr std::size_t historyCapacity = 256;
+
+    struct Callbacks {
+        /// Sends one datagram on the stream's socket. The bytes are valid only during the call.
+        /// Required.
+        std::function<void(ByteView datagram)> transmit;
+        /// The stream is done with its socket: close it. Follows the last `transmit` (the
+        /// disconnect datagram of a ready stream), so a socket that writes synchronously has sent
+        /// it. Called once. Required.
+        std::function<void()> releaseSocket;
+        /// Once, when the handshake ends: no error on success, else why it failed.
+        std::function<void(std::optional<TransportError>)> ready;
+        /// Every packet longer than the header that this layer does not answer itself, whole,
+        /// header included. The bytes are valid only during the call.
+        std::function<void(ByteView packet)> onPacket;
+        /// Once, when the stream fails after a successful handshake.
+        std::function<void(const TransportError &)> onDisconnect;
+        /// Each time the socket waits because local-network access is denied.
+        std::function<void()> onLocalNetworkBlocked;
+    };
+
+    /// `myId` is our id on this stream, drawn by the caller uniformly from 0x01000000 to
+    /// 0xFFFFFFFF. `now` starts the ping clock and the idle check. Nothing is sent yet.
+    IcomUDPStream(std::uint32_t myId, MonotonicTime now, Callbacks callbacks);
+
+    IcomUDPStream(const IcomUDPStream &) = delete;
+    IcomUDPStream &operator=(const IcomUDPStream &) = delete;
+
+    /// The socket is connected: sends are-you-there and starts the handshake timer (first resend
+    /// 500 ms from `now`). Ignored unless the stage is `idle`.
+    void socketReady(MonotonicTime now);
+    /// The socket cannot proceed yet. Only a wait for local-network access counts: it sets
+    /// `isLocalNetworkBlocked` and calls `onLocalNetworkBlocked`.
+    void socketWaiting(bool localNetworkDenied);
+    /// The socket failed: the stream fails with `connectionFailed` carrying `description`.
+    void socketFailed(std::string_view description, MonotonicTime now);
+    /// One received datagram, of any size. Lengths inside it are never trusted beyond its size.
+    void receive(ByteView datagram, MonotonicTime now);
+
+    /// Numbers `packet` (at least 16 bytes; shorter ones are dropped) with `sendSeq`, keeps it
+    /// for retransmission and sends it unless the stream is closed.
+    void sendTracked(Bytes packet, MonotonicTime now);
+    /// Sends `packet` as it is, unless the stream is closed.
+    void sendUntracked(ByteView packet);
+
+    /// Ends the stream. A ready stream first sends one disconnect packet; then the socket is
+    /// released and `completion` (optional) runs. On a closed stream only `completion` runs.
+    void close(const std::function<void()> &completion = {});
+
+    /// Runs every timer due at `now`, earliest first; each fires at most once per call.
+    void onTimer(MonotonicTime now);
+    /// The earliest pending timer, or nullopt when none runs (before the socket is ready, after
+    /// close).
+    std::optional<MonotonicTime> nextDeadline() const;
+
+    Stage stage() const { return stage_; }
+    std::uint32_t myId() const { return myId_; }
+    const StreamId &remoteId() const { return remoteId_; }
+    /// Our id and the radio's: what packets built for this stream carry.
+    StreamAddress address() const { return {myId_, remoteId_}; }
+    std::uint16_t sendSeq() const { return sendSeq_; }
+    std::uint16_t pingSeq() const { return pingSeq_; }
+    bool isLocalNetworkBlocked() const { return isLocalNetworkBlocked_; }
+    /// Tracked packets kept for retransmission; never more than `historyCapacity`.
+    std::size_t historySize() const;
+    /// The kept packet numbered `sequence`, if any. Valid until the next tracked send.
+    std::optional<ByteView> historyEntry(std::uint16_t sequence) const;
+
+private:
+    struct HistorySlot {
+        bool used = false;
+        std::uint16_t sequence = 0;
+        Bytes packet;
+    };
+
+    void receiveHeaderOnly(ByteView datagram, MonotonicTime now);
+    void retransmit(std::uint16_t sequence);
+    void handshakeTick();
+    void pingTick(MonotonicTime now);
+    void idleTick(MonotonicTime now);
+    void enterReady(MonotonicTime now);
+    void fail(const TransportError &error);
+    void transmit(ByteView datagram);
+    void sendControl(StreamPacketType type, std::uint16_t sequence);
+
+    const std::uint32_t myId_;
+    const MonotonicTime startTime_;
+    Callbacks callbacks_;
+    StreamId remoteId_{};
+    Stage stage_ = Stage::idle;
+    std::uint16_t sendSeq_ = 1;
+    std::uint16_t pingSeq_ = 0;
+    // Slot `sequence % 256` holds packet `sequence`; storing a packet overwrites the one 256
+    // numbers back, which is exactly the packet that leaves the history.
+    std::array<HistorySlot, historyCapacity> history_{};
+    MonotonicTime lastTrackedSend_;
+    int handshakeAttempts_ = 0;
+    Deadline handshakeTimer_;
+    Deadline pingTimer_;
+    Deadline idleTimer_;
+    bool isLocalNetworkBlocked_ = false;
+};
+
+} // namespace orvane

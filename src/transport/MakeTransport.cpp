@@ -1,0 +1,50 @@
+#include "MakeTransport.h"
+
+#include "IcomNetworkTransport.h"
+#include "SerialTransport.h"
+#include "settings/AppSettings.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace orvane {
+
+namespace {
+
+QString trimmedOfBlanks(const QString &text) {
+    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && isBlank(text[first]))
+        ++first;
+    while (last > first && isBlank(text[last - 1]))
+        --last;
+    return text.mid(first, last - first);
+}
+
+} // namespace
+
+TransportOrError makeTransport(const AppSettings &settings,
+                               std::shared_ptr<AudioRingBuffer> audioSink,
+                               bool enablesTransmitAudio) {
+    if (settings.connectionType() == ConnectionType::network) {
+        const QString host = trimmedOfBlanks(settings.host());
+        if (host.isEmpty())
+            return TransportError::openFailed("No host name or IP address entered.");
+        IcomNetworkTransport::Config config;
+        config.host = host;
+        config.port = static_cast<quint16>(std::clamp<std::int64_t>(settings.port(), 0, 65535));
+        config.username = settings.username();
+        config.password = settings.password();
+        config.audioSink = std::move(audioSink);
+        config.enablesTransmitAudio = enablesTransmitAudio;
+        return std::make_unique<IcomNetworkTransport>(std::move(config));
+    }
+    if (settings.serialPort().isEmpty())
+        return TransportError::noSerialPort();
+    const auto baudRate = static_cast<int>(
+        std::clamp<std::int64_t>(settings.baudRate(), 0, std::numeric_limits<int>::max()));
+    return std::make_unique<SerialTransport>(settings.serialPort().toStdString(), baudRate);
+}
+
+} // namespace orvane
