@@ -1,0 +1,96 @@
+#include "lan/FaultyLink.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <vector>
+
+namespace orvane::sim {
+namespace {
+
+using namespace std::chrono_literals;
+
+const MonotonicTime t0 = MonotonicTime{} + 1h;
+
+Datagram numbered(int n) {
+    return Datagram{LanPort::civ, Peer{"127.0.0.1", 40000},
+                    Bytes{static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)}};
+}
+
+int numberOf(const Datagram &datagram) {
+    return (datagram.bytes[0] << 8) | datagram.bytes[1];
+}
+
+/// Pushes `count` numbered datagrams 1 ms apart and drains the link to the end.
+std::vector<int> runLink(LinkFaults faults, std::uint64_t seed, int count) {
+    FaultyLink link(faults, seed);
+    std::vector<int> out;
+    MonotonicTime now = t0;
+    for (int n = 0; n < count; ++n, now += 1ms) {
+        link.push(numbered(n), now);
+        for (const auto &datagram : link.takeDue(now))
+            out.push_back(numberOf(datagram));
+    }
+    for (const auto &datagram : link.takeDue(now + 1h))
+        out.push_back(numberOf(datagram));
+    return out;
+}
+
+TEST(LanFaultyLink, WithoutFaultsEveryDatagramPassesAtOnceInOrder) {
+    const auto out = runLink({}, 1, 1000);
+    ASSERT_EQ(out.size(), 1000u);
+    for (int n = 0; n < 1000; ++n)
+        EXPECT_EQ(out[static_cast<std::size_t>(n)], n);
+}
+
+TEST(LanFaultyLink, TheSeedReproducesARunAndAnotherSeedGivesAnother) {
+    const LinkFaults faults{0.2, 0.1, 0.1, 3ms};
+    EXPECT_EQ(runLink(faults, 7, 2000), runLink(faults, 7, 2000));
+    EXPECT_NE(runLink(faults, 7, 2000), runLink(faults, 8, 2000));
+}
+
+TEST(LanFaultyLink, LossAndDuplicationHappenAtTheirRates) {
+    constexpr int count = 20000;
+    struct Case {
+        const char *name;
+        LinkFaults faults;
+        double expectedRatio; ///< datagrams out per datagram in
+    };
+    const Case cases[] = {
+        {"10 % loss", {0.1, 0, 0, {}}, 0.9},
+        {"30 % loss", {0.3, 0, 0, {}}, 0.7},
+        {"10 % duplicates", {0, 0.1, 0, {}}, 1.1},
+        {"reordering neither loses nor adds", {0, 0, 0.3, {}}, 1.0},
+    };
+    for (const auto &c : cases) {
+        const auto out = runLink(c.faults, 3, count);
+        EXPECT_NEAR(static_cast<double>(out.size()) / count, c.expectedRatio, 0.01) << c.name;
+    }
+}
+
+TEST(LanFaultyLink, AReorderedDatagramFollowsTheNextOneOrLeavesAfterTheLongestHold) {
+    const auto swapped = runLink({0, 0, 1.0, {}}, 1, 4);
+    EXPECT_EQ(swapped, (std::vector<int>{1, 0, 3, 2}));
+
+    FaultyLink link({0, 0, 1.0, {}}, 1);
+    link.push(numbered(9), t0);
+    EXPECT_TRUE(link.takeDue(t0 + FaultyLink::longestHold - 1ns).empty());
+    EXPECT_EQ(link.nextDeadline(), t0 + FaultyLink::longestHold);
+    EXPECT_EQ(link.takeDue(t0 + FaultyLink::longestHold).size(), 1u);
+    EXPECT_FALSE(link.nextDeadline());
+}
+
+TEST(LanFaultyLink, DelayHoldsEveryDatagramForExactlyTheDelay) {
+    FaultyLink link({0, 0, 0, 25ms}, 1);
+    link.push(numbered(1), t0);
+    link.push(numbered(2), t0 + 1ms);
+    EXPECT_EQ(link.nextDeadline(), t0 + 25ms);
+    EXPECT_TRUE(link.takeDue(t0 + 25ms - 1ns).empty());
+    const auto first = link.takeDue(t0 + 25ms);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(numberOf(first[0]), 1);
+    EXPECT_EQ(link.takeDue(t0 + 26ms).size(), 1u);
+}
+
+} // namespace
+} // namespace orvane::sim

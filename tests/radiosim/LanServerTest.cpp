@@ -1,0 +1,493 @@
+#include "LanTestSupport.h"
+
+#include "lan/LanServer.h"
+#include "lan/MediaPackets.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace orvane::sim {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace testing;
+
+/// One client: its three sockets and streams, and what the radio told it.
+struct Client {
+    explicit Client(std::uint16_t basePort = 40000, std::string address = "127.0.0.1",
+                    StreamId id = {0xA1, 0xA2, 0xA3, 0xA4}) {
+        control = {address, basePort};
+        civ = {address, static_cast<std::uint16_t>(basePort + 1)};
+        audio = {address, static_cast<std::uint16_t>(basePort + 2)};
+        controlStream.id = id;
+        civStream.id = {id[0], id[1], id[2], static_cast<std::uint8_t>(id[3] + 1)};
+        audioStream.id = {id[0], id[1], id[2], static_cast<std::uint8_t>(id[3] + 2)};
+    }
+    Peer control, civ, audio;
+    ClientStream controlStream, civStream, audioStream;
+    Token token{};
+    Bytes guid;
+};
+
+std::optional<Bytes> findPacket(const std::vector<Datagram> &datagrams, std::size_t length,
+                                LanPort port = LanPort::control) {
+    for (const auto &datagram : datagrams) {
+        if (datagram.port == port && datagram.bytes.size() == length &&
+            readLE16(datagram.bytes, 4) == packetType::data)
+            return datagram.bytes;
+    }
+    return std::nullopt;
+}
+
+int countPackets(const std::vector<Datagram> &datagrams, std::size_t length, LanPort port) {
+    return static_cast<int>(std::count_if(datagrams.begin(), datagrams.end(), [&](const auto &d) {
+        return d.port == port && d.bytes.size() == length;
+    }));
+}
+
+bool hasDisconnect(const std::vector<Datagram> &datagrams, LanPort port) {
+    return std::any_of(datagrams.begin(), datagrams.end(), [&](const auto &d) {
+        return d.port == port && d.bytes.size() == 16 &&
+               readLE16(d.bytes, 4) == packetType::disconnect;
+    });
+}
+
+class LanServerTest : public ::testing::Test {
+protected:
+    LanServerTest() {
+        options.username = "operator";
+        options.password = "secret";
+        options.civPort = 51002;
+        options.audioPort = 51003;
+        makeServer();
+    }
+
+    void makeServer() {
+        server = std::make_unique<LanServer>(radio, options);
+        server->setWake([this] { ++wakes; });
+    }
+
+    std::vector<Datagram> send(LanPort port, const Peer &peer, const Bytes &bytes) {
+        server->receive(Datagram{port, peer, bytes}, now);
+        return server->takeOutgoing();
+    }
+    std::vector<Datagram> runUntil(MonotonicTime until) {
+        std::vector<Datagram> out;
+        while (auto next = server->nextDeadline()) {
+            if (*next > until)
+                break;
+            now = std::max(now, *next);
+            server->advance(now);
+            for (auto &datagram : server->takeOutgoing())
+                out.push_back(std::move(datagram));
+        }
+        now = until;
+        server->advance(now);
+        for (auto &datagram : server->takeOutgoing())
+            out.push_back(std::move(datagram));
+        return out;
+    }
+    std::vector<Datagram> runFor(Duration span) { return runUntil(now + span); }
+
+    std::vector<Datagram> handshake(LanPort port, const Peer &peer, ClientStream &stream) {
+        auto out = send(port, peer, stream.areYouThere());
+        auto ready = send(port, peer, stream.areYouReady());
+        out.insert(out.end(), ready.begin(), ready.end());
+        return out;
+    }
+
+    std::vector<Datagram> login(Client &client, std::string_view user = "operator",
+                                std::string_view password = "secret") {
+        handshake(LanPort::control, client.control, client.controlStream);
+        auto out =
+            send(LanPort::control, client.control,
+                 client.controlStream.track(loginPacket(client.controlStream, user, password)));
+        if (const auto reply = findPacket(out, loginReplySize); reply && readBE32(*reply, 48) == 0)
+            std::copy_n(reply->begin() + 28, 4, client.token.begin());
+        return out;
+    }
+    std::vector<Datagram> sendControl(Client &client, Bytes packet) {
+        return send(LanPort::control, client.control,
+                    client.controlStream.track(std::move(packet)));
+    }
+    /// Logs in and negotiates up to the status packet, which it returns.
+    Bytes negotiate(Client &client) {
+        login(client);
+        const auto announced = sendControl(
+            client, tokenPacket(client.controlStream, requestType::tokenAcknowledge, client.token));
+        const auto capabilities = findPacket(announced, 66 + capabilitiesRecordSize);
+        EXPECT_TRUE(capabilities);
+        if (capabilities)
+            client.guid.assign(capabilities->begin() + 66, capabilities->begin() + 82);
+        const auto status =
+            findPacket(sendControl(client, connectionInfoRequest(client.controlStream, client.token,
+                                                                 client.guid)),
+                       statusPacketSize);
+        EXPECT_TRUE(status);
+        return status.value_or(Bytes{});
+    }
+    std::vector<Datagram> openCiv(Client &client) {
+        negotiate(client);
+        auto out = handshake(LanPort::civ, client.civ, client.civStream);
+        const Bytes open{civOpenCommand};
+        auto opened = sendCiv(client, civPacket(client.civStream, civMarker::openClose, 0, open));
+        out.insert(out.end(), opened.begin(), opened.end());
+        return out;
+    }
+    std::vector<Datagram> sendCiv(Client &client, Bytes packet) {
+        return send(LanPort::civ, client.civ, client.civStream.track(std::move(packet)));
+    }
+    /// Whether a fresh client's login is accepted now.
+    bool loginAccepted(Client &client) {
+        const auto reply = findPacket(login(client), loginReplySize);
+        return reply && readBE32(*reply, 48) == 0;
+    }
+    bool refusedAsBusy(const std::vector<Datagram> &out) {
+        const auto status = findPacket(out, statusPacketSize);
+        return status && readBE32(*status, 48) == statusRefused;
+    }
+
+    FakeRadio radio;
+    MonotonicTime now = MonotonicTime{} + 1h;
+    LanServerOptions options;
+    std::unique_ptr<LanServer> server;
+    int wakes = 0;
+};
+
+TEST(LanCredential, EncodesEachByteThroughTheTableByValuePlusPosition) {
+    struct Case {
+        const char *name;
+        std::string text;
+        std::size_t position;
+        std::uint8_t expected;
+    };
+    const Case cases[] = {
+        {"position 0, 0x41 is entry 65", "A", 0, 0x5E},
+        {"position 1, 0x41 is entry 66", "AA", 1, 0x4A},
+        {"a control character at 0 is entry 1: zero", "\x01", 0, 0x00},
+        {"past 126 wraps to entry 32 + (p mod 127)", std::string(15, 'a') + "z", 15, 0x45},
+        {"a wrap of 96 or more stays zero", "\xE0", 0, 0x00},
+        {"UTF-8 bytes count one by one", "\xC3\xA9", 0, 0x50},
+        {"unused positions are zero", "A", 1, 0x00},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(encodeCredential(c.text)[c.position], c.expected) << c.name;
+    EXPECT_EQ(encodeCredential("abcdefghijklmnopqrst"), encodeCredential("abcdefghijklmnop"))
+        << "cut after the 16th byte";
+}
+
+TEST_F(LanServerTest, AcceptedLoginLeadsToTheStatusPacketWithThePorts) {
+    Client client;
+    const auto reply = findPacket(login(client), loginReplySize);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(readBE32(*reply, 48), 0u);
+    EXPECT_NE(client.token, Token{});
+    EXPECT_TRUE(server->isHeld());
+
+    const auto announced = sendControl(
+        client, tokenPacket(client.controlStream, requestType::tokenAcknowledge, client.token));
+    const auto capabilities = findPacket(announced, 168);
+    const auto info = findPacket(announced, connectionInfoSize);
+    ASSERT_TRUE(capabilities);
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(
+        std::equal(capabilities->begin() + 66, capabilities->begin() + 82, info->begin() + 32))
+        << "one radio identifier in both";
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(capabilities->data() + 82)), "IC-705");
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(info->data() + 64)), "IC-705");
+    client.guid.assign(capabilities->begin() + 66, capabilities->begin() + 82);
+
+    const auto status = findPacket(
+        sendControl(client, connectionInfoRequest(client.controlStream, client.token, client.guid)),
+        statusPacketSize);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(readBE32(*status, 48), 0u);
+    EXPECT_EQ((*status)[64], 0);
+    EXPECT_EQ(readBE16(*status, 66), 51002);
+    EXPECT_EQ(readBE16(*status, 70), 51003);
+}
+
+TEST_F(LanServerTest, WrongCredentialsGetALoginReplyWithANonZeroResult) {
+    struct Case {
+        const char *name;
+        const char *user;
+        const char *password;
+    };
+    const Case cases[] = {
+        {"wrong password", "operator", "Secret"},
+        {"wrong user name", "Operator", "secret"},
+        {"no password", "operator", ""},
+    };
+    std::uint16_t port = 41000;
+    for (const auto &c : cases) {
+        Client client(port += 10);
+        const auto reply = findPacket(login(client, c.user, c.password), loginReplySize);
+        ASSERT_TRUE(reply) << c.name;
+        EXPECT_NE(readBE32(*reply, 48), 0u) << c.name;
+        EXPECT_EQ(client.token, Token{}) << c.name;
+        EXPECT_FALSE(server->isHeld()) << c.name;
+        EXPECT_TRUE(sendControl(client, tokenPacket(client.controlStream,
+                                                    requestType::tokenAcknowledge, Token{}))
+                        .empty())
+            << c.name << ": nothing is served without a token";
+    }
+    EXPECT_EQ(server->counters().loginsRefused, 3);
+    Client right(42000);
+    EXPECT_TRUE(loginAccepted(right));
+}
+
+TEST_F(LanServerTest, AnotherClientIsRefusedWhileOneHoldsTheRadio) {
+    Client owner;
+    openCiv(owner);
+    struct Case {
+        const char *name;
+        Client client;
+    };
+    const Case cases[] = {
+        {"another port", Client(40100)},
+        {"another sender id on the same port",
+         Client(40000, "127.0.0.1", {0xB1, 0xB2, 0xB3, 0xB4})},
+        {"another address", Client(40000, "127.0.0.2")},
+    };
+    std::int64_t refused = 0;
+    for (auto c : cases) {
+        EXPECT_TRUE(refusedAsBusy(login(c.client))) << c.name;
+        EXPECT_EQ(server->counters().clientsRefused, ++refused) << c.name;
+    }
+    const auto resent = runFor(600ms);
+    EXPECT_EQ(countPackets(resent, statusPacketSize, LanPort::control), 3)
+        << "the refusal is sent again";
+    EXPECT_EQ(server->counters().clientsRefused, 3) << "each client counted once";
+
+    sendCiv(owner, civPacket(owner.civStream, civMarker::data, 1, Bytes{0xFE, 0xFD}));
+    EXPECT_EQ(radio.civ.size(), 1u) << "the holder carries on";
+}
+
+TEST_F(LanServerTest, BusyRadioRefusesEveryone) {
+    options.refuseControl = true;
+    makeServer();
+    Client client;
+    EXPECT_TRUE(refusedAsBusy(login(client)));
+    EXPECT_FALSE(server->isHeld());
+    EXPECT_EQ(server->counters().clientsRefused, 1);
+}
+
+TEST_F(LanServerTest, VanishedClientHoldsTheRadioForTheHoldTimeFromItsLastDatagram) {
+    Client owner;
+    openCiv(owner);
+    runFor(30s);
+    sendCiv(owner, owner.civStream.idle()); // its last word, on the CI-V stream
+    const MonotonicTime lastHeard = now;
+
+    runUntil(lastHeard + options.hold - 1ms);
+    Client early(40100);
+    EXPECT_TRUE(refusedAsBusy(login(early)));
+    EXPECT_EQ(radio.detaches, 0);
+
+    runUntil(lastHeard + options.hold);
+    EXPECT_FALSE(server->isHeld());
+    EXPECT_EQ(radio.detaches, 1);
+    Client late(40200);
+    EXPECT_TRUE(loginAccepted(late));
+}
+
+TEST_F(LanServerTest, GoodbyeFreesTheRadioAtOnce) {
+    struct Case {
+        const char *name;
+        bool removesToken;
+        bool wrongToken;
+        bool freed;
+    };
+    const Case cases[] = {
+        {"token removal", true, false, true},
+        {"disconnect packet", false, false, true},
+        {"token removal with another token", true, true, false},
+    };
+    std::uint16_t port = 43000;
+    for (const auto &c : cases) {
+        makeServer();
+        radio.detaches = 0;
+        Client owner(port += 10);
+        openCiv(owner);
+        if (c.removesToken) {
+            Token token = owner.token;
+            token[0] ^= c.wrongToken ? 0xFF : 0;
+            sendControl(owner, tokenPacket(owner.controlStream, requestType::tokenRemoval, token));
+        } else {
+            send(LanPort::control, owner.control, owner.controlStream.disconnect());
+        }
+        EXPECT_EQ(server->isHeld(), !c.freed) << c.name;
+        EXPECT_EQ(radio.detaches, c.freed ? 1 : 0) << c.name;
+        Client next(port += 5);
+        EXPECT_EQ(loginAccepted(next), c.freed) << c.name;
+    }
+}
+
+TEST_F(LanServerTest, RepliesAreSentAgainUntilTheClientTakesTheNextStep) {
+    Client client;
+    const auto reply = findPacket(login(client), loginReplySize);
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(findPacket(runFor(499ms), loginReplySize) == std::nullopt);
+    EXPECT_EQ(findPacket(runFor(1ms), loginReplySize), reply) << "the very same packet";
+
+    sendControl(client,
+                tokenPacket(client.controlStream, requestType::tokenAcknowledge, client.token));
+    auto later = runFor(500ms);
+    EXPECT_FALSE(findPacket(later, loginReplySize));
+    EXPECT_TRUE(findPacket(later, 168));
+    EXPECT_TRUE(findPacket(later, connectionInfoSize));
+
+    client.guid = Bytes(16, 0x42);
+    sendControl(client, connectionInfoRequest(client.controlStream, client.token, client.guid));
+    later = runFor(500ms);
+    EXPECT_FALSE(findPacket(later, 168));
+    EXPECT_TRUE(findPacket(later, statusPacketSize));
+
+    handshake(LanPort::civ, client.civ, client.civStream);
+    EXPECT_FALSE(findPacket(runFor(2s), statusPacketSize)) << "the client has used the ports";
+}
+
+TEST_F(LanServerTest, CivStreamIsForTheHolderOnceItKnowsThePorts) {
+    Client owner;
+    login(owner);
+    EXPECT_TRUE(handshake(LanPort::civ, owner.civ, owner.civStream).empty())
+        << "ports not told yet";
+    negotiate(owner);
+    Client stranger(40000, "127.0.0.2");
+    EXPECT_TRUE(handshake(LanPort::civ, stranger.civ, stranger.civStream).empty());
+    const auto answered = handshake(LanPort::civ, owner.civ, owner.civStream);
+    ASSERT_EQ(answered.size(), 2u);
+    EXPECT_EQ(readLE16(answered[0].bytes, 4), packetType::iAmHere);
+    EXPECT_EQ(answered[0].port, LanPort::civ);
+    EXPECT_EQ(answered[0].peer, owner.civ);
+}
+
+TEST_F(LanServerTest, ClientCivIsDeliveredOnceAndInTheStreamsOrder) {
+    struct Case {
+        const char *name;
+        std::vector<std::uint16_t> arrivals; ///< stream sequence numbers; the open packet is 1
+        std::vector<int> delivered;          ///< payload bytes, each the packet's number
+    };
+    const Case cases[] = {
+        {"in order", {1, 2, 3, 4}, {2, 3, 4}},
+        {"reordered", {1, 4, 2, 3}, {2, 3, 4}},
+        {"duplicated", {1, 2, 2, 3, 2, 3, 4}, {2, 3, 4}},
+        {"open packet late", {3, 2, 1, 4}, {2, 3, 4}},
+    };
+    std::uint16_t port = 44000;
+    for (const auto &c : cases) {
+        makeServer();
+        radio.civ.clear();
+        Client client(port += 10);
+        negotiate(client);
+        handshake(LanPort::civ, client.civ, client.civStream);
+        for (const auto seq : c.arrivals) {
+            auto packet = seq == 1 ? civPacket(client.civStream, civMarker::openClose, 0,
+                                               Bytes{civOpenCommand})
+                                   : civPacket(client.civStream, civMarker::data, seq,
+                                               Bytes{static_cast<std::uint8_t>(seq)});
+            writeLE16(packet, 6, seq);
+            send(LanPort::civ, client.civ, packet);
+        }
+        std::vector<int> delivered;
+        for (const auto &bytes : radio.civ)
+            delivered.push_back(bytes.at(0));
+        EXPECT_EQ(delivered, c.delivered) << c.name;
+        EXPECT_EQ(server->counters().civPacketsReceived, 3) << c.name;
+    }
+}
+
+TEST_F(LanServerTest, MalformedOrUnopenedCivIsDropped) {
+    Client client;
+    negotiate(client);
+    handshake(LanPort::civ, client.civ, client.civStream);
+    const Bytes frame{0xFE, 0xFE, 0xA4, 0xE0, 0x03, 0xFD};
+    sendCiv(client, civPacket(client.civStream, civMarker::data, 0, frame));
+    EXPECT_TRUE(radio.civ.empty()) << "before the open packet";
+    sendCiv(client, civPacket(client.civStream, civMarker::openClose, 1, Bytes{civOpenCommand}));
+    EXPECT_EQ(radio.attaches, 1);
+    sendCiv(client, civPacket(client.civStream, civMarker::data, 2, frame, 5));
+    sendCiv(client, civPacket(client.civStream, civMarker::data, 3, frame, 7));
+    sendCiv(client, civPacket(client.civStream, civMarker::openClose, 4, frame));
+    EXPECT_TRUE(radio.civ.empty()) << "length field off by one either way; wrong marker";
+    sendCiv(client, civPacket(client.civStream, civMarker::openClose, 5, Bytes{civCloseCommand}));
+    EXPECT_EQ(radio.detaches, 1);
+    sendCiv(client, civPacket(client.civStream, civMarker::data, 6, frame));
+    EXPECT_TRUE(radio.civ.empty()) << "after the close packet";
+}
+
+TEST_F(LanServerTest, RadioCivGoesToTheClientAsCivDataPackets) {
+    Client client;
+    openCiv(client);
+    ASSERT_TRUE(radio.sink);
+    const Bytes transceive{0xFE, 0xFE, 0x00, 0xA4, 0x00, 0x00, 0x00, 0x07, 0x14, 0x00, 0xFD};
+    radio.sink(transceive);
+    EXPECT_EQ(wakes, 1) << "output outside a call asks the shell for a turn";
+    const auto sent = findPacket(runFor(0ms), 21 + transceive.size(), LanPort::civ);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ((*sent)[16], civMarker::data);
+    EXPECT_EQ(readLE16(*sent, 17), transceive.size());
+    EXPECT_TRUE(std::equal(transceive.begin(), transceive.end(), sent->begin() + 21));
+
+    radio.answersAtOnce = true;
+    const auto answered = sendCiv(client, civPacket(client.civStream, civMarker::data, 1,
+                                                    Bytes{0xFE, 0xFE, 0xA4, 0xE0, 0x03, 0xFD}));
+    EXPECT_TRUE(findPacket(answered, 27, LanPort::civ)) << "an answer leaves with the call";
+    EXPECT_EQ(wakes, 1);
+}
+
+TEST_F(LanServerTest, AudioStreamSendsReceiveAudioEvery10msAndPassesTransmitAudioOn) {
+    Client client;
+    openCiv(client);
+    handshake(LanPort::audio, client.audio, client.audioStream);
+    const auto sent = runFor(100ms);
+    std::vector<Bytes> audio;
+    for (const auto &datagram : sent) {
+        if (datagram.port == LanPort::audio && datagram.bytes.size() > 16)
+            audio.push_back(datagram.bytes);
+    }
+    ASSERT_EQ(audio.size(), 10u);
+    std::int16_t expected = 0;
+    for (const auto &packet : audio) {
+        ASSERT_EQ(packet.size(), 984u);
+        EXPECT_EQ(readBE16(packet, 22), 960);
+        for (std::size_t at = 24; at < packet.size(); at += 2)
+            ASSERT_EQ(static_cast<std::int16_t>(readLE16(packet, at)), expected++);
+    }
+
+    const std::vector<std::int16_t> samples{1, -2, 300, -32768};
+    send(LanPort::audio, client.audio,
+         client.audioStream.track(audioPacket(client.audioStream, samples)));
+    send(LanPort::audio, client.audio,
+         client.audioStream.track(audioPacket(client.audioStream, samples, 7)));
+    EXPECT_EQ(radio.transmit, samples);
+}
+
+TEST_F(LanServerTest, RadioDisconnectsTheClientAfterTheConfiguredTime) {
+    options.disconnectAfter = 5s;
+    makeServer();
+    Client client;
+    const MonotonicTime loggedIn = now;
+    openCiv(client);
+    auto before = runUntil(loggedIn + 5s - 1ms);
+    EXPECT_FALSE(hasDisconnect(before, LanPort::control));
+    EXPECT_TRUE(server->isHeld());
+
+    const auto goodbye = runUntil(loggedIn + 5s);
+    const auto status = findPacket(goodbye, statusPacketSize);
+    ASSERT_TRUE(status);
+    EXPECT_EQ((*status)[64], 1);
+    EXPECT_TRUE(hasDisconnect(goodbye, LanPort::control));
+    EXPECT_TRUE(hasDisconnect(goodbye, LanPort::civ));
+    EXPECT_FALSE(server->isHeld());
+    EXPECT_EQ(radio.detaches, 1);
+    Client next(40100);
+    EXPECT_TRUE(loginAccepted(next));
+}
+
+} // namespace
+} // namespace orvane::sim

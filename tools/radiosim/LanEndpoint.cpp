@@ -1,0 +1,29 @@
+#include "LanEndpoint.h"
+
+namespace orvane::sim {
+
+void LanEndpoint::attachNetwork(std::function<void(Bytes)> sink) {
+    driver_.radio().attach(Link::network, std::move(sink));
+    driver_.update();
+}
+
+void LanEndpoint::detachNetwork() {
+    driver_.radio().detach(Link::network);
+    driver_.update();
+}
+
+void LanEndpoint::receiveCIV(ByteView bytes) {
+    driver_.receive(Link::network, bytes);
+}
+
+void LanEndpoint::renderReceiveAudio(std::span<std::int16_t> out) {
+    driver_.update(); // brings the radio's time, and so the audio's, up to now
+    driver_.radio().renderReceiveAudio(out);
+}
+
+void LanEndpoint::acceptTransmitAudio(std::span<const std::int16_t> samples) {
+    driver_.update();
+    driver_.radio().acceptTransmitAudio(samples);
+}
+
+} // namespace orvane::sim

@@ -1,0 +1,190 @@
+#include "RadioCommands.h"
+
+#include "protocol/BCD.h"
+
+#include <algorithm>
+
+namespace orvane::sim {
+
+namespace {
+
+bool isBCD(ByteView bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](std::uint8_t b) { return (b >> 4) <= 9 && (b & 0x0F) <= 9; });
+}
+
+Bytes level(std::uint8_t subCommand, std::int64_t value) {
+    Bytes payload = {subCommand};
+    const auto digits = bcdBigEndian(value, 2);
+    payload.insert(payload.end(), digits.begin(), digits.end());
+    return payload;
+}
+
+std::uint8_t byteOf(std::int64_t value) {
+    return static_cast<std::uint8_t>(value);
+}
+
+CommandReply frequency(RadioSettings &settings, ByteView value) {
+    if (value.size() != 5 || !isBCD(value))
+        return CommandReply::ng();
+    return CommandReply::okIf(settings.setFrequency(decodeBCDLittleEndian(value)));
+}
+
+CommandReply mode(RadioSettings &settings, ByteView value) {
+    if (value.empty() || value.size() > 2)
+        return CommandReply::ng();
+    std::optional<std::int64_t> filter;
+    if (value.size() == 2)
+        filter = value[1];
+    return CommandReply::okIf(settings.setMode(value[0], filter));
+}
+
+CommandReply levels(RadioSettings &settings, ByteView payload) {
+    if (payload.empty() || !settings.level(payload[0]))
+        return CommandReply::ng();
+    const std::uint8_t sub = payload[0];
+    if (payload.size() == 1)
+        return CommandReply::data(0x14, level(sub, *settings.level(sub)));
+    const auto value = payload.subspan(1);
+    if (value.size() != 2 || !isBCD(value))
+        return CommandReply::ng();
+    return CommandReply::okIf(settings.setLevel(sub, decodeBCDBigEndian(value)));
+}
+
+CommandReply meters(const RadioState &state, ByteView payload) {
+    if (payload.size() != 1)
+        return CommandReply::ng();
+    std::optional<std::int64_t> reading;
+    switch (payload[0]) {
+    case 0x02:
+        reading = state.sMeter;
+        break;
+    case 0x11:
+        reading = state.powerMeter;
+        break;
+    case 0x12:
+        reading = state.swrMeter;
+        break;
+    case 0x13:
+        reading = state.alcMeter;
+        break;
+    default:
+        return CommandReply::ng();
+    }
+    return CommandReply::data(0x15, level(payload[0], reading.value_or(0)));
+}
+
+CommandReply functions(RadioSettings &settings, ByteView payload) {
+    if (payload.empty() || (payload[0] != 0x02 && payload[0] != 0x12) || payload.size() > 2)
+        return CommandReply::ng();
+    const std::uint8_t sub = payload[0];
+    const auto &state = settings.state();
+    if (payload.size() == 1)
+        return CommandReply::data(0x16, {sub, byteOf(sub == 0x02 ? *state.preamp : *state.agc)});
+    return CommandReply::okIf(sub == 0x02 ? settings.setPreamp(payload[1])
+                                          : settings.setAgc(payload[1]));
+}
+
+CommandReply extended(RadioSettings &settings, ByteView payload) {
+    if (payload.empty())
+        return CommandReply::ng();
+    const auto &state = settings.state();
+    const auto value = payload.subspan(1);
+    if (payload[0] == 0x03) { // filter width index, one BCD byte
+        if (value.empty()) {
+            if (!state.filterWidthIndex)
+                return CommandReply::ng();
+            return CommandReply::data(0x1A, {0x03, bcdBigEndian(*state.filterWidthIndex, 1)[0]});
+        }
+        if (value.size() != 1 || !isBCD(value))
+            return CommandReply::ng();
+        return CommandReply::okIf(settings.setFilterWidthIndex(decodeBCDBigEndian(value)));
+    }
+    if (payload[0] == 0x06) { // data mode, with the filter it uses
+        if (value.empty()) {
+            const auto on = *state.dataMode;
+            return CommandReply::data(0x1A,
+                                      {0x06, byteOf(on), byteOf(on != 0 ? *state.filter : 0)});
+        }
+        if (value.size() > 2)
+            return CommandReply::ng();
+        std::optional<std::int64_t> filter;
+        if (value.size() == 2)
+            filter = value[1];
+        return CommandReply::okIf(settings.setDataMode(value[0], filter));
+    }
+    return CommandReply::ng();
+}
+
+CommandReply transmit(RadioParts &radio, ByteView payload, MonotonicTime now) {
+    if (payload.empty() || payload[0] != 0x00 || payload.size() > 2)
+        return CommandReply::ng();
+    auto &settings = radio.settings;
+    if (payload.size() == 1)
+        return CommandReply::data(0x1C, {0x00, byteOf(settings.state().isTransmitting)});
+    if (payload[1] > 1)
+        return CommandReply::ng();
+    if (payload[1] == 0) {
+        radio.transmitter.unkey(now);
+        settings.setTransmitting(false);
+        return CommandReply::ok();
+    }
+    if (const auto refusal = SimulatedTransmitter::refusal(settings.state())) {
+        radio.events.push_back(*refusal);
+        return CommandReply::ok();
+    }
+    radio.transmitter.key(now);
+    settings.setTransmitting(true);
+    return CommandReply::ok();
+}
+
+} // namespace
+
+CommandReply answer(RadioParts &radio, Link link, const CIVFrame &frame, MonotonicTime now) {
+    auto &settings = radio.settings;
+    const auto &state = settings.state();
+    const ByteView payload = frame.payload;
+    switch (frame.command) {
+    case 0x03:
+        return CommandReply::data(0x03, bcdLittleEndian(*state.frequency, 5));
+    case 0x04:
+        return CommandReply::data(0x04, {*state.modeCode, byteOf(*state.filter)});
+    case 0x05:
+        return frequency(settings, payload);
+    case 0x06:
+        return mode(settings, payload);
+    case 0x0F:
+        if (payload.empty())
+            return CommandReply::data(0x0F, {byteOf(*state.split)});
+        if (payload.size() != 1 || payload[0] > 1)
+            return CommandReply::ng();
+        settings.setSplit(payload[0] == 1);
+        return CommandReply::ok();
+    case 0x11:
+        if (payload.empty())
+            return CommandReply::data(0x11, bcdBigEndian(*state.attenuator, 1));
+        if (payload.size() != 1 || !isBCD(payload))
+            return CommandReply::ng();
+        return CommandReply::okIf(settings.setAttenuator(decodeBCDBigEndian(payload)));
+    case 0x14:
+        return levels(settings, payload);
+    case 0x15:
+        return meters(state, payload);
+    case 0x16:
+        return functions(settings, payload);
+    case 0x19:
+        if (payload.size() != 1 || payload[0] != 0x00)
+            return CommandReply::ng();
+        return CommandReply::data(0x19, {0x00, radio.civAddress});
+    case 0x1A:
+        return extended(settings, payload);
+    case 0x1C:
+        return transmit(radio, payload, now);
+    case 0x27:
+        return radio.scope.command(link, frame.from, payload, *state.frequency, now);
+    default:
+        return CommandReply::ng();
+    }
+}
+
+} // namespace orvane::sim

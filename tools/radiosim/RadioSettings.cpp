@@ -1,0 +1,189 @@
+#include "RadioSettings.h"
+
+#include <algorithm>
+
+namespace orvane::sim {
+
+namespace {
+
+// Factory widths by filter 1, 2, 3 as width indices: SSB 3.0, 2.4, 1.8 kHz; CW 1.2 kHz, 500 and
+// 250 Hz; RTTY 2.4 kHz, 500 and 250 Hz; AM 9, 6 and 3 kHz.
+std::array<std::optional<std::int64_t>, 3> factoryWidths(OperatingMode mode) {
+    switch (mode) {
+    case OperatingMode::lsb:
+    case OperatingMode::usb:
+        return {34, 28, 22};
+    case OperatingMode::cw:
+    case OperatingMode::cwR:
+        return {16, 9, 4};
+    case OperatingMode::rtty:
+    case OperatingMode::rttyR:
+        return {28, 9, 4};
+    case OperatingMode::am:
+        return {44, 29, 14};
+    case OperatingMode::fm:
+    case OperatingMode::wfm:
+    case OperatingMode::dv:
+        return {};
+    }
+    return {};
+}
+
+bool offers(RadioModel model, OperatingMode mode) {
+    const auto modes = offeredModes(model);
+    return std::find(modes.begin(), modes.end(), mode) != modes.end();
+}
+
+bool validFilter(std::int64_t filter) {
+    return filter >= 1 && filter <= 3;
+}
+
+} // namespace
+
+RadioSettings::RadioSettings(RadioModel model, std::int64_t frequency)
+    : model_(model) {
+    for (const auto mode : allOperatingModes)
+        widths_[modeSlot(mode)] = factoryWidths(mode);
+    state_.frequency = std::clamp(frequency, minimumFrequency, maximumFrequency(model));
+    state_.modeCode =
+        code(*state_.frequency >= 10'000'000 ? OperatingMode::usb : OperatingMode::lsb);
+    state_.filter = 1;
+    state_.dataMode = 0;
+    state_.powerLevel = 128;
+    state_.afGain = 100;
+    state_.rfGain = 255;
+    state_.preamp = 0;
+    state_.attenuator = 0;
+    state_.agc = 2;
+    state_.split = false;
+    state_.isTransmitting = false;
+    setMeters(0, 0, 0, 0);
+    recallWidth();
+}
+
+OperatingMode RadioSettings::mode() const {
+    // The mode code only ever holds codes of offered modes.
+    return *operatingMode(*state_.modeCode);
+}
+
+bool RadioSettings::setFrequency(std::int64_t frequency) {
+    if (frequency < minimumFrequency || frequency > maximumFrequency(model_))
+        return false;
+    state_.frequency = frequency;
+    return true;
+}
+
+bool RadioSettings::setMode(std::uint8_t modeCode, std::optional<std::int64_t> filter) {
+    const auto mode = operatingMode(modeCode);
+    if (!mode || !offers(model_, *mode) || (filter && !validFilter(*filter)))
+        return false;
+    state_.modeCode = modeCode;
+    if (filter)
+        state_.filter = *filter;
+    if (!canTransmitComputerAudio(*mode))
+        state_.dataMode = 0;
+    recallWidth();
+    return true;
+}
+
+bool RadioSettings::setFilterWidthIndex(std::int64_t index) {
+    const auto range = widthIndexRange(mode());
+    if (!range || index < range->lowest || index > range->highest)
+        return false;
+    widths_[modeSlot(mode())][static_cast<std::size_t>(*state_.filter - 1)] = index;
+    state_.filterWidthIndex = index;
+    return true;
+}
+
+bool RadioSettings::setDataMode(std::int64_t value, std::optional<std::int64_t> filter) {
+    const auto choices = dataModeChoices(model_);
+    const bool offered =
+        std::any_of(choices.begin(), choices.end(),
+                    [&](const LevelChoice &choice) { return choice.value == value; });
+    if (!offered || (value != 0 && !canTransmitComputerAudio(mode())))
+        return false;
+    if (filter && *filter != 0 && !validFilter(*filter))
+        return false;
+    state_.dataMode = value;
+    if (filter && *filter != 0) {
+        state_.filter = *filter;
+        recallWidth();
+    }
+    return true;
+}
+
+bool RadioSettings::setLevel(std::uint8_t subCommand, std::int64_t value) {
+    if (value < 0 || value > 255)
+        return false;
+    switch (subCommand) {
+    case 0x01:
+        state_.afGain = value;
+        return true;
+    case 0x02:
+        state_.rfGain = value;
+        return true;
+    case 0x0A:
+        state_.powerLevel = value;
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<std::int64_t> RadioSettings::level(std::uint8_t subCommand) const {
+    switch (subCommand) {
+    case 0x01:
+        return state_.afGain;
+    case 0x02:
+        return state_.rfGain;
+    case 0x0A:
+        return state_.powerLevel;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool RadioSettings::setPreamp(std::int64_t value) {
+    if (value < 0 || value > 2)
+        return false;
+    state_.preamp = value;
+    return true;
+}
+
+bool RadioSettings::setAgc(std::int64_t value) {
+    if (value < 1 || value > 3)
+        return false;
+    state_.agc = value;
+    return true;
+}
+
+bool RadioSettings::setAttenuator(std::int64_t decibels) {
+    const auto steps = attenuatorSteps(model_);
+    if (std::find(steps.begin(), steps.end(), decibels) == steps.end())
+        return false;
+    state_.attenuator = decibels;
+    return true;
+}
+
+void RadioSettings::setMeters(std::int64_t sMeter, std::int64_t power, std::int64_t swr,
+                              std::int64_t alc) {
+    state_.sMeter = sMeter;
+    state_.powerMeter = power;
+    state_.swrMeter = swr;
+    state_.alcMeter = alc;
+}
+
+void RadioSettings::recallWidth() {
+    state_.filterWidthIndex =
+        widths_[modeSlot(mode())][static_cast<std::size_t>(*state_.filter - 1)];
+}
+
+std::size_t RadioSettings::modeSlot(OperatingMode mode) {
+    for (std::size_t slot = 0; slot < allOperatingModes.size(); ++slot) {
+        if (allOperatingModes[slot] == mode)
+            return slot;
+    }
+    return 0;
+}
+
+} // namespace orvane::sim

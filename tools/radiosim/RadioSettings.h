@@ -1,0 +1,64 @@
+#pragma once
+
+#include "protocol/RadioModel.h"
+#include "protocol/RadioState.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace orvane::sim {
+
+/// Everything the radio keeps about itself, as a RadioState with every field known, and the
+/// limits a radio of this model puts on each setting. Every setter either stores a value the
+/// radio accepts and returns true, or returns false and changes nothing (the radio's FA).
+///
+/// The filter width is remembered per mode and IF filter, as the radios do, so switching the
+/// mode or the filter brings back that combination's width. Modes without an adjustable width
+/// (FM, WFM, DV) leave `filterWidthIndex` unknown: the radio refuses to read or set it there.
+class RadioSettings {
+public:
+    /// Tuned to `frequency` (held to the model's range) in USB from 10 MHz up and LSB below.
+    RadioSettings(RadioModel model, std::int64_t frequency);
+
+    RadioModel model() const { return model_; }
+    const RadioState &state() const { return state_; }
+    OperatingMode mode() const;
+
+    /// Hz, from 30 kHz to the model's highest frequency.
+    bool setFrequency(std::int64_t frequency);
+    /// A mode the model offers, and optionally the IF filter 1...3 (kept when absent). Modes that
+    /// cannot carry computer audio switch the data mode off.
+    bool setMode(std::uint8_t modeCode, std::optional<std::int64_t> filter);
+    /// Within the current mode's width index range.
+    bool setFilterWidthIndex(std::int64_t index);
+    /// One of the model's data-mode choices; on (not 0) only in LSB, USB, AM and FM. A filter
+    /// 1...3 selects that filter; 0 or absent keeps it.
+    bool setDataMode(std::int64_t value, std::optional<std::int64_t> filter);
+    /// 0...255 levels by CI-V sub-command: 0x01 AF gain, 0x02 RF gain, 0x0A RF power.
+    bool setLevel(std::uint8_t subCommand, std::int64_t value);
+    std::optional<std::int64_t> level(std::uint8_t subCommand) const;
+    /// 0 off, 1 P.AMP1, 2 P.AMP2.
+    bool setPreamp(std::int64_t value);
+    /// 1 fast, 2 mid, 3 slow.
+    bool setAgc(std::int64_t value);
+    /// One of the model's attenuator steps, dB.
+    bool setAttenuator(std::int64_t decibels);
+    void setSplit(bool on) { state_.split = on; }
+
+    /// Meters and the transmit state are the radio's physics, not settings: the radio writes
+    /// them here so that `state()` shows them.
+    void setMeters(std::int64_t sMeter, std::int64_t power, std::int64_t swr, std::int64_t alc);
+    void setTransmitting(bool transmitting) { state_.isTransmitting = transmitting; }
+
+private:
+    void recallWidth();
+    static std::size_t modeSlot(OperatingMode mode);
+
+    RadioModel model_;
+    RadioState state_;
+    // Width index by mode slot and filter 1...3; absent for modes without an adjustable width.
+    std::array<std::array<std::optional<std::int64_t>, 3>, 10> widths_{};
+};
+
+} // namespace orvane::sim

@@ -1,0 +1,134 @@
+#include "SimulatedTransmitter.h"
+
+#include "protocol/AmateurBand.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace orvane::sim {
+
+namespace {
+
+constexpr double sampleRate = 48'000.0;
+constexpr double peakDecaySeconds = 0.3;
+constexpr auto audioGone = std::chrono::milliseconds(250);
+// 1.2:1 on the SWR meter's scale (0 is 1:1, 48 is 1.5:1).
+constexpr std::int64_t steadySwr = 19;
+
+// Inverse of the power meter's calibration: fraction of full power -> reading.
+std::int64_t powerReading(double fraction) {
+    struct Point {
+        double fraction;
+        double reading;
+    };
+    static constexpr Point curve[] = {{0.0, 0.0}, {0.5, 143.0}, {1.0, 213.0}, {1.2, 255.0}};
+    fraction = std::clamp(fraction, 0.0, 1.2);
+    for (std::size_t i = 1; i < std::size(curve); ++i) {
+        if (fraction <= curve[i].fraction) {
+            const auto &a = curve[i - 1];
+            const auto &b = curve[i];
+            return std::lround(a.reading + (fraction - a.fraction) / (b.fraction - a.fraction) *
+                                               (b.reading - a.reading));
+        }
+    }
+    return 255;
+}
+
+std::string megahertz(std::int64_t frequency) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f MHz", static_cast<double>(frequency) / 1e6);
+    return text;
+}
+
+} // namespace
+
+std::optional<std::string> SimulatedTransmitter::refusal(const RadioState &state) {
+    const auto mode = state.modeCode ? operatingMode(*state.modeCode) : std::nullopt;
+    if (!mode || !canTransmitComputerAudio(*mode))
+        return std::string("Transmit refused: ") +
+               (mode ? std::string(label(*mode)) : std::string("this mode")) +
+               " is not a voice mode";
+    if (!state.frequency || !band(*state.frequency))
+        return "Transmit refused: " + megahertz(state.frequency.value_or(0)) +
+               " is outside every amateur band";
+    return std::nullopt;
+}
+
+void SimulatedTransmitter::key(MonotonicTime now) {
+    if (keyedAt_)
+        return;
+    keyedAt_ = now;
+    longKeyingReported_ = false;
+    recentPeak_ = 0.0;
+    lastAudio_.reset();
+}
+
+void SimulatedTransmitter::unkey(MonotonicTime now) {
+    if (!keyedAt_)
+        return;
+    keyedBefore_ += now - *keyedAt_;
+    keyedAt_.reset();
+}
+
+void SimulatedTransmitter::acceptAudio(std::span<const std::int16_t> samples, MonotonicTime now) {
+    if (!keyedAt_ || samples.empty())
+        return;
+    const double decay = std::exp(-1.0 / (peakDecaySeconds * sampleRate));
+    // Audio after a gap starts from silence, not from the peak held before the gap.
+    double peak = lastAudio_ && now - *lastAudio_ <= audioGone ? recentPeak_ : 0.0;
+    for (const auto sample : samples) {
+        const double level = std::abs(static_cast<double>(sample)) / 32768.0;
+        peak = std::max(level, peak * decay);
+        audioPeak_ = std::max(audioPeak_, level);
+    }
+    recentPeak_ = peak;
+    lastAudio_ = now;
+    audioSamples_ += static_cast<std::int64_t>(samples.size());
+}
+
+SimulatedTransmitter::Meters SimulatedTransmitter::meters(const RadioState &state,
+                                                          MonotonicTime now) const {
+    if (!keyedAt_)
+        return {};
+    const double peak = lastAudio_ && now - *lastAudio_ <= audioGone ? recentPeak_ : 0.0;
+    const double drive = std::min(1.0, peak / 0.5);
+    const double setting = static_cast<double>(state.powerLevel.value_or(0)) / 255.0;
+    const auto mode = state.modeCode ? operatingMode(*state.modeCode) : std::nullopt;
+    double fraction = setting * drive * drive; // SSB: power follows the speech envelope
+    if (mode == OperatingMode::fm)
+        fraction = setting;
+    else if (mode == OperatingMode::am)
+        fraction = setting * (0.25 + 0.75 * drive * drive);
+
+    Meters meters;
+    meters.power = powerReading(fraction);
+    meters.swr = steadySwr;
+    if (peak > 0.0) {
+        const double dbfs = 20.0 * std::log10(peak);
+        meters.alc = std::clamp<std::int64_t>(std::lround((dbfs + 10.0) / 10.0 * 120.0), 0, 255);
+    }
+    return meters;
+}
+
+std::optional<std::string> SimulatedTransmitter::advance(MonotonicTime now) {
+    if (!keyedAt_ || longKeyingReported_ || now - *keyedAt_ < longKeying)
+        return std::nullopt;
+    longKeyingReported_ = true;
+    return "Transmitting for 180 s without a release";
+}
+
+std::optional<MonotonicTime> SimulatedTransmitter::nextDeadline() const {
+    if (!keyedAt_ || longKeyingReported_)
+        return std::nullopt;
+    return *keyedAt_ + longKeying;
+}
+
+double SimulatedTransmitter::transmitSeconds(MonotonicTime now) const {
+    Duration total = keyedBefore_;
+    if (keyedAt_)
+        total += now - *keyedAt_;
+    return std::chrono::duration<double>(total).count();
+}
+
+} // namespace orvane::sim

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "protocol/Clock.h"
+#include "protocol/RadioModel.h"
+#include "protocol/RadioState.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace orvane::sim {
+
+/// The transmitter: whether it may key, how long it has been keyed, the audio it is given and
+/// the meters it shows while keyed. Meters use the radio's 0...255 scale.
+///
+/// Output power follows the RF power setting and, in SSB and AM, the transmit audio: peaks at
+/// half of full scale or more give the full set power in SSB, no audio gives none (a silent
+/// microphone puts nothing on the air). FM keeps a steady carrier at the set power, AM a
+/// carrier at a quarter of it that the audio raises. Audio counts as gone 250 ms after the
+/// last samples. The SWR stays at a plausible 1.2:1 while keyed; ALC rises with audio peaks
+/// from -10 dBFS to the top of its zone at full scale.
+class SimulatedTransmitter {
+public:
+    /// Keyed for this long without a release, the radio logs it.
+    static constexpr Duration longKeying = std::chrono::seconds(180);
+
+    /// Why the radio stays in receive when keyed in this state: not a voice mode, or not
+    /// inside an amateur band. None when it may transmit.
+    static std::optional<std::string> refusal(const RadioState &state);
+
+    bool isKeyed() const { return keyedAt_.has_value(); }
+    void key(MonotonicTime now);
+    void unkey(MonotonicTime now);
+
+    /// 16-bit transmit audio; measured only while keyed.
+    void acceptAudio(std::span<const std::int16_t> samples, MonotonicTime now);
+
+    struct Meters {
+        std::int64_t power = 0;
+        std::int64_t swr = 0;
+        std::int64_t alc = 0;
+    };
+    /// All zero in receive.
+    Meters meters(const RadioState &state, MonotonicTime now) const;
+
+    /// The long-keying report once it falls due (once per keying), else nothing.
+    std::optional<std::string> advance(MonotonicTime now);
+    std::optional<MonotonicTime> nextDeadline() const;
+
+    /// Seconds keyed in all, including the current keying up to `now`.
+    double transmitSeconds(MonotonicTime now) const;
+    std::int64_t audioSamples() const { return audioSamples_; }
+    /// Largest |sample| of the transmit audio, 0...1.
+    double audioPeak() const { return audioPeak_; }
+
+private:
+    std::optional<MonotonicTime> keyedAt_;
+    bool longKeyingReported_ = false;
+    Duration keyedBefore_{};
+    // Recent audio: a peak that decays over about 300 ms, as an ALC and a PEP meter follow it.
+    double recentPeak_ = 0.0;
+    std::optional<MonotonicTime> lastAudio_;
+    std::int64_t audioSamples_ = 0;
+    double audioPeak_ = 0.0;
+};
+
+} // namespace orvane::sim

@@ -1,0 +1,376 @@
+#include "LanServer.h"
+
+#include "Credential.h"
+#include "MediaPackets.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace orvane::sim {
+
+struct LanServer::Session {
+    /// How far the negotiation after an accepted login has come.
+    enum class Step { loggedIn, announced, portsSent };
+    enum class Role { guest, owner, refused };
+
+    Session(Peer peer, RadioStream stream, MonotonicTime now)
+        : peer(std::move(peer))
+        , stream(std::move(stream))
+        , lastHeard(now) {}
+
+    Peer peer;
+    RadioStream stream;
+    MonotonicTime lastHeard;
+    Role role = Role::guest;
+    Step step = Step::loggedIn;
+    Token token{};
+    std::vector<Bytes> pending; ///< replies resent until the client's next step
+    MonotonicTime resendAt{};
+    std::optional<MonotonicTime> disconnectAt;
+};
+
+struct LanServer::MediaStream {
+    LanPort port;
+    Peer peer;
+    RadioStream stream;
+};
+
+LanServer::LanServer(RadioEndpoint &radio, LanServerOptions options)
+    : radio_(radio)
+    , options_(std::move(options))
+    , random_(options_.seed)
+    , user_(encodeCredential(options_.username))
+    , password_(encodeCredential(options_.password)) {
+    for (auto &byte : identity_.guid)
+        byte = static_cast<std::uint8_t>(random_.next());
+    std::copy_n(options_.radioName.begin(),
+                std::min(options_.radioName.size(), identity_.name.size()), identity_.name.begin());
+}
+
+LanServer::~LanServer() {
+    closeCiv();
+}
+
+std::uint32_t LanServer::newStreamId() {
+    return random_.between(0x01000000, 0xFFFFFFFF);
+}
+
+RadioStream LanServer::makeStream(const StreamId &client, MonotonicTime now) {
+    return RadioStream(newStreamId(), client, now, counters_.streams);
+}
+
+void LanServer::receive(const Datagram &datagram, MonotonicTime now) {
+    inCall_ = true;
+    ++counters_.datagramsReceived;
+    if (const auto header = readStreamHeader(datagram.bytes)) {
+        if (datagram.port == LanPort::control)
+            receiveControl(datagram, *header, now);
+        else
+            receiveMedia(datagram, *header, now);
+    }
+    sendRadioOutput(now);
+    collect();
+    inCall_ = false;
+}
+
+void LanServer::receiveControl(const Datagram &datagram, const StreamHeader &header,
+                               MonotonicTime now) {
+    auto found = std::find_if(sessions_.begin(), sessions_.end(), [&](const auto &session) {
+        return session->peer == datagram.peer && session->stream.clientId() == header.sender;
+    });
+    if (found == sessions_.end()) {
+        if (header.type != packetType::areYouThere || datagram.bytes.size() != streamHeaderSize)
+            return;
+        sessions_.push_back(
+            std::make_unique<Session>(datagram.peer, makeStream(header.sender, now), now));
+        found = std::prev(sessions_.end());
+    }
+    Session &session = **found;
+    session.lastHeard = now;
+    auto received = session.stream.receive(datagram.bytes, now);
+    for (const auto &packet : received.packets) {
+        if (!handleRequest(session, packet, now))
+            return;
+    }
+    if (received.goodbye)
+        endSession(session);
+}
+
+bool LanServer::handleRequest(Session &session, const Bytes &packet, MonotonicTime now) {
+    const auto request = readControlRequest(packet);
+    if (!request)
+        return true;
+    if (request->length == loginPacketSize && request->requestType == requestType::login) {
+        handleLogin(session, *request, packet, now);
+        return true;
+    }
+    // Everything else needs the token this client was given.
+    if (session.role != Session::Role::owner || request->token != session.token)
+        return true;
+    if (request->length == tokenPacketSize) {
+        if (request->requestType == requestType::tokenRemoval) {
+            endSession(session);
+            return false;
+        }
+        if (request->requestType == requestType::tokenAcknowledge &&
+            session.step == Session::Step::loggedIn) {
+            session.step = Session::Step::announced;
+            reply(session,
+                  {makeCapabilities(identity_), makeConnectionInfo(identity_, session.token)}, now);
+        }
+        // A renewal needs no answer: any datagram keeps the client's hold alive.
+    } else if (request->length == connectionInfoSize &&
+               request->requestType == requestType::connectionInfo &&
+               session.step != Session::Step::portsSent) {
+        session.step = Session::Step::portsSent;
+        reply(session, {makeStatus(0, false, options_.civPort, options_.audioPort, session.token)},
+              now);
+    }
+    return true;
+}
+
+void LanServer::handleLogin(Session &session, const ControlRequest &login, const Bytes &packet,
+                            MonotonicTime now) {
+    if (session.role == Session::Role::owner) { // a new login on the same stream starts over
+        session.step = Session::Step::loggedIn;
+        reply(session, {makeLoginReply(login, session.token, 0)}, now);
+        return;
+    }
+    if (options_.refuseControl || owner_ != nullptr) {
+        if (session.role != Session::Role::refused)
+            ++counters_.clientsRefused;
+        session.role = Session::Role::refused;
+        reply(session, {makeStatus(statusRefused, false, 0, 0, Token{})}, now);
+        return;
+    }
+    if (!loginCarries(packet, user_, password_)) {
+        ++counters_.loginsRefused;
+        reply(session, {makeLoginReply(login, Token{}, loginRefused)}, now);
+        return;
+    }
+    session.role = Session::Role::owner;
+    session.step = Session::Step::loggedIn;
+    const std::uint32_t token = random_.between(1, 0xFFFFFFFF);
+    session.token = streamIdBytes(token);
+    if (options_.disconnectAfter)
+        session.disconnectAt = now + *options_.disconnectAfter;
+    owner_ = &session;
+    reply(session, {makeLoginReply(login, session.token, 0)}, now);
+}
+
+void LanServer::reply(Session &session, std::vector<Bytes> packets, MonotonicTime now) {
+    session.pending.clear();
+    for (auto &packet : packets)
+        session.pending.push_back(session.stream.sendTracked(std::move(packet), now));
+    session.resendAt = now + replyResendInterval;
+}
+
+void LanServer::receiveMedia(const Datagram &datagram, const StreamHeader &header,
+                             MonotonicTime now) {
+    auto &media = datagram.port == LanPort::civ ? civ_ : audio_;
+    const bool known =
+        media && media->peer == datagram.peer && media->stream.clientId() == header.sender;
+    if (!known) {
+        // Only the client that holds the radio, once it has been told the ports.
+        if (owner_ == nullptr || owner_->step != Session::Step::portsSent ||
+            header.type != packetType::areYouThere || datagram.bytes.size() != streamHeaderSize ||
+            datagram.peer.address != owner_->peer.address)
+            return;
+        dropMedia(media);
+        media = std::make_unique<MediaStream>(
+            MediaStream{datagram.port, datagram.peer, makeStream(header.sender, now)});
+        if (datagram.port == LanPort::civ)
+            owner_->pending.clear(); // the status packet has arrived
+    }
+    owner_->lastHeard = now; // media streams exist only while someone holds the radio
+    const bool wasReady = media->stream.isReady();
+    auto received = media->stream.receive(datagram.bytes, now);
+    for (const auto &packet : received.packets) {
+        if (datagram.port == LanPort::civ)
+            handleCiv(packet);
+        else
+            handleAudio(packet);
+    }
+    if (datagram.port == LanPort::audio && !wasReady && media->stream.isReady())
+        nextAudio_ = now + audioInterval;
+    if (received.goodbye)
+        dropMedia(media);
+}
+
+void LanServer::handleCiv(const Bytes &packet) {
+    const auto civ = readCivPacket(packet);
+    if (!civ)
+        return;
+    if (civ->marker == civMarker::openClose && civ->payload.size() == 1) {
+        if (civ->payload[0] == civOpenCommand)
+            openCiv();
+        else if (civ->payload[0] == civCloseCommand)
+            closeCiv();
+    } else if (civ->marker == civMarker::data && civOpen_) {
+        ++counters_.civPacketsReceived;
+        radio_.receiveCIV(civ->payload);
+    }
+}
+
+void LanServer::handleAudio(const Bytes &packet) {
+    if (const auto samples = readAudioPacket(packet); samples && !samples->empty())
+        radio_.acceptTransmitAudio(*samples);
+}
+
+void LanServer::openCiv() {
+    if (civOpen_)
+        return;
+    civOpen_ = true;
+    radio_.attachNetwork([this](Bytes bytes) {
+        radioOutput_.push_back(std::move(bytes));
+        if (!inCall_ && wake_)
+            wake_();
+    });
+}
+
+void LanServer::closeCiv() {
+    if (!civOpen_)
+        return;
+    civOpen_ = false;
+    radio_.detachNetwork();
+    radioOutput_.clear();
+}
+
+void LanServer::sendRadioOutput(MonotonicTime now) {
+    if (radioOutput_.empty())
+        return;
+    if (civOpen_ && civ_ && civ_->stream.isReady()) {
+        for (const auto &chunk : radioOutput_) {
+            for (std::size_t at = 0; at < chunk.size(); at += civLargestPayload) {
+                const ByteView piece =
+                    ByteView(chunk).subspan(at, std::min(civLargestPayload, chunk.size() - at));
+                civ_->stream.sendTracked(makeCivPacket(civSeq_++, piece), now);
+            }
+        }
+    }
+    radioOutput_.clear();
+}
+
+void LanServer::sendAudioDue(MonotonicTime now) {
+    if (!audio_ || !audio_->stream.isReady())
+        return;
+    // Far behind (a stalled event loop): skip the lost time instead of sending a burst.
+    if (now - nextAudio_ > 10 * audioInterval)
+        nextAudio_ = now;
+    std::vector<std::int16_t> samples(audioSamplesPerPacket);
+    while (nextAudio_ <= now) {
+        radio_.renderReceiveAudio(samples);
+        audio_->stream.sendTracked(makeAudioPacket(audioSeq_++, samples), now);
+        nextAudio_ += audioInterval;
+    }
+}
+
+void LanServer::advance(MonotonicTime now) {
+    inCall_ = true;
+    if (owner_ != nullptr) {
+        if (owner_->disconnectAt && *owner_->disconnectAt <= now)
+            release(true, now);
+        else if (owner_->lastHeard + options_.hold <= now)
+            release(false, now);
+    }
+    for (auto &session : sessions_) {
+        if (!session->pending.empty() && session->resendAt <= now) {
+            for (const auto &packet : session->pending)
+                session->stream.sendUntracked(packet);
+            session->resendAt = now + replyResendInterval;
+        }
+        session->stream.advance(now);
+    }
+    for (auto *media : {civ_.get(), audio_.get()}) {
+        if (media != nullptr)
+            media->stream.advance(now);
+    }
+    sendAudioDue(now);
+    sendRadioOutput(now);
+    collect();
+    std::erase_if(sessions_, [&](const auto &session) {
+        return session.get() != owner_ && session->lastHeard + guestSilenceLimit <= now;
+    });
+    inCall_ = false;
+}
+
+void LanServer::endSession(Session &session) {
+    if (&session == owner_) {
+        release(false, session.lastHeard);
+        return;
+    }
+    collect();
+    std::erase_if(sessions_, [&](const auto &held) { return held.get() == &session; });
+}
+
+void LanServer::release(bool radioSaysGoodbye, MonotonicTime now) {
+    Session *owner = std::exchange(owner_, nullptr);
+    closeCiv();
+    if (radioSaysGoodbye) {
+        owner->stream.sendTracked(
+            makeStatus(0, true, options_.civPort, options_.audioPort, owner->token), now);
+        for (auto *media : {civ_.get(), audio_.get()}) {
+            if (media != nullptr)
+                media->stream.close();
+        }
+        owner->stream.close();
+    }
+    dropMedia(civ_);
+    dropMedia(audio_);
+    collect();
+    std::erase_if(sessions_, [&](const auto &held) { return held.get() == owner; });
+}
+
+void LanServer::dropMedia(std::unique_ptr<MediaStream> &media) {
+    if (!media)
+        return;
+    if (media->port == LanPort::civ)
+        closeCiv();
+    collect();
+    media.reset();
+}
+
+void LanServer::collect() {
+    for (const auto &session : sessions_) {
+        for (auto &bytes : session->stream.takeOutgoing())
+            outgoing_.push_back(Datagram{LanPort::control, session->peer, std::move(bytes)});
+    }
+    for (auto *media : {civ_.get(), audio_.get()}) {
+        if (media == nullptr)
+            continue;
+        for (auto &bytes : media->stream.takeOutgoing())
+            outgoing_.push_back(Datagram{media->port, media->peer, std::move(bytes)});
+    }
+}
+
+std::optional<MonotonicTime> LanServer::nextDeadline() const {
+    std::optional<MonotonicTime> next;
+    const auto consider = [&next](std::optional<MonotonicTime> at) {
+        if (at && (!next || *at < *next))
+            next = at;
+    };
+    if (owner_ != nullptr) {
+        consider(owner_->lastHeard + options_.hold);
+        consider(owner_->disconnectAt);
+    }
+    for (const auto &session : sessions_) {
+        consider(session->stream.nextDeadline());
+        if (!session->pending.empty())
+            consider(session->resendAt);
+        if (session.get() != owner_)
+            consider(session->lastHeard + guestSilenceLimit);
+    }
+    for (const auto *media : {civ_.get(), audio_.get()}) {
+        if (media != nullptr)
+            consider(media->stream.nextDeadline());
+    }
+    if (audio_ && audio_->stream.isReady())
+        consider(nextAudio_);
+    return next;
+}
+
+std::vector<Datagram> LanServer::takeOutgoing() {
+    return std::exchange(outgoing_, {});
+}
+
+} // namespace orvane::sim

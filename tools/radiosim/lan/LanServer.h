@@ -1,0 +1,125 @@
+#pragma once
+
+#include "ControlPackets.h"
+#include "Datagram.h"
+#include "RadioEndpoint.h"
+#include "RadioStream.h"
+#include "SeededRandom.h"
+
+#include "protocol/Clock.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvane::sim {
+
+struct LanServerOptions {
+    std::string username; ///< UTF-8
+    std::string password; ///< UTF-8; never printed
+    std::string radioName = "IC-705";
+    std::uint16_t civPort = 50002; ///< announced in the status packet
+    std::uint16_t audioPort = 50003;
+    Duration hold = std::chrono::seconds(60);
+    bool refuseControl = false;
+    std::optional<Duration> disconnectAfter; ///< counted from each client's login
+    std::uint64_t seed = 1;                  ///< ids, tokens and the radio's identifier
+};
+
+/// The radio's half of the LAN protocol on its three ports: the control stream with login,
+/// token and stream negotiation, the CI-V stream and the audio stream, for one client at a
+/// time. No I/O: datagrams and the time go in, datagrams to send and the next deadline come
+/// out; the radio itself is reached through `RadioEndpoint`.
+///
+/// Who holds the radio: the client whose login was accepted, until it says goodbye (token
+/// removal or a disconnect packet on its control stream), stays silent for `hold` on all its
+/// streams, or is disconnected by the radio. Meanwhile every other login gets the refused
+/// status. Replies the client must act on (login reply; capabilities and connection info;
+/// status) are sent again every `replyResendInterval` until the client's next step shows that
+/// they arrived, because the client never asks for them again itself.
+class LanServer {
+public:
+    static constexpr Duration replyResendInterval = std::chrono::milliseconds(500);
+    /// A control stream that does not hold the radio is forgotten after this much silence.
+    static constexpr Duration guestSilenceLimit = std::chrono::seconds(10);
+    static constexpr Duration audioInterval = std::chrono::milliseconds(10);
+    static constexpr std::size_t audioSamplesPerPacket = 480;
+
+    struct Counters {
+        std::int64_t datagramsReceived = 0;
+        StreamCounters streams;
+        std::int64_t civPacketsReceived = 0;
+        std::int64_t clientsRefused = 0;
+        std::int64_t loginsRefused = 0;
+    };
+
+    LanServer(RadioEndpoint &radio, LanServerOptions options);
+    ~LanServer();
+    LanServer(const LanServer &) = delete;
+    LanServer &operator=(const LanServer &) = delete;
+
+    void receive(const Datagram &datagram, MonotonicTime now);
+    /// Runs whatever is due by `now`, and sends the CI-V the radio has produced since.
+    void advance(MonotonicTime now);
+    std::optional<MonotonicTime> nextDeadline() const;
+    std::vector<Datagram> takeOutgoing();
+
+    /// Called when the radio produces CI-V outside receive() and advance(), so that the shell
+    /// can call advance() soon. Never called from inside receive() or advance().
+    void setWake(std::function<void()> wake) { wake_ = std::move(wake); }
+
+    const Counters &counters() const { return counters_; }
+    bool isHeld() const { return owner_ != nullptr; }
+
+private:
+    struct Session;
+    struct MediaStream;
+
+    void receiveControl(const Datagram &datagram, const StreamHeader &header, MonotonicTime now);
+    void receiveMedia(const Datagram &datagram, const StreamHeader &header, MonotonicTime now);
+    /// Returns false once the session has ended.
+    bool handleRequest(Session &session, const Bytes &packet, MonotonicTime now);
+    void handleLogin(Session &session, const ControlRequest &login, const Bytes &packet,
+                     MonotonicTime now);
+    void handleCiv(const Bytes &packet);
+    void handleAudio(const Bytes &packet);
+    /// Sends replies on the session's stream and keeps them for resending.
+    void reply(Session &session, std::vector<Bytes> packets, MonotonicTime now);
+    void endSession(Session &session);
+    /// Frees the radio. `radioSaysGoodbye`: the radio ends the connection itself.
+    void release(bool radioSaysGoodbye, MonotonicTime now);
+    void dropMedia(std::unique_ptr<MediaStream> &media);
+    void openCiv();
+    void closeCiv();
+    void sendRadioOutput(MonotonicTime now);
+    void sendAudioDue(MonotonicTime now);
+    void collect();
+    std::uint32_t newStreamId();
+    RadioStream makeStream(const StreamId &client, MonotonicTime now);
+
+    RadioEndpoint &radio_;
+    LanServerOptions options_;
+    SeededRandom random_;
+    RadioIdentity identity_;
+    std::array<std::uint8_t, 16> user_{};
+    std::array<std::uint8_t, 16> password_{};
+    Counters counters_;
+    std::vector<std::unique_ptr<Session>> sessions_;
+    Session *owner_ = nullptr;
+    std::unique_ptr<MediaStream> civ_;
+    std::unique_ptr<MediaStream> audio_;
+    bool civOpen_ = false;
+    std::uint16_t civSeq_ = 0;
+    std::uint16_t audioSeq_ = 0;
+    MonotonicTime nextAudio_{};
+    std::vector<Bytes> radioOutput_;
+    bool inCall_ = false;
+    std::function<void()> wake_;
+    std::vector<Datagram> outgoing_;
+};
+
+} // namespace orvane::sim

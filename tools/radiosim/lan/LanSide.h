@@ -1,0 +1,77 @@
+#pragma once
+
+#include "FaultyLink.h"
+#include "RadioEndpoint.h"
+
+#include "protocol/Bytes.h"
+#include "protocol/Clock.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <memory>
+
+class QUdpSocket;
+
+namespace orvane::sim {
+
+class LanServer;
+
+struct LanOptions {
+    QHostAddress address{QHostAddress::LocalHost};
+    quint16 controlPort = 50001, civPort = 50002, audioPort = 50003; /* 0 = any free port */
+    QString username, password;
+    double holdSeconds = 60;
+    bool refuseControl = false;
+    double disconnectAfterSeconds = 0; ///< 0 = never; counted from each client's login
+    double lossToClient = 0, lossFromClient = 0, duplicate = 0, reorder = 0;
+    int delayMs = 0; ///< added to every datagram, both ways
+    quint64 seed = 1;
+    /// The name the radio gives in its capabilities and connection-info packets.
+    QString radioName = QStringLiteral("IC-705");
+};
+
+struct LanCounters {
+    qint64 datagramsReceived = 0, retransmitRequestsSent = 0, gapsHealed = 0,
+           civPacketsReceived = 0, clientsRefused = 0, loginsRefused = 0;
+};
+
+/// The radio's LAN side: three UDP ports (control, CI-V, audio) on one address, the radio's
+/// half of the remote-control protocol behind them, and the faults of the link in between.
+/// Lives on one thread with its radio and its clock; every wait goes through the clock.
+class LanSide : public QObject {
+    Q_OBJECT
+public:
+    LanSide(RadioEndpoint &radio, Clock &clock, LanOptions options, QObject *parent = nullptr);
+    ~LanSide() override;
+
+    /// Binds the three ports and starts serving. On failure `error` (if given) says which port
+    /// could not be bound and why, and nothing is left bound.
+    bool start(QString *error);
+    /// The bound ports once started (the chosen ones when 0 was asked for).
+    quint16 controlPort() const;
+    quint16 civPort() const;
+    quint16 audioPort() const;
+    LanCounters counters() const;
+
+private:
+    void readDatagrams(LanPort port);
+    /// Feeds what has arrived and what is due to the protocol and sends what it answers.
+    void pump();
+    void rearm();
+
+    RadioEndpoint &radio_;
+    Clock &clock_;
+    LanOptions options_;
+    std::array<QUdpSocket *, 3> sockets_{};
+    FaultyLink fromClient_;
+    FaultyLink toClient_;
+    std::unique_ptr<LanServer> server_;
+    std::unique_ptr<Timer> timer_;
+    bool pumping_ = false;
+    bool pumpAgain_ = false;
+};
+
+} // namespace orvane::sim

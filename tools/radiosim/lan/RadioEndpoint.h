@@ -1,0 +1,27 @@
+#pragma once
+
+#include "protocol/Bytes.h"
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+namespace orvane::sim {
+
+/// The simulated radio as the LAN side sees it. Called on the simulator's one thread only.
+class RadioEndpoint {
+public:
+    virtual ~RadioEndpoint() = default;
+    /// From now on the radio's CI-V output (replies, transceive reports, scope frames) goes to
+    /// `sink`, in any chunking, until detachNetwork().
+    virtual void attachNetwork(std::function<void(orvane::Bytes)> sink) = 0;
+    virtual void detachNetwork() = 0;
+    /// CI-V bytes from the client, in the order the client sent them, each packet once.
+    virtual void receiveCIV(orvane::ByteView bytes) = 0;
+    /// Fills `out` with the next receive audio: 48 kHz mono, signed 16-bit.
+    virtual void renderReceiveAudio(std::span<std::int16_t> out) = 0;
+    /// The client's transmit audio: 48 kHz mono, signed 16-bit.
+    virtual void acceptTransmitAudio(std::span<const std::int16_t> samples) = 0;
+};
+
+} // namespace orvane::sim
