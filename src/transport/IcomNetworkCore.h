@@ -126,7 +126,7 @@ private:
     void runTimers();
     std::uint32_t drawInRange(std::uint32_t low, std::uint32_t high);
 
-    // Control protocol (IcomNetworkControl.cpp).
+    // The control protocol and the CI-V and audio framing (IcomNetworkCoreControl.cpp).
     ControlContext nextRequest();
     void sendControl(Bytes packet);
     void controlReady(const std::optional<TransportError> &error);

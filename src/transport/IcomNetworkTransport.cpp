@@ -148,8 +148,10 @@ private:
         const auto opens = std::exchange(pendingOpens_, {});
         if (address.isNull()) {
             const std::string description = error.toStdString();
-            for (const auto &[stream, port] : opens)
+            for (const auto &open : opens) {
+                const NetworkStream stream = open.first;
                 drive([&](MonotonicTime now) { core_.socketFailed(stream, description, now); });
+            }
             return;
         }
         address_ = address;

@@ -65,6 +65,8 @@ void LoopbackRadio::read(NetworkStream stream) {
         arrivals_.push_back({stream, datagram, stamp.tv_sec * 1'000'000'000LL + stamp.tv_nsec});
         clients_[static_cast<std::size_t>(stream)] = {sender, port};
         radio_->receive(stream, datagram, clock_.now());
+        while (echoesCIV_ && echoed_ < radio_->civMessages().size())
+            radio_->sendCIV(radio_->civMessages()[echoed_++]);
     }
     rearm();
 }

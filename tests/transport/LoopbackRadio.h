@@ -25,6 +25,8 @@ public:
     ~LoopbackRadio();
 
     quint16 controlPort() const { return sockets_[0]->localPort(); }
+    /// Sends every CI-V message it takes straight back, for round-trip measurements.
+    void setEchoesCIV(bool echoes) { echoesCIV_ = echoes; }
     ScriptedRadio &radio() { return *radio_; }
     /// Every datagram received, in the order the kernel received them across the three streams.
     std::vector<Arrival> arrivalsInOrder() const;
@@ -41,6 +43,8 @@ private:
     std::unique_ptr<ScriptedRadio> radio_;
     std::unique_ptr<Timer> timer_;
     std::vector<Arrival> arrivals_;
+    bool echoesCIV_ = false;
+    std::size_t echoed_ = 0;
 };
 
 } // namespace orvane::testing

@@ -11,7 +11,8 @@ namespace orvane::sim {
 struct RadioSimulator::Engine {
     explicit Engine(const SimulatorOptions &options,
                     std::function<void(const std::string &)> listener)
-        : listener(std::move(listener))
+        : clock(options.clockRate)
+        , listener(std::move(listener))
         , driver(options.radio, clock, [this](const std::string &line) { note(line); }) {
         if (options.serial) {
             serial = std::make_unique<SerialSide>(

@@ -27,6 +27,9 @@ struct SimulatorOptions {
     SerialOptions serialLine;
     bool lan = true; ///< offer the radio on the LAN protocol
     LanOptions network;
+    /// How fast the simulator's time runs against the wall clock: above 1, tests reach
+    /// multi-second rules (holds, hang-ups, a client's time-outs on the same rate) sooner.
+    double clockRate = 1.0;
 };
 
 /// What a test can see of a running simulator, copied at one moment.
@@ -41,7 +44,7 @@ struct SimulatorSnapshot {
 };
 
 /// The radio simulator in-process: one simulated radio with its serial side and its LAN side,
-/// all on one thread of their own, "Orvane.radiosim", with the real clock.
+/// all on one thread of their own, "Orvane.radiosim", on a QtClock running at `clockRate`.
 ///
 /// `start` and `stop` are called from one controlling thread (a test's, the program's main);
 /// the other calls may come from any thread but the simulator's own (they wait for it).

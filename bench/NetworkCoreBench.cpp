@@ -1,0 +1,132 @@
+// Handling one received packet in the network core, from the datagram to its CI-V chunk at the
+// shell or its samples in the jitter buffer, against copying the same bytes.
+
+#include "RatioReport.h"
+#include "audio/AudioRingBuffer.h"
+#include "transport/CIVAudioPackets.h"
+#include "transport/IcomNetworkCore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+using namespace orvane;
+
+namespace {
+
+const MonotonicTime start = MonotonicTime{} + std::chrono::hours(1);
+
+class DiscardingShell final : public NetworkCoreShell {
+public:
+    void openSocket(NetworkStream, std::uint16_t) override {}
+    void transmit(NetworkStream, ByteView datagram) override {
+        benchmark::DoNotOptimize(datagram.data());
+    }
+    void releaseSocket(NetworkStream) override {}
+    void civReceived(ByteView chunk) override { benchmark::DoNotOptimize(chunk.data()); }
+    void openFinished(const OpenResult &) override {}
+    void incomingFinished() override {}
+    void teardownFinished() override {}
+};
+
+Bytes radioPacket(std::size_t size, std::uint16_t type) {
+    Bytes packet(size, 0);
+    packet[0] = static_cast<std::uint8_t>(size);
+    packet[1] = static_cast<std::uint8_t>(size >> 8);
+    packet[4] = static_cast<std::uint8_t>(type);
+    return packet;
+}
+
+// A core with its CI-V and audio streams up, as after a successful open.
+std::unique_ptr<IcomNetworkCore> openCore(NetworkCoreShell &shell, AudioRingBuffer *sink) {
+    IcomNetworkConfig config;
+    config.username = "operator";
+    config.password = "hunter2";
+    config.audioSink = sink;
+    config.random = [n = 0x01000000u]() mutable { return n += 0x01020304u; };
+    auto core = std::make_unique<IcomNetworkCore>(std::move(config), shell);
+    core->open(start);
+    const auto handshake = [&](NetworkStream stream) {
+        core->socketReady(stream, start);
+        core->datagramReceived(stream, radioPacket(16, 4), start);
+        core->datagramReceived(stream, radioPacket(16, 6), start);
+    };
+    handshake(NetworkStream::control);
+    Bytes login = radioPacket(96, 0);
+    login[28] = 1;
+    core->datagramReceived(NetworkStream::control, login, start);
+    core->datagramReceived(NetworkStream::control, radioPacket(168, 0), start);
+    core->datagramReceived(NetworkStream::control, radioPacket(80, 0), start);
+    handshake(NetworkStream::civ);
+    handshake(NetworkStream::audio);
+    return core;
+}
+
+Bytes civPacket(std::size_t payload) {
+    Bytes civ(payload, 0x42);
+    civ.front() = 0xFE;
+    civ.back() = 0xFD;
+    return makeCIVDataPacket(civ, 7, {});
+}
+
+void receiveCIVPacket(benchmark::State &state) {
+    DiscardingShell shell;
+    auto core = openCore(shell, nullptr);
+    const Bytes packet = civPacket(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        core->datagramReceived(NetworkStream::civ, packet, start);
+        benchmark::ClobberMemory();
+    }
+    if (!core->isOpen())
+        state.SkipWithError("the core is not open");
+}
+
+void receiveAudioPacket(benchmark::State &state) {
+    DiscardingShell shell;
+    AudioRingBuffer sink(48'000);
+    auto core = openCore(shell, &sink);
+    const Bytes packet = makeAudioPacket(Bytes(960, 0x21), 7, {});
+    for (auto _ : state) {
+        core->datagramReceived(NetworkStream::audio, packet, start);
+        benchmark::ClobberMemory();
+    }
+    if (sink.count() == 0)
+        state.SkipWithError("no audio reached the sink");
+}
+
+// The jitter buffer's own share of the audio packet: converting and storing the samples.
+void sinkWritePCM16(benchmark::State &state) {
+    AudioRingBuffer sink(48'000);
+    const Bytes samples(960, 0x21);
+    for (auto _ : state) {
+        sink.writePCM16(samples);
+        benchmark::ClobberMemory();
+    }
+}
+
+void copyBytes(benchmark::State &state) {
+    const Bytes in(static_cast<std::size_t>(state.range(0)), 0x42);
+    Bytes out(in.size());
+    for (auto _ : state) {
+        std::memcpy(out.data(), in.data(), in.size());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+} // namespace
+
+// A frequency reply (11 bytes) and a scope waveform frame (475 bytes) in one CI-V packet; the
+// baselines copy the whole datagram.
+BENCHMARK(receiveCIVPacket)->Arg(11)->Arg(475);
+BENCHMARK(receiveAudioPacket);
+BENCHMARK(sinkWritePCM16);
+BENCHMARK(copyBytes)->Arg(11 + 21)->Arg(475 + 21)->Arg(960 + 24);
+
+int main(int argc, char **argv) {
+    return bench::runWithRatios(argc, argv,
+                                {{"receiveCIVPacket/11", "copyBytes/32", 1.0, {}},
+                                 {"receiveCIVPacket/475", "copyBytes/496", 1.0, {}},
+                                 {"receiveAudioPacket", "copyBytes/984", 1.0, {}},
+                                 {"receiveAudioPacket", "sinkWritePCM16", 1.0, {}}});
+}

@@ -1,0 +1,173 @@
+// Drives a network core to a chosen point of its open (control handshake, login, negotiation,
+// open with CI-V and audio), then feeds each of its three streams random datagrams (0 to 1,500
+// bytes) mixed with time passing, CI-V and audio sends, and ends with a teardown. Checks:
+// every datagram it transmits is a well-formed packet of the stream's own id on a socket it has
+// not released; every CI-V chunk it delivers is exactly the payload of the well-formed CI-V data
+// packet being received; no chunk follows the end of `incoming`; open, the end of `incoming`
+// and the graceful close each finish once; the histories stay within 256 packets.
+
+#include "FuzzCheck.h"
+#include "NetworkFuzzInput.h"
+#include "RadioPackets.h"
+#include "audio/AudioRingBuffer.h"
+#include "transport/IcomNetworkCore.h"
+#include "transport/WireOrder.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+using namespace orvane;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr NetworkStream streams[] = {NetworkStream::control, NetworkStream::civ,
+                                     NetworkStream::audio};
+
+int index(NetworkStream stream) {
+    return static_cast<int>(stream);
+}
+
+class CheckingShell final : public NetworkCoreShell {
+public:
+    IcomNetworkCore *core = nullptr;
+    MonotonicTime now{};
+    std::optional<ByteView> civDatagram; // the datagram being received on the CI-V stream
+    bool closesFromCIV = false;
+    std::array<bool, 3> asked{};
+    std::array<bool, 3> released{};
+    int openFinishes = 0;
+    int incomingEnds = 0;
+    int teardownEnds = 0;
+
+    void openSocket(NetworkStream stream, std::uint16_t port) override {
+        FUZZ_CHECK(port != 0);
+        FUZZ_CHECK(!asked[index(stream)]);
+        asked[index(stream)] = true;
+        core->socketReady(stream, now); // from inside the core: runs once this call is done
+    }
+
+    void transmit(NetworkStream stream, ByteView d) override {
+        FUZZ_CHECK(asked[index(stream)] && !released[index(stream)]);
+        FUZZ_CHECK(d.size() >= streamHeaderSize);
+        FUZZ_CHECK(wire::readLE32(d, 0) == d.size());
+        FUZZ_CHECK(wire::readLE32(d, 8) == core->stream(stream)->myId());
+    }
+
+    void releaseSocket(NetworkStream stream) override {
+        FUZZ_CHECK(asked[index(stream)] && !released[index(stream)]);
+        released[index(stream)] = true;
+    }
+
+    void civReceived(ByteView chunk) override {
+        FUZZ_CHECK(incomingEnds == 0);
+        FUZZ_CHECK(civDatagram.has_value());
+        const ByteView packet = *civDatagram;
+        FUZZ_CHECK(packet.size() > 21 && wire::readLE16(packet, 4) == 0 && packet[16] == 0xC1);
+        FUZZ_CHECK(wire::readLE16(packet, 17) == packet.size() - 21);
+        FUZZ_CHECK(std::equal(chunk.begin(), chunk.end(), packet.begin() + 21, packet.end()));
+        if (closesFromCIV)
+            core->close(now);
+    }
+
+    void openFinished(const OpenResult &) override { ++openFinishes; }
+    void incomingFinished() override { ++incomingEnds; }
+    void teardownFinished() override { ++teardownEnds; }
+};
+
+void deliver(IcomNetworkCore &core, CheckingShell &shell, NetworkStream stream, ByteView d) {
+    shell.civDatagram = stream == NetworkStream::civ ? std::optional(d) : std::nullopt;
+    core.datagramReceived(stream, d, shell.now);
+    shell.civDatagram.reset();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    fuzz::FuzzReader in(ByteView(data, size));
+    const std::uint8_t setup = in.byte();
+    AudioRingBuffer sink(48'000);
+    CheckingShell shell;
+    shell.now = MonotonicTime{} + 1h;
+    shell.closesFromCIV = setup & 0x80;
+
+    IcomNetworkConfig config;
+    config.username = "operator";
+    config.password = "hunter2";
+    config.audioSink = setup & 0x10 ? &sink : nullptr;
+    config.enablesTransmitAudio = setup & 0x20;
+    config.random = [state = std::uint32_t{0x9E3779B9}]() mutable {
+        state = state * 1664525u + 1013904223u;
+        return state;
+    };
+    IcomNetworkCore core(std::move(config), shell);
+    shell.core = &core;
+
+    // Points of the open: 0 control handshake, 1 login sent, 2 CI-V and audio handshakes,
+    // 3 open.
+    const int point = setup % 4;
+    core.open(shell.now);
+    if (point >= 1) {
+        deliver(core, shell, NetworkStream::control, fuzz::iAmHere());
+        deliver(core, shell, NetworkStream::control, fuzz::iAmReady());
+    }
+    if (point >= 2) {
+        deliver(core, shell, NetworkStream::control, fuzz::loginReply(true));
+        deliver(core, shell, NetworkStream::control, fuzz::capabilities(1));
+        deliver(core, shell, NetworkStream::control, fuzz::status(false, false, 0, 0));
+    }
+    if (point >= 3) {
+        for (const auto stream : {NetworkStream::civ, NetworkStream::audio}) {
+            deliver(core, shell, stream, fuzz::iAmHere());
+            deliver(core, shell, stream, fuzz::iAmReady());
+        }
+        FUZZ_CHECK(core.isOpen());
+    }
+
+    while (!in.done()) {
+        const std::uint8_t op = in.byte();
+        const NetworkStream stream = streams[op / 4 % 3];
+        switch (static_cast<fuzz::Op>(op % 4)) {
+        case fuzz::Op::datagram:
+            deliver(core, shell, stream, in.take(in.le16() % (fuzz::maxDatagram + 1)));
+            break;
+        case fuzz::Op::time: {
+            const MonotonicTime until = shell.now + in.byte() * 5ms;
+            while (core.nextDeadline() && *core.nextDeadline() <= until) {
+                shell.now = *core.nextDeadline();
+                core.onTimer(shell.now);
+            }
+            shell.now = until;
+            break;
+        }
+        case fuzz::Op::send:
+            core.send(Bytes(in.byte(), 0xFE), shell.now);
+            break;
+        case fuzz::Op::other:
+            core.sendAudio(Bytes(in.le16() % 4000, 0x7F), shell.now);
+            break;
+        }
+        for (const auto s : streams) {
+            if (const auto *kept = core.stream(s))
+                FUZZ_CHECK(kept->historySize() <= IcomUDPStream::historyCapacity);
+        }
+        FUZZ_CHECK(sink.count() <= sink.capacity());
+        FUZZ_CHECK(shell.openFinishes <= 1 && shell.incomingEnds <= 1);
+    }
+
+    const bool graceful = setup & 0x40;
+    if (graceful)
+        core.closeGracefully(shell.now);
+    else
+        core.close(shell.now);
+    FUZZ_CHECK(shell.openFinishes == 1);
+    FUZZ_CHECK(shell.incomingEnds == 1);
+    FUZZ_CHECK(shell.teardownEnds == (graceful ? 1 : 0));
+    for (const auto s : streams)
+        FUZZ_CHECK(shell.asked[index(s)] == shell.released[index(s)]);
+    FUZZ_CHECK(!core.nextDeadline());
+    return 0;
+}
