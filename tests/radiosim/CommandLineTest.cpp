@@ -76,6 +76,7 @@ TEST(CommandLine, RefusesValuesItCannotUse) {
                                          {"--control-port", "70000"},
                                          {"--hold", "-1"},
                                          {"--lan-address", "radio"},
+                                         {"--lan-address", "0.0.0.0"},
                                          {"--bogus"},
                                          {"extra"}}) {
         const auto parsed = parseCommandLine(QStringList{"orvane-radiosim"} + arguments);

@@ -141,11 +141,12 @@ std::vector<Option> allOptions() {
              o.lan = false;
              return QString();
          }},
-        {"lan-address", "address", "Address the LAN side listens on (default 127.0.0.1).",
+        {"lan-address", "address", "Loopback address the LAN side listens on (default 127.0.0.1).",
          [](O &o, const QString &text) {
+             // Loopback only: the simulator is for this machine, not for the network.
              const QHostAddress address(text);
-             if (address.isNull())
-                 return notA("lan-address", text, "an IP address");
+             if (address.isNull() || !address.isLoopback())
+                 return notA("lan-address", text, "a loopback address");
              o.network.address = address;
              return QString();
          }},
