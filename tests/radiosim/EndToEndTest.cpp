@@ -13,22 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/EventLoop.h"
+
 namespace orvane::sim {
 namespace {
 
 using namespace std::chrono_literals;
-
-template <typename Done> bool spinUntil(Done done, std::chrono::milliseconds limit = 10s) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < limit.count())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
-
-void spinFor(std::chrono::milliseconds time) {
-    spinUntil([] { return false; }, time);
-}
+using orvane::testing::spinFor;
+using orvane::testing::spinUntil;
 
 constexpr std::uint8_t radioAddress = 0xA4; // the IC-705's default
 

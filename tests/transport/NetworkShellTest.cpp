@@ -14,20 +14,16 @@
 
 #include <gtest/gtest.h>
 
+#include "support/EventLoop.h"
+
 namespace orvane {
 namespace {
 
 using namespace std::chrono_literals;
+using orvane::testing::spinFor;
+using orvane::testing::spinUntil;
 using testing::LoopbackRadio;
 using testing::RadioScript;
-
-template <typename Done> bool spinUntil(Done done, std::chrono::milliseconds limit = 5s) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < limit.count())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
 
 /// A transport to a loopback radio, with everything it delivers recorded.
 class NetworkShellTest : public ::testing::Test {
@@ -178,7 +174,7 @@ TEST_F(NetworkShellTest, IgnoresDatagramsFromAnyoneButTheRadio) {
     const Bytes reply = {0xFE, 0xFE, 0xE0, 0xA4, 0xFA, 0xFD};
     radio->radio().sendCIV(reply);
     ASSERT_TRUE(spinUntil([&] { return !chunks.empty(); }));
-    spinUntil([] { return false; }, 100ms);
+    spinFor(100ms);
     EXPECT_EQ(chunks, std::vector<Bytes>{reply});
 }
 
@@ -201,7 +197,7 @@ TEST_F(NetworkShellTest, GracefulCloseSaysGoodbyeInOrderWithinASecond) {
     start({}, 1.0, true);
     ASSERT_TRUE(openSucceeds());
     ASSERT_TRUE(spinUntil([&] { return radio->client(NetworkStream::audio).has_value(); }));
-    spinUntil([] { return false; }, 100ms); // let the audio handshake finish
+    spinFor(100ms); // let the audio handshake finish
 
     bool closed = false;
     QElapsedTimer elapsed;
@@ -210,7 +206,7 @@ TEST_F(NetworkShellTest, GracefulCloseSaysGoodbyeInOrderWithinASecond) {
     ASSERT_TRUE(spinUntil([&] { return closed; }, 2s));
     EXPECT_LT(elapsed.elapsed(), 1'000);
     EXPECT_TRUE(spinUntil([&] { return finished == 1; }));
-    spinUntil([] { return false; }, 50ms); // the last goodbyes reach the radio's sockets
+    spinFor(50ms); // the last goodbyes reach the radio's sockets
 
     std::vector<std::string> goodbyes;
     for (const auto &arrival : radio->arrivalsInOrder()) {
@@ -227,7 +223,7 @@ TEST_F(NetworkShellTest, DestroyingAnOpenTransportIsSafe) {
     ASSERT_TRUE(openSucceeds());
     transport->send({0xFE, 0xFE, 0xA4, 0xE0, 0x03, 0xFD});
     transport.reset();
-    spinUntil([] { return false; }, 50ms);
+    spinFor(50ms);
     EXPECT_EQ(finished, 0) << "nothing is delivered after destruction";
 }
 

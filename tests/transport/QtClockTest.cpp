@@ -8,21 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include "support/EventLoop.h"
+
 #include <atomic>
 
 namespace orvane {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Runs the event loop until `done` or a generous real-time limit.
-template <typename Done> bool spinUntil(Done done, std::chrono::milliseconds limit = 5s) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < limit.count())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
+using orvane::testing::spinUntil;
 
 TEST(QtClock, FastClockFiresAtItsVirtualDeadlineNeverBefore) {
     for (const double rate : {1.0, 50.0}) {
