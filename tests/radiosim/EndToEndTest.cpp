@@ -204,6 +204,20 @@ TEST(EndToEnd, SilentRadioTimesOutAfterTheHandshakeResends) {
     EXPECT_LT(took, 7500ms);
 }
 
+TEST(EndToEnd, ClosingSaysGoodbyeSoTheNextConnectionIsAccepted) {
+    RadioSimulator simulator(lanOnly());
+    ASSERT_FALSE(simulator.start());
+    for (int round = 0; round < 20; ++round) {
+        Client client = networkClient(simulator);
+        const auto opened = client.open();
+        ASSERT_TRUE(opened && opened->isOpened())
+            << "round " << round << ": "
+            << (opened && opened->error() ? opened->error()->description() : "no answer");
+        client.transport->close();
+        ASSERT_TRUE(spinUntil([&] { return client.finished == 1; }, 2s)) << "round " << round;
+    }
+}
+
 TEST(EndToEnd, AGoodbyeFreesTheRadioAtOnceAndAVanishedClientHoldsIt) {
     RadioSimulator simulator(lanOnly());
     ASSERT_FALSE(simulator.start());

@@ -1,0 +1,254 @@
+// The controller with its real transports against the radio simulator, over a pseudo-terminal
+// and over loopback UDP, in real time.
+
+#include "RadioSimulator.h"
+#include "session/RadioController.h"
+#include "settings/AppSettings.h"
+#include "settings/CredentialStore.h"
+#include "transport/QtClock.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+namespace orvane::sim {
+namespace {
+
+using namespace std::chrono_literals;
+
+template <typename Done> bool spinUntil(Done done, std::chrono::milliseconds limit) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done() && elapsed.elapsed() < limit.count())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    return done();
+}
+
+class MemoryCredentials final : public CredentialStore {
+public:
+    std::optional<QString> read() override { return stored_; }
+    void write(const QString &password) override { stored_ = password; }
+    void remove() override { stored_.reset(); }
+
+private:
+    std::optional<QString> stored_;
+};
+
+enum class Link { serial, network };
+
+/// A simulated IC-7300 at 94h offered on the chosen link, and settings that reach it.
+class SessionEndToEnd : public ::testing::TestWithParam<Link> {
+protected:
+    /// Starts the simulator, with `configure` changing its options first.
+    void start(const std::function<void(SimulatorOptions &)> &configure = {}) {
+        SimulatorOptions options;
+        options.radio.model = RadioModel::ic7300;
+        options.serial = GetParam() == Link::serial;
+        options.lan = GetParam() == Link::network;
+        options.network.controlPort = options.network.civPort = options.network.audioPort = 0;
+        options.network.username = "operator";
+        options.network.password = "correct horse";
+        options.network.radioName = QStringLiteral("IC-7300");
+        if (configure)
+            configure(options);
+        simulator = std::make_unique<RadioSimulator>(options);
+        ASSERT_FALSE(simulator->start());
+
+        settings.setRigModel(RadioModel::ic7300);
+        if (GetParam() == Link::serial) {
+            settings.setConnectionType(ConnectionType::usb);
+            settings.setSerialPort(simulator->serialPath());
+            settings.setBaudRate(115'200);
+        } else {
+            settings.setConnectionType(ConnectionType::network);
+            settings.setHost(QStringLiteral("127.0.0.1"));
+            settings.setPort(simulator->controlPort());
+            settings.setUsername(QStringLiteral("operator"));
+            settings.setPassword(QStringLiteral("correct horse"));
+        }
+    }
+
+    void TearDown() override {
+        bool done = false;
+        controller.shutdown([&] { done = true; });
+        spinUntil([&] { return done; }, 2s);
+    }
+
+    bool connectAndWait() {
+        controller.connect(settings);
+        return spinUntil([&] { return controller.status().isConnected(); }, 10s);
+    }
+
+    QTemporaryDir dir;
+    QSettings store{dir.filePath(QStringLiteral("Orvane.conf")), QSettings::IniFormat};
+    MemoryCredentials credentials;
+    AppSettings settings{store, credentials};
+    QtClock clock;
+    std::unique_ptr<RadioSimulator> simulator;
+    RadioController controller{clock};
+};
+
+TEST_P(SessionEndToEnd, StateFillsAndASetReachesTheRadioWithin150ms) {
+    start();
+    ASSERT_TRUE(connectAndWait()) << controller.status().message().toStdString();
+    const auto &state = controller.state();
+    EXPECT_TRUE(spinUntil(
+        [&] { return state.frequency && state.modeCode && state.filter && state.sMeter; }, 2s));
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            return state.filterWidthIndex && state.dataMode && state.powerLevel && state.preamp &&
+                   state.attenuator && state.agc && state.afGain && state.rfGain && state.split;
+        },
+        3s));
+    EXPECT_EQ(state.frequency, simulator->snapshot().state.frequency);
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    controller.setFrequency(7'123'000);
+    ASSERT_TRUE(spinUntil([&] { return simulator->snapshot().state.frequency == 7'123'000; }, 2s));
+    EXPECT_LT(elapsed.elapsed(), 150);
+
+    // The scope was switched on when the link opened.
+    EXPECT_TRUE(spinUntil([&] { return controller.spectrum().has_value(); }, 3s));
+    EXPECT_FALSE(controller.waterfall().image().isNull());
+}
+
+TEST_P(SessionEndToEnd, TheConnectionTestNamesTheRadio) {
+    start();
+    std::optional<ConnectionTest::Result> result;
+    controller.testConnection(settings, [&](ConnectionTest::Result r) { result = std::move(r); });
+    ASSERT_TRUE(spinUntil([&] { return result.has_value(); }, 10s));
+    const auto *message = std::get_if<QString>(&*result);
+    ASSERT_NE(message, nullptr) << std::get<TransportError>(*result).description();
+    EXPECT_EQ(*message, QStringLiteral("Connected to IC-7300 (CI-V address 94h)."));
+    EXPECT_EQ(controller.status(), ConnectionStatus::disconnected());
+}
+
+TEST_P(SessionEndToEnd, ShutdownReturnsWithinOneSecond) {
+    start();
+    ASSERT_TRUE(connectAndWait()) << controller.status().message().toStdString();
+    bool done = false;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    controller.shutdown([&] { done = true; });
+    ASSERT_TRUE(spinUntil([&] { return done; }, 3s));
+    EXPECT_LT(elapsed.elapsed(), 1000);
+    EXPECT_EQ(controller.status(), ConnectionStatus::disconnected());
+}
+
+TEST_P(SessionEndToEnd, ADragSendsAtMostOneFrequencyPer50msAndEndsOnTheLast) {
+    start();
+    ASSERT_TRUE(connectAndWait()) << controller.status().message().toStdString();
+    const auto framesBefore = simulator->snapshot().commandLog.size();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    std::int64_t frequency = 14'000'000;
+    for (int i = 0; i < 200; ++i) {
+        frequency = 14'000'000 + 10 * i;
+        controller.setFrequency(frequency);
+        spinUntil([&] { return false; }, 10ms);
+    }
+    ASSERT_TRUE(spinUntil([&] { return simulator->snapshot().state.frequency == frequency; }, 1s));
+    const auto log = simulator->snapshot().commandLog;
+    const auto sets = std::count_if(log.begin() + static_cast<std::ptrdiff_t>(framesBefore),
+                                    log.end(), [](const CIVFrame &f) { return f.command == 0x05; });
+    // One flush per 50 ms; the loop takes a little over 2 s on a loaded machine.
+    EXPECT_LE(sets, elapsed.elapsed() / 50 + 1);
+    EXPECT_GE(sets, 10);
+}
+
+TEST_P(SessionEndToEnd, ARadioThatNeverAnswersFailsAboutFiveSecondsAfterOpening) {
+    start([](SimulatorOptions &options) { options.radio.answersCIV = false; });
+    ASSERT_TRUE(connectAndWait()) << controller.status().message().toStdString();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    ASSERT_TRUE(spinUntil([&] { return !controller.status().isConnected(); }, 8s));
+    EXPECT_EQ(controller.status(),
+              ConnectionStatus::failed(QStringLiteral("The radio didn't respond to CI-V commands. "
+                                                      "Check the CI-V address and baud rate.")));
+    EXPECT_GE(elapsed.elapsed(), 4900);
+    EXPECT_LE(elapsed.elapsed(), 6000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Session, SessionEndToEnd, ::testing::Values(Link::serial, Link::network),
+                         [](const auto &info) {
+                             return std::string(info.param == Link::serial ? "serial" : "network");
+                         });
+
+/// A simulated IC-7300 on a pseudo-terminal alone, with a controller set up to reach it; the
+/// line hangs up after `hangUpAfterSeconds` unless that is 0.
+struct SerialSession {
+    explicit SerialSession(double hangUpAfterSeconds = 0.0)
+        : simulator([&] {
+            SimulatorOptions options;
+            options.lan = false;
+            options.radio.model = RadioModel::ic7300;
+            options.serialLine.hangUpAfterSeconds = hangUpAfterSeconds;
+            return options;
+        }()) {
+        started = !simulator.start();
+        settings.setRigModel(RadioModel::ic7300);
+        settings.setSerialPort(simulator.serialPath());
+        settings.setBaudRate(115'200);
+    }
+
+    bool connectAndWait() {
+        controller.connect(settings);
+        return started && spinUntil([&] { return controller.status().isConnected(); }, 5s);
+    }
+
+    RadioSimulator simulator;
+    bool started = false;
+    QTemporaryDir dir;
+    QSettings store{dir.filePath(QStringLiteral("Orvane.conf")), QSettings::IniFormat};
+    MemoryCredentials credentials;
+    AppSettings settings{store, credentials};
+    QtClock clock;
+    RadioController controller{clock};
+};
+
+/// Entries of a /proc/self directory: open descriptors ("fd") or threads ("task").
+std::size_t countEntries(const char *directory) {
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator(std::string("/proc/self/") + directory),
+                      std::filesystem::directory_iterator{}));
+}
+
+// Over the serial line only: a network disconnect closes without waiting for the goodbye, and
+// the simulated radio then holds the vanished session for a minute.
+TEST(SessionEndToEndSerial, TwoHundredConnectionsLeaveNoDescriptorOrThreadBehind) {
+    SerialSession session;
+    // One connection first, so that what stays for the process's life (sockets of the Qt
+    // event dispatcher, the resolver) is already there.
+    ASSERT_TRUE(session.connectAndWait());
+    session.controller.disconnect();
+    spinUntil([] { return false; }, 100ms);
+    const auto descriptors = countEntries("fd");
+    const auto threads = countEntries("task");
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(session.connectAndWait())
+            << "connection " << i << ": " << session.controller.status().message().toStdString();
+        session.controller.disconnect();
+        ASSERT_TRUE(spinUntil([&] { return !session.controller.isDisconnecting(); }, 2s));
+    }
+    spinUntil([] { return false; }, 200ms);
+    EXPECT_EQ(countEntries("fd"), descriptors);
+    EXPECT_EQ(countEntries("task"), threads);
+}
+
+TEST(SessionEndToEndSerial, AHangUpIsTheLostLink) {
+    SerialSession session(1.0);
+    ASSERT_TRUE(session.connectAndWait());
+    ASSERT_TRUE(spinUntil([&] { return !session.controller.status().isConnected(); }, 5s));
+    EXPECT_EQ(session.controller.status(),
+              ConnectionStatus::failed(QStringLiteral("The connection to the radio was lost.")));
+}
+
+} // namespace
+} // namespace orvane::sim

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "ScriptedTransport.h"
+#include "session/RadioController.h"
+#include "settings/AppSettings.h"
+#include "settings/CredentialStore.h"
+#include "support/ManualClock.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace orvane::testing {
+
+using namespace std::chrono_literals;
+
+/// A password store in memory: the session never reads the password itself.
+class MemoryCredentials final : public CredentialStore {
+public:
+    std::optional<QString> read() override { return stored_; }
+    void write(const QString &password) override { stored_ = password; }
+    void remove() override { stored_.reset(); }
+
+private:
+    std::optional<QString> stored_;
+};
+
+/// A controller on virtual time whose transports are scripted: `links` holds one entry per
+/// transport built, in order. The settings describe an IC-7300 at 94h on a USB port.
+class SessionTest : public ::testing::Test {
+protected:
+    SessionTest() {
+        settings.setRigModel(RadioModel::ic7300);
+        settings.setConnectionType(ConnectionType::usb);
+        settings.setSerialPort(QStringLiteral("/dev/serial/by-id/usb-IC-7300"));
+        settings.setHost(QStringLiteral("radio.local"));
+    }
+
+    TransportOrError build(const AppSettings &, std::shared_ptr<AudioRingBuffer> sink,
+                           bool enablesTransmitAudio) {
+        if (buildError)
+            return *buildError;
+        auto link = std::make_shared<ScriptedLink>();
+        link->clock = &clock;
+        link->enablesTransmitAudio = enablesTransmitAudio;
+        link->audioSink = std::move(sink);
+        links.push_back(link);
+        return std::make_unique<ScriptedTransport>(link);
+    }
+
+    ScriptedLink &link() { return *links.back(); }
+
+    /// Connects and lets the port open at once: the controller is then connected.
+    ScriptedLink &connectAndOpen() {
+        controller.connect(settings);
+        EXPECT_EQ(controller.status(), ConnectionStatus::connecting());
+        link().completeOpen(OpenResult::opened());
+        EXPECT_EQ(controller.status(), ConnectionStatus::connected());
+        return link();
+    }
+
+    /// The radio answers so that the connection stays alive.
+    void keepAlive() { link().push(radioFrame(0xFB, {})); }
+
+    QTemporaryDir dir;
+    QSettings store{dir.filePath(QStringLiteral("Orvane.conf")), QSettings::IniFormat};
+    MemoryCredentials credentials;
+    AppSettings settings{store, credentials};
+    ManualClock clock;
+    std::vector<std::shared_ptr<ScriptedLink>> links;
+    std::optional<TransportError> buildError;
+    RadioController controller{
+        clock, [this](const AppSettings &s, std::shared_ptr<AudioRingBuffer> sink, bool transmit) {
+            return build(s, std::move(sink), transmit);
+        }};
+};
+
+/// The payload bytes after the command of every sent frame with this command.
+inline std::vector<Bytes> payloads(const std::vector<ScriptedLink::Sent> &sent) {
+    std::vector<Bytes> result;
+    for (const auto &item : sent)
+        result.push_back(item.frame.payload);
+    return result;
+}
+
+/// Whether the frame is one of the poll loop's read requests or a scope switch.
+inline bool isPollOrScope(const CIVFrame &frame) {
+    static const std::vector<Bytes> requests = {
+        {0x03},       {0x1C, 0x00}, {0x15, 0x02}, {0x15, 0x11}, {0x15, 0x12}, {0x15, 0x13},
+        {0x04},       {0x14, 0x0A}, {0x1A, 0x03}, {0x1A, 0x06}, {0x16, 0x02}, {0x11},
+        {0x16, 0x12}, {0x14, 0x01}, {0x14, 0x02}, {0x0F}};
+    Bytes request{frame.command};
+    request.insert(request.end(), frame.payload.begin(), frame.payload.end());
+    return frame.command == 0x27 ||
+           std::find(requests.begin(), requests.end(), request) != requests.end();
+}
+
+/// The commands sent from `from` on, poll requests and scope switches left out, each as its
+/// command byte and payload.
+inline std::vector<Bytes> commandsSent(const ScriptedLink &radio, std::size_t from = 0) {
+    std::vector<Bytes> result;
+    for (auto i = from; i < radio.sent.size(); ++i) {
+        const auto &frame = radio.sent[i].frame;
+        if (isPollOrScope(frame))
+            continue;
+        Bytes bytes{frame.command};
+        bytes.insert(bytes.end(), frame.payload.begin(), frame.payload.end());
+        result.push_back(bytes);
+    }
+    return result;
+}
+
+} // namespace orvane::testing

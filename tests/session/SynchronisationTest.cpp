@@ -1,0 +1,212 @@
+// The frame handler, the suppression of stale replies and the poll loop, in virtual time.
+
+#include "SessionFixture.h"
+
+#include <QSignalSpy>
+
+namespace orvane::testing {
+namespace {
+
+const Bytes frequencyReply14074 = radioFrame(0x03, {0x00, 0x40, 0x07, 0x14, 0x00});
+
+TEST_F(SessionTest, AReplyUpdatesTheStateAndNotifiesOnlyOnAChange) {
+    auto &radio = connectAndOpen();
+    QSignalSpy stateChanges(&controller, &RadioController::stateChanged);
+    radio.push(frequencyReply14074);
+    EXPECT_EQ(controller.state().frequency, 14'074'000);
+    EXPECT_EQ(stateChanges.count(), 1);
+    radio.push(frequencyReply14074);
+    EXPECT_EQ(stateChanges.count(), 1);
+}
+
+TEST_F(SessionTest, FramesSplitAcrossChunksAndSeveralInOneChunkAllArrive) {
+    auto &radio = connectAndOpen();
+    Bytes both = frequencyReply14074;
+    const Bytes mode = radioFrame(0x04, {0x01, 0x02}); // USB, filter 2
+    both.insert(both.end(), mode.begin(), mode.end());
+    radio.push(Bytes(both.begin(), both.begin() + 7));
+    EXPECT_EQ(controller.state().frequency, std::nullopt);
+    radio.push(Bytes(both.begin() + 7, both.end()));
+    EXPECT_EQ(controller.state().frequency, 14'074'000);
+    EXPECT_EQ(controller.state().modeCode, 0x01);
+    EXPECT_EQ(controller.state().filter, 2);
+}
+
+// Which frames count as a sign of life: pushed 4.9 s after opening, an accepted frame keeps the
+// connection past 5.12 s, where a silent one fails.
+struct FrameCase {
+    const char *name;
+    Bytes frame;
+    bool isAccepted;
+    std::optional<std::int64_t> frequency;
+};
+
+class FrameFilter : public SessionTest, public ::testing::WithParamInterface<FrameCase> {};
+
+TEST_P(FrameFilter, AcceptsRepliesAndReportsButNotEchoesOrOthersTraffic) {
+    const auto openedAt = clock.now();
+    auto &radio = connectAndOpen();
+    clock.advanceTo(openedAt + 4900ms);
+    radio.push(GetParam().frame);
+    EXPECT_EQ(controller.state().frequency, GetParam().frequency);
+    clock.advanceTo(openedAt + 5120ms);
+    EXPECT_EQ(controller.status().isConnected(), GetParam().isAccepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SessionTest, FrameFilter,
+    ::testing::Values(
+        FrameCase{"reply", frequencyReply14074, true, 14'074'000},
+        FrameCase{"transceiveReport", radioFrame(0x00, {0x00, 0x40, 0x07, 0x14, 0x00}, 0x94, 0x00),
+                  true, 14'074'000},
+        FrameCase{"acknowledgement", radioFrame(0xFB, {}), true, std::nullopt},
+        FrameCase{"tooShortReply", radioFrame(0x14, {0x0A, 0x01}), true, std::nullopt},
+        FrameCase{"unknownCommand", radioFrame(0x7E, {0x01}), true, std::nullopt},
+        FrameCase{"ourEcho", Bytes{0xFE, 0xFE, 0x94, 0xE0, 0x03, 0xFD}, false, std::nullopt},
+        FrameCase{"forAnotherController",
+                  radioFrame(0x03, {0x00, 0x40, 0x07, 0x14, 0x00}, 0x88, 0x94), false,
+                  std::nullopt}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A reply for a field the operator changed is dropped for exactly one second.
+struct SuppressionCase {
+    const char *name;
+    std::function<void(RadioController &)> set;
+    Bytes reply;
+    Duration replyAfter;
+    RadioStateField field;
+    std::int64_t expected;
+};
+
+std::optional<std::int64_t> fieldValue(const RadioState &state, RadioStateField field) {
+    switch (field) {
+    case RadioStateField::frequency:
+        return state.frequency;
+    case RadioStateField::attenuator:
+        return state.attenuator;
+    default:
+        return std::nullopt;
+    }
+}
+
+class Suppression : public SessionTest, public ::testing::WithParamInterface<SuppressionCase> {};
+
+TEST_P(Suppression, DropsRepliesForOneSecondAfterASet) {
+    auto &radio = connectAndOpen();
+    const auto setAt = clock.now();
+    GetParam().set(controller);
+    clock.advanceTo(setAt + GetParam().replyAfter);
+    radio.push(GetParam().reply);
+    EXPECT_EQ(fieldValue(controller.state(), GetParam().field), GetParam().expected);
+}
+
+const Bytes frequencyReply7050 = radioFrame(0x03, {0x00, 0x00, 0x05, 0x07, 0x00});
+const auto setFrequency7100 = [](RadioController &c) { c.setFrequency(7'100'000); };
+const auto setAttenuator20 = [](RadioController &c) { c.setAttenuator(20); };
+const Bytes attenuatorReply0 = radioFrame(0x11, {0x00});
+
+INSTANTIATE_TEST_SUITE_P(
+    SessionTest, Suppression,
+    ::testing::Values(SuppressionCase{"frequencyAfter999ms", setFrequency7100, frequencyReply7050,
+                                      999ms, RadioStateField::frequency, 7'100'000},
+                      SuppressionCase{"frequencyJustBeforeOneSecond", setFrequency7100,
+                                      frequencyReply7050, 1s - 1ns, RadioStateField::frequency,
+                                      7'100'000},
+                      SuppressionCase{"frequencyAtOneSecond", setFrequency7100, frequencyReply7050,
+                                      1s, RadioStateField::frequency, 7'050'000},
+                      SuppressionCase{"attenuatorAfter300ms", setAttenuator20, attenuatorReply0,
+                                      300ms, RadioStateField::attenuator, 20},
+                      SuppressionCase{"attenuatorAfter1200ms", setAttenuator20, attenuatorReply0,
+                                      1200ms, RadioStateField::attenuator, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SessionTest, SuppressionIsPerField) {
+    auto &radio = connectAndOpen();
+    controller.setAttenuator(20);
+    radio.push(frequencyReply14074);
+    EXPECT_EQ(controller.state().frequency, 14'074'000);
+}
+
+/// The poll requests sent (scope commands left out), as command and payload.
+std::vector<Bytes> pollRequests(const ScriptedLink &radio) {
+    std::vector<Bytes> requests;
+    for (const auto &item : radio.sent) {
+        if (item.frame.command == 0x27)
+            continue;
+        Bytes request{item.frame.command};
+        request.insert(request.end(), item.frame.payload.begin(), item.frame.payload.end());
+        requests.push_back(request);
+    }
+    return requests;
+}
+
+TEST_F(SessionTest, AReceivingCycleSendsFourRequests40msApart) {
+    const auto openedAt = clock.now();
+    auto &radio = connectAndOpen();
+    clock.advanceTo(openedAt + 159ms);
+    EXPECT_EQ(pollRequests(radio),
+              (std::vector<Bytes>{{0x03}, {0x1C, 0x00}, {0x15, 0x02}, {0x04}}));
+    std::vector<Duration> times;
+    for (const auto &item : radio.sent) {
+        if (item.frame.command != 0x27)
+            times.push_back(item.at - openedAt);
+    }
+    EXPECT_EQ(times, (std::vector<Duration>{0ms, 40ms, 80ms, 120ms}));
+    clock.advanceTo(openedAt + 160ms);
+    EXPECT_EQ(pollRequests(radio).back(), Bytes{0x03}); // the next cycle begins
+}
+
+TEST_F(SessionTest, TheEleventhCycleAsksForSlowItemZeroAgain) {
+    const auto openedAt = clock.now();
+    auto &radio = connectAndOpen();
+    clock.advanceTo(openedAt + 11 * 160ms - 1ns);
+    std::vector<Bytes> slow;
+    const auto requests = pollRequests(radio);
+    ASSERT_EQ(requests.size(), 44U);
+    for (std::size_t i = 3; i < requests.size(); i += 4)
+        slow.push_back(requests[i]);
+    EXPECT_EQ(slow, (std::vector<Bytes>{{0x04},
+                                        {0x14, 0x0A},
+                                        {0x1A, 0x03},
+                                        {0x1A, 0x06},
+                                        {0x16, 0x02},
+                                        {0x11},
+                                        {0x16, 0x12},
+                                        {0x14, 0x01},
+                                        {0x14, 0x02},
+                                        {0x0F},
+                                        {0x04}}));
+}
+
+TEST_F(SessionTest, ATransmittingCycleAsksForTheThreeTransmitMeters) {
+    const auto openedAt = clock.now();
+    auto &radio = connectAndOpen();
+    radio.push(radioFrame(0x1C, {0x00, 0x01})); // the radio reports transmitting
+    ASSERT_TRUE(controller.state().isTransmitting);
+    clock.advanceTo(openedAt + 160ms + 240ms - 1ns);
+    auto requests = pollRequests(radio);
+    ASSERT_EQ(requests.size(), 10U);
+    EXPECT_EQ(std::vector<Bytes>(requests.begin() + 4, requests.end()),
+              (std::vector<Bytes>{
+                  {0x03}, {0x1C, 0x00}, {0x15, 0x11}, {0x15, 0x12}, {0x15, 0x13}, {0x14, 0x0A}}));
+
+    radio.push(radioFrame(0x1C, {0x00, 0x00})); // back to receive
+    clock.advanceTo(openedAt + 160ms + 240ms + 160ms - 1ns);
+    requests = pollRequests(radio);
+    ASSERT_EQ(requests.size(), 14U);
+    EXPECT_EQ(std::vector<Bytes>(requests.begin() + 10, requests.end()),
+              (std::vector<Bytes>{{0x03}, {0x1C, 0x00}, {0x15, 0x02}, {0x1A, 0x03}}));
+}
+
+TEST_F(SessionTest, PollingStopsWithTheConnection) {
+    auto &radio = connectAndOpen();
+    clock.advance(100ms);
+    controller.disconnect();
+    const auto sent = radio.sent.size();
+    clock.advance(2s);
+    EXPECT_EQ(radio.sent.size(), sent);
+    EXPECT_EQ(clock.nextDeadline(), std::nullopt); // no timer left running
+}
+
+} // namespace
+} // namespace orvane::testing
