@@ -2,6 +2,7 @@
 // take real time, so rules measured in seconds run on clocks going faster than the wall clock.
 
 #include "RadioSimulator.h"
+#include "audio/AudioRingBuffer.h"
 #include "protocol/BCD.h"
 #include "protocol/CIVParser.h"
 #include "transport/IcomNetworkTransport.h"
@@ -73,6 +74,8 @@ Client networkClient(const RadioSimulator &simulator, std::shared_ptr<QtClock> c
     config.username = "operator";
     config.password = std::move(password);
     config.clock = std::move(clock);
+    config.audioSink = std::make_shared<AudioRingBuffer>(48'000);
+    config.enablesTransmitAudio = true;
     return Client(std::make_unique<IcomNetworkTransport>(std::move(config)));
 }
 
@@ -207,14 +210,22 @@ TEST(EndToEnd, SilentRadioTimesOutAfterTheHandshakeResends) {
 TEST(EndToEnd, ClosingSaysGoodbyeSoTheNextConnectionIsAccepted) {
     RadioSimulator simulator(lanOnly());
     ASSERT_FALSE(simulator.start());
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < 200; ++round) {
         Client client = networkClient(simulator);
         const auto opened = client.open();
         ASSERT_TRUE(opened && opened->isOpened())
             << "round " << round << ": "
             << (opened && opened->error() ? opened->error()->description() : "no answer");
+        client.transport->send(encodeFrame(radioAddress, 0x27, Bytes{0x11, 0x01}));
+        client.transport->send(encodeFrame(radioAddress, 0x03));
+        spinFor(std::chrono::milliseconds(round % 7));
+        client.transport->send(encodeFrame(radioAddress, 0x27, Bytes{0x11, 0x00}));
         client.transport->close();
-        ASSERT_TRUE(spinUntil([&] { return client.finished == 1; }, 2s)) << "round " << round;
+        if (round % 2 == 0) {
+            ASSERT_TRUE(spinUntil([&] { return client.finished == 1; }, 2s)) << "round " << round;
+        } else {
+            client.transport.reset(); // at once: the goodbye must still leave first
+        }
     }
 }
 

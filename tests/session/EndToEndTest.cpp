@@ -94,6 +94,19 @@ protected:
     RadioController controller{clock};
 };
 
+// A disconnect only asks the transport to close, and its goodbye leaves from the transport's
+// thread a moment later; an operator's next click always comes after it, so give it that moment.
+TEST_P(SessionEndToEnd, EveryReconnectionIsAccepted) {
+    start();
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(connectAndWait())
+            << "connection " << i << ": " << controller.status().message().toStdString();
+        controller.disconnect();
+        ASSERT_TRUE(spinUntil([&] { return !controller.isDisconnecting(); }, 2s));
+        spinUntil([] { return false; }, 30ms);
+    }
+}
+
 TEST_P(SessionEndToEnd, StateFillsAndASetReachesTheRadioWithin150ms) {
     start();
     ASSERT_TRUE(connectAndWait()) << controller.status().message().toStdString();
