@@ -15,7 +15,13 @@
 #include <filesystem>
 #include <iterator>
 
+#include <QTimer>
+#include <atomic>
+#include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
 
 namespace orvane::sim {
 namespace {
@@ -153,6 +159,15 @@ TEST_P(SessionEndToEnd, ShutdownReturnsWithinOneSecond) {
     ASSERT_TRUE(spinUntil([&] { return done; }, 3s));
     EXPECT_LT(elapsed.elapsed(), 1000);
     EXPECT_EQ(controller.status(), ConnectionStatus::disconnected());
+    // The radio saw the goodbye: it takes the next connection at once instead of holding the
+    // old one for a minute.
+    RadioController next{clock};
+    next.connect(settings);
+    EXPECT_TRUE(spinUntil([&] { return next.status().isConnected(); }, 5s))
+        << next.status().message().toStdString();
+    bool nextDone = false;
+    next.shutdown([&] { nextDone = true; });
+    spinUntil([&] { return nextDone; }, 2s);
 }
 
 TEST_P(SessionEndToEnd, ADragSendsAtMostOneFrequencyPer50msAndEndsOnTheLast) {
@@ -233,8 +248,16 @@ std::size_t countEntries(const char *directory) {
                       std::filesystem::directory_iterator{}));
 }
 
-// Over the serial line only: a network disconnect closes without waiting for the goodbye, and
-// the simulated radio then holds the vanished session for a minute.
+/// Resident memory of this process in KiB.
+long residentKiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:"))
+            return std::stol(line.substr(6));
+    }
+    return 0;
+}
+
 TEST(SessionEndToEndSerial, TwoHundredConnectionsLeaveNoDescriptorOrThreadBehind) {
     SerialSession session;
     // One connection first, so that what stays for the process's life (sockets of the Qt
@@ -244,6 +267,7 @@ TEST(SessionEndToEndSerial, TwoHundredConnectionsLeaveNoDescriptorOrThreadBehind
     spinUntil([] { return false; }, 100ms);
     const auto descriptors = countEntries("fd");
     const auto threads = countEntries("task");
+    const long memory = residentKiB();
     for (int i = 0; i < 200; ++i) {
         ASSERT_TRUE(session.connectAndWait())
             << "connection " << i << ": " << session.controller.status().message().toStdString();
@@ -253,6 +277,56 @@ TEST(SessionEndToEndSerial, TwoHundredConnectionsLeaveNoDescriptorOrThreadBehind
     spinUntil([] { return false; }, 200ms);
     EXPECT_EQ(countEntries("fd"), descriptors);
     EXPECT_EQ(countEntries("task"), threads);
+    // Allocator caches may keep a little; a leak per connection would show as megabytes.
+    EXPECT_LT(residentKiB() - memory, 4 * 1024) << "KiB grown over 200 connections";
+}
+
+// The radio floods us with transceive reports (a tuning knob spun hard, or a faulty radio):
+// 10,000 frames a second for 5 s. The GUI thread must keep up, never stalling for more than a
+// poll cycle, and nothing may pile up.
+TEST(SessionEndToEndSerial, AFloodOfTransceiveFramesNeitherStallsNorGrows) {
+    SerialSession session;
+    ASSERT_TRUE(session.connectAndWait());
+    const long memory = residentKiB();
+
+    // The flood goes into the radio's end of the line through a second opener of the terminal;
+    // the simulated radio echoes every frame it receives, as a radio on USB does, so each one
+    // reaches the session as a transceive report from the radio.
+    const int radio =
+        ::open(session.simulator.serialPath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(radio, 0);
+    std::atomic<bool> flooding{true};
+    std::thread flood([&] {
+        const Bytes frame = {0xFE, 0xFE, 0x00, 0x94, 0x00, 0x00, 0x50, 0x07, 0x14, 0x00, 0xFD};
+        Bytes burst;
+        for (int i = 0; i < 100; ++i)
+            burst.insert(burst.end(), frame.begin(), frame.end());
+        const auto start = std::chrono::steady_clock::now();
+        // 100 frames every 10 ms: 10,000 a second.
+        for (int tick = 0; tick < 500 && flooding; ++tick) {
+            if (::write(radio, burst.data(), burst.size()) < 0)
+                break;
+            std::this_thread::sleep_until(start + (tick + 1) * 10ms);
+        }
+    });
+
+    // Measure the GUI thread's longest gap between two turns of its event loop.
+    QElapsedTimer sinceLast;
+    sinceLast.start();
+    qint64 longestGap = 0;
+    QTimer heartbeat;
+    QObject::connect(&heartbeat, &QTimer::timeout,
+                     [&] { longestGap = std::max(longestGap, sinceLast.restart()); });
+    heartbeat.start(5);
+    spinUntil([] { return false; }, 5s);
+    flooding = false;
+    flood.join();
+    ::close(radio);
+
+    EXPECT_LE(longestGap, 40 + 20) << "ms without a turn of the event loop (a poll cycle is 40 ms)";
+    EXPECT_TRUE(session.controller.status().isConnected());
+    EXPECT_EQ(session.controller.state().frequency, 14'075'000);
+    EXPECT_LT(residentKiB() - memory, 8 * 1024) << "KiB grown during the flood";
 }
 
 TEST(SessionEndToEndSerial, AHangUpIsTheLostLink) {
