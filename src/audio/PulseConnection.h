@@ -1,0 +1,71 @@
+#pragma once
+
+#include "AudioError.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace orvane {
+
+/// One client connection to the PulseAudio server with its own threaded main loop: the thread
+/// on which every stream callback of the owner runs.
+///
+/// Contract: methods marked "locked" must be called with the loop locked (`Lock`), and never
+/// from the loop's own thread except where said. The destructor must not run on the loop thread.
+class PulseConnection {
+public:
+    /// How long the server has to answer a connection, a query or a stream set-up.
+    static constexpr std::chrono::milliseconds responseTimeout{3000};
+
+    /// Connects, waiting at most `responseTimeout`; a server that refuses, is absent or stays
+    /// silent gives a not-responding error with stage "connect to the audio system".
+    static AudioResult<std::unique_ptr<PulseConnection>> connect(const char *clientName);
+
+    ~PulseConnection();
+    PulseConnection(const PulseConnection &) = delete;
+    PulseConnection &operator=(const PulseConnection &) = delete;
+
+    /// Holds the loop's lock for a scope.
+    class Lock {
+    public:
+        explicit Lock(PulseConnection &connection)
+            : loop_(connection.loop_) {
+            pa_threaded_mainloop_lock(loop_);
+        }
+        ~Lock() { pa_threaded_mainloop_unlock(loop_); }
+        Lock(const Lock &) = delete;
+        Lock &operator=(const Lock &) = delete;
+
+    private:
+        pa_threaded_mainloop *loop_;
+    };
+
+    pa_context *context() const { return context_; }
+    pa_threaded_mainloop *loop() const { return loop_; }
+
+    /// Locked. Waits until `operation` completes; false if the server did not finish it within
+    /// `responseTimeout` or the connection broke. Takes ownership of `operation`.
+    bool await(pa_operation *operation);
+
+    /// Locked. Waits until the stream is ready; otherwise an error naming `stage` with the
+    /// server's error code (a time-out counts as not responding).
+    std::optional<AudioPlatformError> awaitReady(pa_stream *stream, const std::string &stage);
+
+    /// The last error code of the context, as a negative number.
+    int lastStatus() const;
+
+private:
+    PulseConnection(pa_threaded_mainloop *loop, pa_context *context);
+
+    /// Locked. Waits on the loop's condition until `done()` or the deadline; false on time-out.
+    template <typename Done> bool waitUntil(Done done);
+
+    pa_threaded_mainloop *loop_;
+    pa_context *context_;
+};
+
+} // namespace orvane

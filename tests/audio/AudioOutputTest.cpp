@@ -1,0 +1,164 @@
+// The output player and the test tone, heard on the speaker sink's monitor.
+
+#include "PulseServer.h"
+#include "SignalMeasure.h"
+
+#include "audio/AudioOutputPlayer.h"
+#include "audio/ToneGenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <stop_token>
+#include <thread>
+
+namespace orvane {
+namespace {
+
+using namespace orvane::testing;
+using namespace std::chrono_literals;
+
+TEST(ToneGeneratorSamples, RisesHoldsFallsAndStaysWithinThreeTenths) {
+    ToneGenerator tone;
+    std::vector<float> samples(100'000);
+    tone.render(samples);
+    std::span<const float> all(samples);
+    // One 1 kHz period is 48 samples: the envelope is read as the peak over one period.
+    EXPECT_LE(peak(all.subspan(0, 48)), 0.3 * 48 / 480 + 1e-6) << "fades in from silence";
+    EXPECT_EQ(samples[0], 0.0f);
+    EXPECT_NEAR(peak(all.subspan(228, 24)), 0.3 * 0.5, 0.3 * 0.03) << "half way at 240";
+    EXPECT_NEAR(peak(all.subspan(480, 48)), 0.3, 1e-4) << "full level from 480";
+    EXPECT_LE(peak(all.subspan(95'952, 48)), 0.3 * 48 / 480 + 1e-6) << "fades out";
+    EXPECT_EQ(peak(all.subspan(96'000)), 0.0) << "silent after 2 s";
+    EXPECT_LE(peak(all), 0.3f);
+    EXPECT_NEAR(frequency(all.subspan(480, 95'000)), 1000.0, 0.01);
+}
+
+TEST(ToneGeneratorSamples, BlockSizeDoesNotChangeTheTone) {
+    ToneGenerator whole, pieces;
+    std::vector<float> a(97'000), b(97'000);
+    whole.render(a);
+    for (std::size_t at = 0; at < b.size(); at += 333)
+        pieces.render(std::span<float>(b).subspan(at, std::min<std::size_t>(333, b.size() - at)));
+    EXPECT_EQ(a, b);
+}
+
+TEST(TestTone, PlaysTwoSecondsOfOneKilohertzAtThreeTenthsWithSoftEdges) {
+    auto recording = std::async(std::launch::async, [] { return record("speaker.monitor", 3.0); });
+    std::this_thread::sleep_for(200ms); // lets the recorder connect before the tone starts
+    auto started = std::chrono::steady_clock::now();
+    auto error = ToneGenerator::play("speaker");
+    auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_FALSE(error) << error->description();
+    EXPECT_GE(took, 2100ms);
+    EXPECT_LT(took, 3000ms);
+
+    auto samples = recording.get().samples;
+    std::span<const float> heard(samples);
+    auto first = onset(heard), last = offset(heard);
+    ASSERT_TRUE(first && last) << "no tone reached the speaker";
+    double seconds = double(*last - *first) / 48'000;
+    EXPECT_NEAR(seconds, 2.0, 0.1);
+    auto steady = heard.subspan(*first + 4'800, 86'400); // the middle 1.8 s
+    EXPECT_NEAR(frequency(steady), 1000.0, 0.5);
+    EXPECT_NEAR(dBFS(steadyRMS(steady)), dBFS(0.3 / std::sqrt(2.0)), 0.1);
+    EXPECT_NEAR(peak(steady), 0.3, 0.003);
+    // Soft edges: 5 ms into either end the level is still about half the full level.
+    EXPECT_LT(peak(heard.subspan(*first, 240)), 0.2);
+    EXPECT_LT(peak(heard.subspan(*last - 240, 240)), 0.2);
+}
+
+TEST(TestTone, CancelEndsItEarlyWithoutError) {
+    std::stop_source cancel;
+    auto started = std::chrono::steady_clock::now();
+    auto playing = std::async(std::launch::async,
+                              [&] { return ToneGenerator::play("speaker", cancel.get_token()); });
+    std::this_thread::sleep_for(300ms);
+    cancel.request_stop();
+    auto error = playing.get();
+    EXPECT_FALSE(error);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1500ms);
+    EXPECT_EQ(pactl("list short sink-inputs"), "") << "the tone's player still runs";
+}
+
+TEST(TestTone, FailsWithTheNotRespondingErrorWhenTheServerIsGone) {
+    ServerStopped stopped;
+    auto error = ToneGenerator::play("speaker");
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->isNotResponding());
+    EXPECT_EQ(error->description(),
+              "Couldn't connect to the audio system (error -6: Connection refused).");
+}
+
+// Render of a constant level, for the player's own tests.
+struct Constant {
+    float value;
+    void operator()(std::span<float> samples) const {
+        std::fill(samples.begin(), samples.end(), value);
+    }
+};
+
+TEST(AudioOutputPlayer, PlaysOnTheChosenDeviceOrTheDefaultOne) {
+    struct Case {
+        const char *uid;
+        const char *heardOn;
+    };
+    for (auto c : {Case{"radio", "radio.monitor"}, Case{"", "speaker.monitor"},
+                   Case{"unplugged", "speaker.monitor"}}) {
+        auto player = AudioOutputPlayer::create(c.uid, 48'000, Constant{0.25f});
+        ASSERT_TRUE(player) << player.error().description();
+        auto heard = record(c.heardOn, 0.4).samples;
+        EXPECT_NEAR(steadyRMS(std::span<const float>(heard).subspan(9'600)), 0.25, 1e-3) << c.uid;
+        player.value()->stop();
+    }
+}
+
+TEST(AudioOutputPlayer, MuteSilencesAndUnmuteRestores) {
+    auto player = AudioOutputPlayer::create("speaker", 48'000, Constant{0.25f});
+    ASSERT_TRUE(player);
+    auto level = [] {
+        auto heard = record("speaker.monitor", 0.3).samples;
+        return steadyRMS(std::span<const float>(heard).subspan(7'200));
+    };
+    EXPECT_NEAR(level(), 0.25, 1e-3);
+    player.value()->setMuted(true);
+    EXPECT_EQ(level(), 0.0);
+    player.value()->setMuted(false);
+    EXPECT_NEAR(level(), 0.25, 1e-3);
+}
+
+TEST(AudioOutputPlayer, StopEndsPlaybackAndTwiceOrMutedAfterIsHarmless) {
+    auto player = AudioOutputPlayer::create("speaker", 48'000, Constant{0.25f});
+    ASSERT_TRUE(player);
+    player.value()->stop();
+    EXPECT_FALSE(player.value()->isRunning());
+    player.value()->stop();
+    player.value()->setMuted(true);
+    auto heard = record("speaker.monitor", 0.2).samples;
+    EXPECT_EQ(peak(heard), 0.0);
+}
+
+TEST(AudioOutputPlayer, RejectsASampleRateTheAudioSystemCannotUse) {
+    for (double rate : {0.0, -48'000.0, 1e9}) {
+        auto player = AudioOutputPlayer::create("speaker", rate, Constant{0});
+        ASSERT_FALSE(player) << rate;
+        EXPECT_EQ(player.error(),
+                  AudioError(ReceiveAudioError(ReceiveAudioError::Kind::unusableFormat)));
+    }
+}
+
+TEST(AudioOutputPlayer, EndsWithoutACrashWhenItsDeviceIsUnplugged) {
+    int module = loadModule("module-null-sink sink_name=usb2");
+    auto player = AudioOutputPlayer::create("usb2", 48'000, Constant{0.25f});
+    ASSERT_TRUE(player);
+    unloadModule(module);
+    // Not moved to another device: the chosen one went away, so its playback ends.
+    auto heard = record("speaker.monitor", 0.3).samples;
+    EXPECT_EQ(peak(heard), 0.0);
+    player.value()->setMuted(true);
+    player.value()->stop();
+}
+
+} // namespace
+} // namespace orvane

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <optional>
+#include <span>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
+
+namespace orvane::testing {
+
+/// A private PulseAudio server for one test process, in its own runtime directory, with:
+/// - sink "radio" ("USB Audio CODEC") and source "radio_in" ("USB Audio CODEC Input", the
+///   radio sink's monitor remapped): the radio's USB audio output and input;
+/// - sink "speaker" ("Speaker"), the default output;
+/// - sink "mic" and source "microphone" (its monitor remapped), the default input: whatever a
+///   test plays into "mic" is what the microphone hears.
+/// All at 48 kHz mono float32, so levels pass through unchanged. PULSE_SERVER points at it.
+class PulseServer : public ::testing::Environment {
+public:
+    void SetUp() override;
+    void TearDown() override;
+
+    static PulseServer &instance();
+    /// Ends the server as if it crashed or was shut down under the clients' feet.
+    void stop();
+    /// Starts it again with its devices as at first.
+    void start();
+    /// The server's socket address ("unix:/…"); also in PULSE_SERVER while it runs.
+    const std::string &address() const { return address_; }
+
+private:
+    std::future<void> keepLatencyLow(const std::string &source);
+
+    std::filesystem::path directory_;
+    std::atomic<bool> isStopping_{false};
+    std::vector<std::thread> keepers_;
+    std::string address_;
+    pid_t pid_ = -1;
+};
+
+/// Runs `pactl` against the test server with the given arguments; its standard output.
+std::string pactl(const std::string &arguments);
+/// Loads a module; its index.
+int loadModule(const std::string &nameAndArguments);
+void unloadModule(int index);
+
+/// Points PULSE_SERVER at a socket where no server listens, for the scope's lifetime.
+class ServerStopped {
+public:
+    ServerStopped();
+    ~ServerStopped();
+
+private:
+    std::string saved_;
+};
+
+/// Samples recorded from a source, with the steady-clock time at which its first sample was
+/// captured (estimated from the stream's reported latency).
+struct Recording {
+    std::vector<float> samples;
+    std::chrono::steady_clock::time_point start;
+};
+
+/// Records `seconds` of 48 kHz mono float audio from `source` (blocking).
+Recording record(const std::string &source, double seconds);
+/// Plays the samples into `sink` and waits until they have been played; returns the estimated
+/// steady-clock time at which the first sample reached the sink.
+std::chrono::steady_clock::time_point play(const std::string &sink, std::span<const float> samples);
+
+} // namespace orvane::testing
