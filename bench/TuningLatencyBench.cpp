@@ -31,7 +31,9 @@ using orvane::testing::spinUntil;
 
 namespace {
 
-constexpr int samples = 500;
+// 500 changes per figure; a short run (as `scripts/bench --quick` asks the other programs for,
+// with a small --benchmark_min_time) takes 50.
+int samples = 500;
 constexpr std::uint8_t address = 0xA4;
 
 class MemoryCredentials final : public CredentialStore {
@@ -182,6 +184,10 @@ void print(const char *link, const Figures &raw, const SessionFigures &session) 
 
 int main(int argc, char **argv) {
     QCoreApplication application(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]).startsWith("--benchmark_min_time"))
+            samples = 50;
+    }
     QTemporaryDir directory;
     QSettings store(directory.filePath("Orvane.conf"), QSettings::IniFormat);
     MemoryCredentials credentials;
