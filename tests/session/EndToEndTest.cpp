@@ -248,6 +248,14 @@ std::size_t countEntries(const char *directory) {
                       std::filesystem::directory_iterator{}));
 }
 
+// AddressSanitizer holds freed memory in quarantine, so resident memory grows under it whatever
+// the code does; there its leak checker watches memory instead.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool measuresMemory = false;
+#else
+constexpr bool measuresMemory = true;
+#endif
+
 /// Resident memory of this process in KiB.
 long residentKiB() {
     std::ifstream status("/proc/self/status");
@@ -278,7 +286,9 @@ TEST(SessionEndToEndSerial, TwoHundredConnectionsLeaveNoDescriptorOrThreadBehind
     EXPECT_EQ(countEntries("fd"), descriptors);
     EXPECT_EQ(countEntries("task"), threads);
     // Allocator caches may keep a little; a leak per connection would show as megabytes.
-    EXPECT_LT(residentKiB() - memory, 4 * 1024) << "KiB grown over 200 connections";
+    if (measuresMemory) {
+        EXPECT_LT(residentKiB() - memory, 4 * 1024) << "KiB grown over 200 connections";
+    }
 }
 
 // The radio floods us with transceive reports (a tuning knob spun hard, or a faulty radio):
@@ -326,7 +336,9 @@ TEST(SessionEndToEndSerial, AFloodOfTransceiveFramesNeitherStallsNorGrows) {
     EXPECT_LE(longestGap, 40 + 20) << "ms without a turn of the event loop (a poll cycle is 40 ms)";
     EXPECT_TRUE(session.controller.status().isConnected());
     EXPECT_EQ(session.controller.state().frequency, 14'075'000);
-    EXPECT_LT(residentKiB() - memory, 8 * 1024) << "KiB grown during the flood";
+    if (measuresMemory) {
+        EXPECT_LT(residentKiB() - memory, 8 * 1024) << "KiB grown during the flood";
+    }
 }
 
 TEST(SessionEndToEndSerial, AHangUpIsTheLostLink) {
