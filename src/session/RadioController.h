@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioFactory.h"
 #include "ConnectionStatus.h"
 #include "ConnectionTest.h"
 #include "protocol/AmateurBand.h"
@@ -73,8 +74,17 @@ public:
     /// The scope stream counts as stalled after this long without a scope frame; scope-on is
     /// repeated at most this often.
     static constexpr std::chrono::seconds scopeStallLimit{3};
+    /// A keyed radio must report transmitting within this long.
+    static constexpr std::chrono::seconds transmitStartLimit{2};
+    /// Transmission is ended after this long in all.
+    static constexpr std::chrono::seconds transmitLimit{180};
+    /// Pause between attempts to build a receive capture or player.
+    static constexpr std::chrono::seconds audioRetryPause{2};
+    /// Attempts to build a receive capture or player while the audio system is busy.
+    static constexpr int audioAttempts = 5;
 
     explicit RadioController(Clock &clock, TransportFactory factory = makeTransport,
+                             std::shared_ptr<AudioFactory> audio = makeAudioFactory(),
                              QObject *parent = nullptr);
     ~RadioController() override;
 
@@ -90,6 +100,8 @@ public:
     const std::optional<QString> &transmitIssue() const { return transmitIssue_; }
     bool isMuted() const { return isMuted_; }
     void setMuted(bool muted);
+    /// Dismissed by the windows.
+    void clearTransmitIssue() { setTransmitIssue(std::nullopt); }
     /// Progress text shown while something slow happens.
     const std::optional<QString> &activity() const { return activity_; }
     /// A disconnect or cancel is still finishing; no new connection may start meanwhile.
@@ -119,6 +131,18 @@ public:
     /// Opens a transport of its own from the settings and asks the radio for its identity; the
     /// completion gets the message for the user or the error. Touches no field of the controller.
     void testConnection(const AppSettings &settings, ConnectionTest::Completion completion);
+
+    // Transmit control (RadioControllerTransmit.cpp).
+    /// The transmit button while not requested: checks, data mode on, microphone path, then keys.
+    void startTransmit();
+    /// The transmit button while requested, and every failed check: unkeys, then data mode back.
+    void stopTransmit();
+
+    // Receive audio (RadioControllerAudio.cpp).
+    /// The Retry Audio button: stops the receive audio and starts it again the same way.
+    void retryAudio();
+    /// Plays on another speaker; called whenever the stored output device changes.
+    void restartPlayback(const QString &outputDeviceUID);
 
     // State synchronisation.
     /// Takes one frame from the radio: replies and transceive reports update `state`, scope
@@ -200,9 +224,7 @@ private:
     void scheduleRelease();
     void releaseFinished();
 
-    // Seams for transmit control and receive audio, filled by their own code.
-    /// Unkeys the radio if the user keyed it: transmit off, then data mode back.
-    void stopTransmitting();
+    // Transmit control and receive audio.
     /// The clean-up shared by unkeying and the teardown: transmit flag off, watchdog cancelled,
     /// data mode restored, transmit audio stopped.
     void finishTransmit();
@@ -212,6 +234,28 @@ private:
     /// Takes the player and capture out of the controller and stops them off the GUI thread,
     /// with "Disconnecting…" shown and `isDisconnecting` set until both have stopped.
     void stopReceiveAudio();
+    void transmitPermitted(std::uint64_t attempt, bool granted);
+    void transmitAudioBuilt(std::uint64_t attempt,
+                            AudioResult<std::unique_ptr<SessionAudio>> built);
+    void watchdogFired();
+    void closeTransmitGate();
+    /// The current connection's token: 0 without a transport, otherwise unique to it.
+    std::uint64_t connectionToken() const { return transport_ ? connectionSerial_ : 0; }
+    /// Runs `then` after `delay` on the injected clock.
+    void sleepThen(Duration delay, std::function<void()> then);
+    void receivePermitted(std::uint64_t token, bool granted);
+    void receiveAudioStarted(std::uint64_t token);
+    /// Replaces the player with one on `audioBuffer_`; `done` gets the error, none on success
+    /// and on a cancellation (`cancelled` true).
+    void startPlayback(const QString &outputDeviceUID,
+                       std::function<void(std::optional<AudioError>, bool cancelled)> done);
+    void endAudioStart();
+    void reportAudioFailure(const AudioError &error);
+    template <typename T>
+    void buildRetrying(std::function<void(AudioFactory::Built<T>)> step,
+                       std::function<bool()> isCurrent,
+                       std::function<void(AudioResult<std::unique_ptr<T>>, bool cancelled)> done,
+                       int attempt = 1);
 
     // State synchronisation (RadioControllerSynchronisation.cpp).
     void apply(const StateUpdate &update);
@@ -234,6 +278,7 @@ private:
 
     Clock &clock_;
     TransportFactory factory_;
+    std::shared_ptr<AudioFactory> audio_;
 
     Status status_;
     RadioState state_;
@@ -257,6 +302,30 @@ private:
     std::vector<QMetaObject::Connection> receiveConnections_;
     std::vector<std::unique_ptr<ConnectionTest>> connectionTests_;
     bool isReleaseScheduled_ = false;
+    /// Counts connections, so that a token never matches a later transport at the same address.
+    std::uint64_t connectionSerial_ = 0;
+
+    /// Gates the microphone path's network handler: closed before the transport may go.
+    struct TransmitGate;
+    std::shared_ptr<TransmitGate> transmitGate_;
+    std::unique_ptr<SessionAudio> transmitAudio_;
+    std::optional<std::int64_t> dataModeBeforeTransmit_;
+    /// Counts starts, so that a start pressed again while an earlier one is under way wins.
+    std::uint64_t transmitAttempt_ = 0;
+    std::uint64_t watchdogToken_ = 0;
+    bool isWatchdogPastStart_ = false;
+    std::unique_ptr<Timer> transmitWatchdog_;
+
+    std::unique_ptr<ReceivePlayer> player_;
+    std::unique_ptr<ReceiveCapture> capture_;
+    std::shared_ptr<AudioRingBuffer> audioBuffer_;
+    struct AudioSession {
+        QPointer<AppSettings> settings;
+        std::shared_ptr<AudioRingBuffer> networkAudio;
+    };
+    std::optional<AudioSession> audioSession_;
+    std::vector<std::unique_ptr<Timer>> sleepTimers_;
+    std::vector<std::unique_ptr<Timer>> spentTimers_;
 
     CIVParser parser_;
     ScopeAssembler scope_;

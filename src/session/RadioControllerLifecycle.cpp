@@ -30,15 +30,18 @@ QString fromStd(const std::string &text) {
 
 } // namespace
 
-RadioController::RadioController(Clock &clock, TransportFactory factory, QObject *parent)
+RadioController::RadioController(Clock &clock, TransportFactory factory,
+                                 std::shared_ptr<AudioFactory> audio, QObject *parent)
     : QObject(parent)
     , clock_(clock)
     , factory_(std::move(factory))
+    , audio_(std::move(audio))
     , lastFrameReceived_(clock.now())
     , lastScopeFrame_(clock.now())
     , lastScopeRequest_(clock.now()) {
     pollTimer_ = clock_.makeTimer([this] { pollTimerFired(); });
     flushTimer_ = clock_.makeTimer([this] { flush(); });
+    transmitWatchdog_ = clock_.makeTimer([this] { watchdogFired(); });
 }
 
 RadioController::~RadioController() {
@@ -46,15 +49,16 @@ RadioController::~RadioController() {
     for (const auto &connection : receiveConnections_)
         QObject::disconnect(connection);
     connectionTests_.clear();
+    // Audio objects block while they stop, so even now they stop off the GUI thread.
+    closeTransmitGate();
+    if (transmitAudio_)
+        audio_->stop(std::move(transmitAudio_), {});
+    if (player_)
+        audio_->stop(std::move(player_), {});
+    if (capture_)
+        audio_->stop(std::move(capture_), {});
     transports_.clear();
     transport_ = nullptr;
-}
-
-void RadioController::setMuted(bool muted) {
-    if (isMuted_ == muted)
-        return;
-    isMuted_ = muted;
-    emit mutedChanged();
 }
 
 void RadioController::setSelectedModel(RadioModel model) {
@@ -134,6 +138,7 @@ void RadioController::connect(AppSettings &settings) {
     resetSessionState();
 
     sessionSettings_ = &settings;
+    ++connectionSerial_;
     networkAudio_ = std::move(networkAudio);
     setStatus(Status::connecting());
     transport_ = transport.get();
@@ -233,7 +238,7 @@ void RadioController::clearCancelProgress() {
 void RadioController::disconnect() {
     if (transport_ == nullptr)
         return;
-    stopTransmitting();
+    stopTransmit();
     const Status before = status_;
     if (before.isConnected())
         sendScopeDataOff();
@@ -252,7 +257,7 @@ void RadioController::shutdown(std::function<void()> done) {
         return;
     }
     RadioTransport *transport = transport_;
-    stopTransmitting();
+    stopTransmit();
     if (status_.isConnected())
         sendScopeDataOff();
     setStatus(Status::disconnected());
@@ -323,6 +328,7 @@ void RadioController::scheduleRelease() {
 
 void RadioController::releaseFinished() {
     isReleaseScheduled_ = false;
+    spentTimers_.clear();
     std::erase_if(transports_, [](const OwnedTransport &entry) {
         return entry.isRetired && !entry.isOpening && !entry.isSayingGoodbye;
     });
@@ -349,32 +355,6 @@ void RadioController::testConnection(const AppSettings &settings,
     ConnectionTest *started = test.get();
     connectionTests_.push_back(std::move(test));
     started->start();
-}
-
-// Seams: transmit control and receive audio fill these; the calls stand where they belong.
-
-void RadioController::stopTransmitting() {
-    // Nothing can be keyed yet: keying arrives with transmit control.
-}
-
-void RadioController::finishTransmit() {
-    if (isTransmitRequested_) {
-        isTransmitRequested_ = false;
-        emit transmitRequestedChanged();
-    }
-}
-
-void RadioController::startReceiveAudio(AppSettings &settings,
-                                        std::shared_ptr<AudioRingBuffer> networkAudio) {
-    // Receive audio arrives with its own code; over the network the transport already fills
-    // `networkAudio` without a player.
-    (void)settings;
-    (void)networkAudio;
-}
-
-void RadioController::stopReceiveAudio() {
-    // No player or capture exists yet, so there is nothing to stop and no "Disconnecting…" to
-    // show; receive audio takes its objects out here and stops them off the GUI thread.
 }
 
 } // namespace orvane

@@ -2,6 +2,7 @@
 // and over loopback UDP, in real time.
 
 #include "RadioSimulator.h"
+#include "ScriptedAudio.h"
 #include "session/RadioController.h"
 #include "settings/AppSettings.h"
 #include "settings/CredentialStore.h"
@@ -97,7 +98,8 @@ protected:
     AppSettings settings{store, credentials};
     QtClock clock;
     std::unique_ptr<RadioSimulator> simulator;
-    RadioController controller{clock};
+    // No sound server here: the receive audio waits for an audio system that never answers.
+    RadioController controller{clock, makeTransport, std::make_shared<testing::NoAudio>()};
 };
 
 // A disconnect only asks the transport to close, and its goodbye leaves from the transport's
@@ -238,7 +240,8 @@ struct SerialSession {
     MemoryCredentials credentials;
     AppSettings settings{store, credentials};
     QtClock clock;
-    RadioController controller{clock};
+    // No sound server here: the receive audio waits for an audio system that never answers.
+    RadioController controller{clock, makeTransport, std::make_shared<testing::NoAudio>()};
 };
 
 /// Entries of a /proc/self directory: open descriptors ("fd") or threads ("task").

@@ -35,7 +35,8 @@ TEST_F(SessionTest, UsbConnectShowsThePortNameUntilTheTransportOpens) {
     EXPECT_EQ(statusChanges.count(), 1);
     // Windows bind through the property system.
     EXPECT_EQ(controller.property("status").value<Status>(), Status::connected());
-    EXPECT_EQ(controller.activity(), std::nullopt);
+    // The connection's own progress text gives way to the receive audio's.
+    EXPECT_EQ(controller.activity(), QStringLiteral("Starting receiver audio\u2026"));
     // The first poll request, then the scope on and its data output on.
     ASSERT_EQ(link().sent.size(), 3U);
     EXPECT_EQ(link().sent[0].bytes, (Bytes{0xFE, 0xFE, 0x94, 0xE0, 0x03, 0xFD}));

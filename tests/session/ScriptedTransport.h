@@ -34,6 +34,8 @@ struct ScriptedLink {
     bool isOpenCalled = false;
     RadioTransport::OpenCompletion pendingOpen;
     std::vector<Sent> sent;
+    /// Every block of transmit audio, in order.
+    std::vector<Bytes> audioSent;
     int closes = 0;
     int goodbyes = 0;
     std::function<void()> pendingGoodbye;
@@ -66,7 +68,7 @@ public:
     void close() override;
     void closeGracefully(std::function<void()> completion) override;
     bool enablesTransmitAudio() const override { return link_->enablesTransmitAudio; }
-    void sendAudio(Bytes) override {}
+    void sendAudio(Bytes pcm16) override { link_->audioSent.push_back(std::move(pcm16)); }
 
 private:
     std::shared_ptr<ScriptedLink> link_;

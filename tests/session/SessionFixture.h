@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScriptedAudio.h"
 #include "ScriptedTransport.h"
 #include "session/RadioController.h"
 #include "settings/AppSettings.h"
@@ -54,6 +55,8 @@ protected:
         return std::make_unique<ScriptedTransport>(link);
     }
 
+    ~SessionTest() override { audio.reset(); }
+
     ScriptedLink &link() { return *links.back(); }
 
     /// Connects and lets the port open at once: the controller is then connected.
@@ -75,10 +78,14 @@ protected:
     ManualClock clock;
     std::vector<std::shared_ptr<ScriptedLink>> links;
     std::optional<TransportError> buildError;
+    std::shared_ptr<ScriptedAudio> audioPointer = std::make_shared<ScriptedAudio>();
+    ScriptedAudio &audio = *audioPointer;
     RadioController controller{
-        clock, [this](const AppSettings &s, std::shared_ptr<AudioRingBuffer> sink, bool transmit) {
+        clock,
+        [this](const AppSettings &s, std::shared_ptr<AudioRingBuffer> sink, bool transmit) {
             return build(s, std::move(sink), transmit);
-        }};
+        },
+        audioPointer};
 };
 
 /// The payload bytes after the command of every sent frame with this command.

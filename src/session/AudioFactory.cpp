@@ -1,0 +1,147 @@
+#include "AudioFactory.h"
+
+#include "audio/AudioDevice.h"
+#include "audio/AudioOutputPlayer.h"
+#include "audio/AudioRingBuffer.h"
+#include "audio/MicrophonePermission.h"
+#include "audio/RadioAudioCapture.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace orvane {
+
+namespace {
+
+class Capture final : public ReceiveCapture {
+public:
+    explicit Capture(std::unique_ptr<RadioAudioCapture> capture)
+        : capture_(std::move(capture)) {}
+    void stop() override { capture_->stop(); }
+    std::shared_ptr<AudioRingBuffer> buffer() const override { return capture_->buffer(); }
+
+private:
+    std::unique_ptr<RadioAudioCapture> capture_;
+};
+
+class Player final : public ReceivePlayer {
+public:
+    explicit Player(std::unique_ptr<AudioOutputPlayer> player)
+        : player_(std::move(player)) {}
+    void stop() override { player_->stop(); }
+    void setMuted(bool muted) override { player_->setMuted(muted); }
+
+private:
+    std::unique_ptr<AudioOutputPlayer> player_;
+};
+
+class Transmit final : public SessionAudio {
+public:
+    explicit Transmit(std::unique_ptr<TransmitAudio> audio)
+        : audio_(std::move(audio)) {}
+    void stop() override { audio_->stop(); }
+
+private:
+    std::unique_ptr<TransmitAudio> audio_;
+};
+
+/// Runs `work` on the thread pool and hands its result to `done` on the GUI thread.
+template <typename Result, typename Work>
+void offThread(Work work, std::function<void(Result)> done) {
+    (void)QtConcurrent::run([work = std::move(work), done = std::move(done)]() mutable {
+        // Shared so that the queued call can be copied; the result itself moves once.
+        auto result = std::make_shared<std::optional<Result>>(work());
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [result, done = std::move(done)] {
+                if (done)
+                    done(std::move(**result));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+/// Converts the audio layer's result into the session's interface type.
+template <typename To, typename Wrapper, typename From>
+AudioResult<std::unique_ptr<To>> wrapped(AudioResult<std::unique_ptr<From>> built) {
+    if (!built.ok())
+        return built.error();
+    return std::unique_ptr<To>(std::make_unique<Wrapper>(built.take()));
+}
+
+class PlatformAudioFactory final : public AudioFactory {
+public:
+    void requestMicrophoneAccess(std::function<void(bool)> done) override {
+        // The answer may come at once; the session expects it later, on the GUI thread.
+        orvane::requestMicrophoneAccess([done = std::move(done)](bool granted) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [done, granted] { done(granted); },
+                Qt::QueuedConnection);
+        });
+    }
+
+    std::optional<std::string> radioInputUID() override {
+        auto device = radioDevice(inputDevices());
+        return device ? std::optional(device->uid) : std::nullopt;
+    }
+
+    bool hasDevice(const std::string &uid) override { return deviceID(uid).has_value(); }
+
+    std::optional<std::string> outputDeviceUID(const std::string &uid) override {
+        auto device = outputDevice(uid);
+        return device ? std::optional(device->uid) : std::nullopt;
+    }
+
+    void buildCapture(const std::string &uid, Built<ReceiveCapture> done) override {
+        offThread<AudioResult<std::unique_ptr<ReceiveCapture>>>(
+            [uid] { return wrapped<ReceiveCapture, Capture>(RadioAudioCapture::create(uid)); },
+            std::move(done));
+    }
+
+    void buildPlayer(const std::string &uid, std::shared_ptr<AudioRingBuffer> buffer,
+                     Built<ReceivePlayer> done) override {
+        offThread<AudioResult<std::unique_ptr<ReceivePlayer>>>(
+            [uid, buffer = std::move(buffer)] {
+                const double rate = buffer->sampleRate();
+                // The render keeps the buffer alive for as long as the player pulls from it.
+                auto render = [buffer](std::span<float> samples) { buffer->read(samples); };
+                return wrapped<ReceivePlayer, Player>(
+                    AudioOutputPlayer::create(uid, rate, std::move(render)));
+            },
+            std::move(done));
+    }
+
+    void buildTransmit(const std::string &inputUID, TransmitAudio::Destination destination,
+                       double gainDB, Built<SessionAudio> done) override {
+        offThread<AudioResult<std::unique_ptr<SessionAudio>>>(
+            [inputUID, destination = std::move(destination), gainDB] {
+                return wrapped<SessionAudio, Transmit>(
+                    TransmitAudio::create(inputUID, destination, gainDB));
+            },
+            std::move(done));
+    }
+
+    void stop(std::unique_ptr<SessionAudio> object, std::function<void()> done) override {
+        std::shared_ptr<SessionAudio> shared(std::move(object));
+        offThread<bool>(
+            [shared]() mutable {
+                if (shared)
+                    shared->stop();
+                shared.reset();
+                return true;
+            },
+            std::function<void(bool)>([done = std::move(done)](bool) {
+                if (done)
+                    done();
+            }));
+    }
+};
+
+} // namespace
+
+std::shared_ptr<AudioFactory> makeAudioFactory() {
+    return std::make_shared<PlatformAudioFactory>();
+}
+
+} // namespace orvane

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "audio/AudioError.h"
+#include "audio/TransmitAudio.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace orvane {
+
+class AudioRingBuffer;
+
+/// An audio object the session holds while it runs. `stop` blocks until its audio thread is
+/// done, so the session only ever calls it through `AudioFactory::stop`.
+class SessionAudio {
+public:
+    virtual ~SessionAudio() = default;
+    virtual void stop() = 0;
+};
+
+/// The radio's USB receive audio, captured into its buffer.
+class ReceiveCapture : public SessionAudio {
+public:
+    virtual std::shared_ptr<AudioRingBuffer> buffer() const = 0;
+};
+
+/// Plays a buffer on the speaker. `setMuted` is safe on the GUI thread.
+class ReceivePlayer : public SessionAudio {
+public:
+    virtual void setMuted(bool muted) = 0;
+};
+
+/// Where the session gets its audio objects: the audio system in production, a script in tests.
+/// Builds and stops run off the GUI thread; every completion runs later on the GUI thread, never
+/// inside the call that started it.
+class AudioFactory {
+public:
+    template <typename T> using Built = std::function<void(AudioResult<std::unique_ptr<T>>)>;
+
+    virtual ~AudioFactory() = default;
+
+    virtual void requestMicrophoneAccess(std::function<void(bool granted)> done) = 0;
+    /// The UID of the radio's USB sound device among the inputs; none if there is none.
+    virtual std::optional<std::string> radioInputUID() = 0;
+    /// Whether the audio system knows a device by this UID.
+    virtual bool hasDevice(const std::string &uid) = 0;
+    /// The output device for a stored UID (exact, otherwise the radio among the outputs).
+    virtual std::optional<std::string> outputDeviceUID(const std::string &uid) = 0;
+
+    virtual void buildCapture(const std::string &uid, Built<ReceiveCapture> done) = 0;
+    /// Plays `buffer` at its own sample rate on the output `uid` (empty: the default output).
+    virtual void buildPlayer(const std::string &uid, std::shared_ptr<AudioRingBuffer> buffer,
+                             Built<ReceivePlayer> done) = 0;
+    virtual void buildTransmit(const std::string &inputUID, TransmitAudio::Destination destination,
+                               double gainDB, Built<SessionAudio> done) = 0;
+    /// Stops and destroys `object`; `done` (may be empty) runs once it has stopped.
+    virtual void stop(std::unique_ptr<SessionAudio> object, std::function<void()> done) = 0;
+};
+
+/// The audio system's objects, built and stopped on the global thread pool.
+std::shared_ptr<AudioFactory> makeAudioFactory();
+
+} // namespace orvane

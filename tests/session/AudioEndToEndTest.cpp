@@ -1,0 +1,150 @@
+// The receive audio with the real audio objects and a network connection to the radio
+// simulator, while no audio server can be reached: the busy retries run on virtual time while
+// the builds really fail off the GUI thread.
+
+#include "RadioSimulator.h"
+#include "session/RadioController.h"
+#include "settings/AppSettings.h"
+#include "settings/CredentialStore.h"
+#include "support/ManualClock.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace orvane::sim {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString notRespondingText = QStringLiteral(
+    "Receiver audio unavailable: the audio system didn't respond. Click Retry Audio, or check the "
+    "speaker chosen in Settings \u203A Audio.");
+
+QString retryText(int attempt) {
+    return QStringLiteral("Starting receiver audio\u2026 The audio system is busy; retrying (%1 "
+                          "of 4).")
+        .arg(attempt);
+}
+
+template <typename Done> bool spinUntil(Done done, std::chrono::milliseconds limit) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done() && elapsed.elapsed() < limit.count())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    return done();
+}
+
+class MemoryCredentials final : public CredentialStore {
+public:
+    std::optional<QString> read() override { return stored_; }
+    void write(const QString &password) override { stored_ = password; }
+    void remove() override { stored_.reset(); }
+
+private:
+    std::optional<QString> stored_;
+};
+
+class NoAudioServer : public ::testing::Test {
+protected:
+    NoAudioServer() {
+        const char *saved = std::getenv("PULSE_SERVER");
+        if (saved)
+            savedServer_ = saved;
+        const auto nowhere = std::filesystem::path(dir.path().toStdString()) / "no-server";
+        ::setenv("PULSE_SERVER", ("unix:" + nowhere.string()).c_str(), 1);
+    }
+
+    ~NoAudioServer() override {
+        bool done = false;
+        controller.shutdown([&] { done = true; });
+        spinUntil([&] { return done && !controller.isDisconnecting(); }, 2s);
+        if (savedServer_)
+            ::setenv("PULSE_SERVER", savedServer_->c_str(), 1);
+        else
+            ::unsetenv("PULSE_SERVER");
+    }
+
+    void SetUp() override {
+        SimulatorOptions options;
+        options.radio.model = RadioModel::ic7300;
+        options.serial = false;
+        options.lan = true;
+        options.network.controlPort = options.network.civPort = options.network.audioPort = 0;
+        options.network.username = "operator";
+        options.network.password = "correct horse";
+        options.network.radioName = QStringLiteral("IC-7300");
+        simulator = std::make_unique<RadioSimulator>(options);
+        ASSERT_FALSE(simulator->start());
+
+        settings.setRigModel(RadioModel::ic7300);
+        settings.setConnectionType(ConnectionType::network);
+        settings.setHost(QStringLiteral("127.0.0.1"));
+        settings.setPort(simulator->controlPort());
+        settings.setUsername(QStringLiteral("operator"));
+        settings.setPassword(QStringLiteral("correct horse"));
+        controller.connect(settings);
+        ASSERT_TRUE(spinUntil([&] { return controller.status().isConnected(); }, 10s))
+            << controller.status().message().toStdString();
+    }
+
+    /// Waits, in real time, for the failed build of `attempt` to show its retry text.
+    bool retryShown(int attempt) {
+        return spinUntil([&] { return controller.activity() == retryText(attempt); }, 10s);
+    }
+
+    /// Moves virtual time on one poll interval at a time, letting the radio answer in between, so
+    /// that the connection stays alive.
+    void pause(Duration total) {
+        const auto until = clock.now() + total;
+        while (clock.now() < until) {
+            clock.advance(std::min<Duration>(RadioController::pollInterval, until - clock.now()));
+            QElapsedTimer elapsed;
+            elapsed.start();
+            while (elapsed.elapsed() < 3)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+    }
+
+    QTemporaryDir dir;
+    QSettings store{dir.filePath(QStringLiteral("Orvane.conf")), QSettings::IniFormat};
+    MemoryCredentials credentials;
+    AppSettings settings{store, credentials};
+    testing::ManualClock clock;
+    std::unique_ptr<RadioSimulator> simulator;
+    RadioController controller{clock};
+    std::optional<std::string> savedServer_;
+};
+
+TEST_F(NoAudioServer, TheBuilderRetriesFourTimesThenSaysTheAudioSystemDidNotRespond) {
+    for (int attempt = 1; attempt <= 4; ++attempt) {
+        ASSERT_TRUE(retryShown(attempt))
+            << attempt << ": " << controller.activity().value_or(QString()).toStdString() << " / "
+            << controller.audioIssue().value_or(QString()).toStdString() << " / "
+            << controller.status().message().toStdString();
+        EXPECT_EQ(controller.audioIssue(), std::nullopt);
+        pause(RadioController::audioRetryPause);
+    }
+    ASSERT_TRUE(spinUntil([&] { return controller.audioIssue().has_value(); }, 10s));
+    EXPECT_EQ(controller.audioIssue(), notRespondingText);
+    EXPECT_EQ(controller.activity(), std::nullopt);
+    EXPECT_TRUE(controller.status().isConnected());
+}
+
+TEST_F(NoAudioServer, ADisconnectDuringTheRetryPauseEndsWithoutAMessage) {
+    ASSERT_TRUE(retryShown(1));
+    controller.disconnect();
+    clock.advance(RadioController::audioRetryPause);
+    spinUntil([] { return false; }, 300ms);
+    EXPECT_EQ(controller.audioIssue(), std::nullopt);
+    EXPECT_EQ(controller.activity(), std::nullopt);
+}
+
+} // namespace
+} // namespace orvane::sim
