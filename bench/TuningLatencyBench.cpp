@@ -9,6 +9,7 @@
 #include "session/RadioController.h"
 #include "settings/AppSettings.h"
 #include "support/EventLoop.h"
+#include "support/MemoryCredentials.h"
 #include "transport/IcomNetworkTransport.h"
 #include "transport/QtClock.h"
 
@@ -31,18 +32,12 @@ using orvane::testing::spinUntil;
 
 namespace {
 
+using orvane::testing::MemoryCredentials;
+
 // 500 changes per figure; a short run (as `scripts/bench --quick` asks the other programs for,
 // with a small --benchmark_min_time) takes 50.
 int samples = 500;
 constexpr std::uint8_t address = 0xA4;
-
-class MemoryCredentials final : public CredentialStore {
-public:
-    std::optional<QString> read() override { return stored; }
-    void write(const QString &password) override { stored = password; }
-    void remove() override { stored.reset(); }
-    std::optional<QString> stored;
-};
 
 struct Figures {
     double median = 0;

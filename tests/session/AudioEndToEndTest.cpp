@@ -7,6 +7,7 @@
 #include "settings/AppSettings.h"
 #include "settings/CredentialStore.h"
 #include "support/ManualClock.h"
+#include "support/MemoryCredentials.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,6 +21,8 @@
 
 namespace orvane::sim {
 namespace {
+
+using orvane::testing::MemoryCredentials;
 
 using namespace std::chrono_literals;
 
@@ -40,16 +43,6 @@ template <typename Done> bool spinUntil(Done done, std::chrono::milliseconds lim
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
     return done();
 }
-
-class MemoryCredentials final : public CredentialStore {
-public:
-    std::optional<QString> read() override { return stored_; }
-    void write(const QString &password) override { stored_ = password; }
-    void remove() override { stored_.reset(); }
-
-private:
-    std::optional<QString> stored_;
-};
 
 class NoAudioServer : public ::testing::Test {
 protected:

@@ -6,6 +6,7 @@
 #include "session/RadioController.h"
 #include "settings/AppSettings.h"
 #include "settings/CredentialStore.h"
+#include "support/MemoryCredentials.h"
 #include "transport/QtClock.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,8 @@
 namespace orvane::sim {
 namespace {
 
+using orvane::testing::MemoryCredentials;
+
 using namespace std::chrono_literals;
 
 template <typename Done> bool spinUntil(Done done, std::chrono::milliseconds limit) {
@@ -36,16 +39,6 @@ template <typename Done> bool spinUntil(Done done, std::chrono::milliseconds lim
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
     return done();
 }
-
-class MemoryCredentials final : public CredentialStore {
-public:
-    std::optional<QString> read() override { return stored_; }
-    void write(const QString &password) override { stored_ = password; }
-    void remove() override { stored_.reset(); }
-
-private:
-    std::optional<QString> stored_;
-};
 
 enum class Link { serial, network };
 

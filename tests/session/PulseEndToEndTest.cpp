@@ -9,6 +9,7 @@
 #include "settings/AppSettings.h"
 #include "settings/CredentialStore.h"
 #include "support/ManualClock.h"
+#include "support/MemoryCredentials.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,17 +25,9 @@
 namespace orvane::sim {
 namespace {
 
+using orvane::testing::MemoryCredentials;
+
 using namespace std::chrono_literals;
-
-class MemoryCredentials final : public CredentialStore {
-public:
-    std::optional<QString> read() override { return stored_; }
-    void write(const QString &password) override { stored_ = password; }
-    void remove() override { stored_.reset(); }
-
-private:
-    std::optional<QString> stored_;
-};
 
 class AudioSessionEndToEnd : public ::testing::Test {
 protected:

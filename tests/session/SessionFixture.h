@@ -6,6 +6,7 @@
 #include "settings/AppSettings.h"
 #include "settings/CredentialStore.h"
 #include "support/ManualClock.h"
+#include "support/MemoryCredentials.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -22,16 +23,6 @@ namespace orvane::testing {
 using namespace std::chrono_literals;
 
 /// A password store in memory: the session never reads the password itself.
-class MemoryCredentials final : public CredentialStore {
-public:
-    std::optional<QString> read() override { return stored_; }
-    void write(const QString &password) override { stored_ = password; }
-    void remove() override { stored_.reset(); }
-
-private:
-    std::optional<QString> stored_;
-};
-
 /// A controller on virtual time whose transports are scripted: `links` holds one entry per
 /// transport built, in order. The settings describe an IC-7300 at 94h on a USB port.
 class SessionTest : public ::testing::Test {

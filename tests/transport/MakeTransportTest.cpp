@@ -1,5 +1,6 @@
 #include "transport/MakeTransport.h"
 #include "settings/AppSettings.h"
+#include "support/MemoryCredentials.h"
 #include "transport/IcomNetworkTransport.h"
 #include "transport/SerialTransport.h"
 
@@ -12,13 +13,7 @@
 namespace orvane {
 namespace {
 
-class MemoryCredentials final : public CredentialStore {
-public:
-    std::optional<QString> read() override { return stored; }
-    void write(const QString &password) override { stored = password; }
-    void remove() override { stored.reset(); }
-    std::optional<QString> stored;
-};
+using orvane::testing::MemoryCredentials;
 
 class MakeTransportTest : public ::testing::Test {
 protected:
