@@ -2,6 +2,7 @@
 // simulator, while no audio server can be reached: the busy retries run on virtual time while
 // the builds really fail off the GUI thread.
 
+#include "NetworkRadio.h"
 #include "RadioSimulator.h"
 #include "session/RadioController.h"
 #include "settings/AppSettings.h"
@@ -65,23 +66,9 @@ protected:
     }
 
     void SetUp() override {
-        SimulatorOptions options;
-        options.radio.model = RadioModel::ic7300;
-        options.serial = false;
-        options.lan = true;
-        options.network.controlPort = options.network.civPort = options.network.audioPort = 0;
-        options.network.username = "operator";
-        options.network.password = "correct horse";
-        options.network.radioName = QStringLiteral("IC-7300");
-        simulator = std::make_unique<RadioSimulator>(options);
+        simulator = std::make_unique<RadioSimulator>(networkIC7300());
         ASSERT_FALSE(simulator->start());
-
-        settings.setRigModel(RadioModel::ic7300);
-        settings.setConnectionType(ConnectionType::network);
-        settings.setHost(QStringLiteral("127.0.0.1"));
-        settings.setPort(simulator->controlPort());
-        settings.setUsername(QStringLiteral("operator"));
-        settings.setPassword(QStringLiteral("correct horse"));
+        useNetworkRadio(settings, *simulator);
         controller.connect(settings);
         ASSERT_TRUE(spinUntil([&] { return controller.status().isConnected(); }, 10s))
             << controller.status().message().toStdString();

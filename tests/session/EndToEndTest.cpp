@@ -1,6 +1,7 @@
 // The controller with its real transports against the radio simulator, over a pseudo-terminal
 // and over loopback UDP, in real time.
 
+#include "NetworkRadio.h"
 #include "RadioSimulator.h"
 #include "ScriptedAudio.h"
 #include "session/RadioController.h"
@@ -66,11 +67,7 @@ protected:
             settings.setSerialPort(simulator->serialPath());
             settings.setBaudRate(115'200);
         } else {
-            settings.setConnectionType(ConnectionType::network);
-            settings.setHost(QStringLiteral("127.0.0.1"));
-            settings.setPort(simulator->controlPort());
-            settings.setUsername(QStringLiteral("operator"));
-            settings.setPassword(QStringLiteral("correct horse"));
+            useNetworkRadio(settings, *simulator);
         }
     }
 

@@ -3,6 +3,7 @@
 // the microphone path, the commands as the radio receives them, and the radio that refuses to
 // key out of band. The controller runs on virtual time; the radio and the audio on real time.
 
+#include "NetworkRadio.h"
 #include "RadioSimulator.h"
 #include "audio/PulseServer.h"
 #include "session/RadioController.h"
@@ -32,23 +33,9 @@ using namespace std::chrono_literals;
 class AudioSessionEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        SimulatorOptions options;
-        options.radio.model = RadioModel::ic7300;
-        options.serial = false;
-        options.lan = true;
-        options.network.controlPort = options.network.civPort = options.network.audioPort = 0;
-        options.network.username = "operator";
-        options.network.password = "correct horse";
-        options.network.radioName = QStringLiteral("IC-7300");
-        simulator = std::make_unique<RadioSimulator>(options);
+        simulator = std::make_unique<RadioSimulator>(networkIC7300());
         ASSERT_FALSE(simulator->start());
-
-        settings.setRigModel(RadioModel::ic7300);
-        settings.setConnectionType(ConnectionType::network);
-        settings.setHost(QStringLiteral("127.0.0.1"));
-        settings.setPort(simulator->controlPort());
-        settings.setUsername(QStringLiteral("operator"));
-        settings.setPassword(QStringLiteral("correct horse"));
+        useNetworkRadio(settings, *simulator);
         controller.connect(settings);
         ASSERT_TRUE(realTimeUntil([&] { return controller.status().isConnected(); }));
         // The poll loop learns the mode and the data mode.
