@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -46,6 +47,10 @@ private:
     int status_;
     bool isNotResponding_;
 };
+
+/// Told when a running stream ends without being stopped (its device went away, or the audio
+/// system did). Called at most once, on the audio thread: it must not block or stop the object.
+using AudioFailureHandler = std::function<void(AudioPlatformError)>;
 
 /// Any error an audio object's construction can fail with.
 class AudioError {

@@ -12,6 +12,7 @@ struct AudioOutputPlayer::Engine {
     pa_stream *stream = nullptr;
     Render render;
     std::atomic<bool> isMuted{false};
+    PulseConnection::StreamWatch watch;
 
     ~Engine() {
         if (stream) {
@@ -50,7 +51,8 @@ struct AudioOutputPlayer::Engine {
 };
 
 AudioResult<std::unique_ptr<AudioOutputPlayer>>
-AudioOutputPlayer::create(const std::string &deviceUID, double sampleRate, Render render) {
+AudioOutputPlayer::create(const std::string &deviceUID, double sampleRate, Render render,
+                          AudioFailureHandler onFailure) {
     const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(sampleRate), 1};
     if (!(sampleRate >= 1 && sampleRate <= PA_RATE_MAX) || !pa_sample_spec_valid(&format))
         return ReceiveAudioError(ReceiveAudioError::Kind::unusableFormat);
@@ -94,6 +96,9 @@ AudioOutputPlayer::create(const std::string &deviceUID, double sampleRate, Rende
         return AudioPlatformError("start the audio output", pulse.lastStatus());
     if (auto error = pulse.awaitReady(engine->stream, "start the audio output"))
         return *error;
+    engine->watch.stage = "keep playing on the output device";
+    engine->watch.onFailure = std::move(onFailure);
+    pulse.watch(engine->stream, engine->watch);
     return std::unique_ptr<AudioOutputPlayer>(new AudioOutputPlayer(std::move(engine)));
 }
 

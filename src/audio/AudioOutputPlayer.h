@@ -24,9 +24,11 @@ public:
     static constexpr double targetLatency = 0.04;
 
     /// `deviceUID` names the sink; empty or unknown plays on the server's default output.
-    /// A sample rate the audio system cannot use fails with `unusableFormat`.
-    static AudioResult<std::unique_ptr<AudioOutputPlayer>> create(const std::string &deviceUID,
-                                                                  double sampleRate, Render render);
+    /// A sample rate the audio system cannot use fails with `unusableFormat`. `onFailure` hears
+    /// of a playback that ends on its own (stage "keep playing on the output device").
+    static AudioResult<std::unique_ptr<AudioOutputPlayer>>
+    create(const std::string &deviceUID, double sampleRate, Render render,
+           AudioFailureHandler onFailure = {});
 
     ~AudioOutputPlayer();
     AudioOutputPlayer(const AudioOutputPlayer &) = delete;

@@ -13,6 +13,7 @@ struct AudioQueueInput::Queue {
     OnSamples onSamples;
     std::vector<float> block; // gathers fragments into one whole block
     std::size_t filled = 0;
+    PulseConnection::StreamWatch watch;
 
     ~Queue() {
         if (stream) {
@@ -60,7 +61,8 @@ std::size_t AudioQueueInput::blockFrames(double bufferDuration) {
 }
 
 AudioResult<std::unique_ptr<AudioQueueInput>>
-AudioQueueInput::create(const std::string &deviceUID, double bufferDuration, OnSamples onSamples) {
+AudioQueueInput::create(const std::string &deviceUID, double bufferDuration, OnSamples onSamples,
+                        AudioFailureHandler onFailure) {
     auto connection = PulseConnection::connect("Orvane input");
     if (!connection)
         return connection.error();
@@ -94,6 +96,9 @@ AudioQueueInput::create(const std::string &deviceUID, double bufferDuration, OnS
             return AudioPlatformError("select the input device", error->status());
         return *error;
     }
+    queue->watch.stage = "keep capturing from the input device";
+    queue->watch.onFailure = std::move(onFailure);
+    pulse.watch(queue->stream, queue->watch);
     return std::unique_ptr<AudioQueueInput>(new AudioQueueInput(std::move(queue)));
 }
 

@@ -28,8 +28,12 @@ public:
 
     /// `deviceUID` names the source; empty means the server's default input. `bufferDuration`
     /// in seconds (0.05 for receive audio and the monitor, 0.02 for transmit audio).
-    static AudioResult<std::unique_ptr<AudioQueueInput>>
-    create(const std::string &deviceUID, double bufferDuration, OnSamples onSamples);
+    /// `onFailure` hears of a capture that ends on its own (stage "keep capturing from the input
+    /// device").
+    static AudioResult<std::unique_ptr<AudioQueueInput>> create(const std::string &deviceUID,
+                                                                double bufferDuration,
+                                                                OnSamples onSamples,
+                                                                AudioFailureHandler onFailure = {});
 
     /// Frames per block: the integer part of `bufferDuration` × 48 000; bytes are 4 per frame.
     static std::size_t blockFrames(double bufferDuration);

@@ -143,4 +143,25 @@ std::optional<AudioPlatformError> PulseConnection::awaitReady(pa_stream *stream,
                               !contextIsGood(context_));
 }
 
+void PulseConnection::watch(pa_stream *stream, StreamWatch &watch) {
+    watch.connection = this;
+    pa_stream_set_state_callback(
+        stream,
+        [](pa_stream *stream, void *self) {
+            auto &watch = *static_cast<StreamWatch *>(self);
+            const auto state = pa_stream_get_state(stream);
+            if (PA_STREAM_IS_GOOD(state) || watch.hasFailed)
+                return;
+            watch.hasFailed = true;
+            if (!watch.onFailure)
+                return;
+            PulseConnection &connection = *watch.connection;
+            const int status = connection.lastStatus();
+            // A server that went away reads as one that does not respond, as it would at start.
+            watch.onFailure(AudioPlatformError(watch.stage, status == 0 ? -PA_ERR_UNKNOWN : status,
+                                               !contextIsGood(connection.context_)));
+        },
+        &watch);
+}
+
 } // namespace orvane

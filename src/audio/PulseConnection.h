@@ -55,6 +55,20 @@ public:
     /// server's error code (a time-out counts as not responding).
     std::optional<AudioPlatformError> awaitReady(pa_stream *stream, const std::string &stage);
 
+    /// What an owner keeps for a running stream so that its end is reported once. Lives as long
+    /// as the stream.
+    struct StreamWatch {
+        PulseConnection *connection = nullptr;
+        std::string stage; ///< completes "Couldn't …" in the report
+        AudioFailureHandler onFailure;
+        bool hasFailed = false;
+    };
+
+    /// Locked, once the stream is ready: from now on a failure of the stream, or of the
+    /// connection under it, reaches `watch.onFailure`. The owner removes the stream's state
+    /// callback before disconnecting it, so stopping is never reported.
+    void watch(pa_stream *stream, StreamWatch &watch);
+
     /// The last error code of the context, as a negative number.
     int lastStatus() const;
 

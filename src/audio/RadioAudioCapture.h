@@ -15,7 +15,9 @@ class RadioAudioCapture {
 public:
     static constexpr double bufferDuration = 0.05;
 
-    static AudioResult<std::unique_ptr<RadioAudioCapture>> create(const std::string &deviceUID);
+    /// `onFailure`: as for `AudioQueueInput`.
+    static AudioResult<std::unique_ptr<RadioAudioCapture>>
+    create(const std::string &deviceUID, AudioFailureHandler onFailure = {});
 
     /// The buffer the capture fills; stays readable after `stop`. Shared so that a player's
     /// render can keep it alive.

@@ -10,30 +10,104 @@
 #include <QMetaObject>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <mutex>
+#include <utility>
+
 namespace orvane {
 
 namespace {
 
+/// Carries a stream's failure from the audio thread to the session's handler on the GUI thread.
+/// The stream may fail before the session has its handler (while the build's result is on its
+/// way), so a failure waits here until the handler comes.
+class FailureRelay : public std::enable_shared_from_this<FailureRelay> {
+public:
+    AudioFailureHandler handler() {
+        return [relay = weak_from_this()](AudioPlatformError error) {
+            if (auto self = relay.lock())
+                self->fail(std::move(error));
+        };
+    }
+
+    void fail(AudioError error) {
+        std::lock_guard guard(mutex_);
+        if (isStopped_ || failure_)
+            return;
+        failure_ = std::move(error);
+        postLocked();
+    }
+
+    void setHandler(std::function<void(AudioError)> handler) {
+        std::lock_guard guard(mutex_);
+        handler_ = std::move(handler);
+        postLocked();
+    }
+
+    /// Before the stream stops: its ending is then no failure.
+    void stop() {
+        std::lock_guard guard(mutex_);
+        isStopped_ = true;
+        handler_ = nullptr;
+    }
+
+    static std::shared_ptr<FailureRelay> make() {
+        return std::shared_ptr<FailureRelay>(new FailureRelay);
+    }
+
+private:
+    FailureRelay() = default;
+
+    void postLocked() {
+        if (!failure_ || !handler_ || isStopped_)
+            return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [handler = std::exchange(handler_, nullptr), error = *failure_] { handler(error); },
+            Qt::QueuedConnection);
+    }
+
+    std::mutex mutex_;
+    std::function<void(AudioError)> handler_;
+    std::optional<AudioError> failure_;
+    bool isStopped_ = false;
+};
+
 class Capture final : public ReceiveCapture {
 public:
-    explicit Capture(std::unique_ptr<RadioAudioCapture> capture)
-        : capture_(std::move(capture)) {}
-    void stop() override { capture_->stop(); }
+    Capture(std::unique_ptr<RadioAudioCapture> capture, std::shared_ptr<FailureRelay> relay)
+        : capture_(std::move(capture))
+        , relay_(std::move(relay)) {}
+    void stop() override {
+        relay_->stop();
+        capture_->stop();
+    }
     std::shared_ptr<AudioRingBuffer> buffer() const override { return capture_->buffer(); }
+    void onFailure(std::function<void(AudioError)> handler) override {
+        relay_->setHandler(std::move(handler));
+    }
 
 private:
     std::unique_ptr<RadioAudioCapture> capture_;
+    std::shared_ptr<FailureRelay> relay_;
 };
 
 class Player final : public ReceivePlayer {
 public:
-    explicit Player(std::unique_ptr<AudioOutputPlayer> player)
-        : player_(std::move(player)) {}
-    void stop() override { player_->stop(); }
+    Player(std::unique_ptr<AudioOutputPlayer> player, std::shared_ptr<FailureRelay> relay)
+        : player_(std::move(player))
+        , relay_(std::move(relay)) {}
+    void stop() override {
+        relay_->stop();
+        player_->stop();
+    }
     void setMuted(bool muted) override { player_->setMuted(muted); }
+    void onFailure(std::function<void(AudioError)> handler) override {
+        relay_->setHandler(std::move(handler));
+    }
 
 private:
     std::unique_ptr<AudioOutputPlayer> player_;
+    std::shared_ptr<FailureRelay> relay_;
 };
 
 class Transmit final : public SessionAudio {
@@ -63,11 +137,13 @@ void offThread(Work work, std::function<void(Result)> done) {
 }
 
 /// Converts the audio layer's result into the session's interface type.
-template <typename To, typename Wrapper, typename From>
-AudioResult<std::unique_ptr<To>> wrapped(AudioResult<std::unique_ptr<From>> built) {
+template <typename To, typename Wrapper, typename From, typename... Extra>
+AudioResult<std::unique_ptr<To>> wrapped(AudioResult<std::unique_ptr<From>> built,
+                                         Extra &&...extra) {
     if (!built.ok())
         return built.error();
-    return std::unique_ptr<To>(std::make_unique<Wrapper>(built.take()));
+    return std::unique_ptr<To>(
+        std::make_unique<Wrapper>(built.take(), std::forward<Extra>(extra)...));
 }
 
 class PlatformAudioFactory final : public AudioFactory {
@@ -95,7 +171,11 @@ public:
 
     void buildCapture(const std::string &uid, Built<ReceiveCapture> done) override {
         offThread<AudioResult<std::unique_ptr<ReceiveCapture>>>(
-            [uid] { return wrapped<ReceiveCapture, Capture>(RadioAudioCapture::create(uid)); },
+            [uid] {
+                auto relay = FailureRelay::make();
+                return wrapped<ReceiveCapture, Capture>(
+                    RadioAudioCapture::create(uid, relay->handler()), relay);
+            },
             std::move(done));
     }
 
@@ -106,8 +186,10 @@ public:
                 const double rate = buffer->sampleRate();
                 // The render keeps the buffer alive for as long as the player pulls from it.
                 auto render = [buffer](std::span<float> samples) { buffer->read(samples); };
+                auto relay = FailureRelay::make();
                 return wrapped<ReceivePlayer, Player>(
-                    AudioOutputPlayer::create(uid, rate, std::move(render)));
+                    AudioOutputPlayer::create(uid, rate, std::move(render), relay->handler()),
+                    relay);
             },
             std::move(done));
     }

@@ -20,14 +20,22 @@ public:
     virtual void stop() = 0;
 };
 
+/// Receive audio that can end on its own: its device unplugged, the audio system gone.
+class ReceiveStream : public SessionAudio {
+public:
+    /// `handler` runs at most once, later, on the GUI thread, if the stream has ended or ends
+    /// without being stopped; never for a stop.
+    virtual void onFailure(std::function<void(AudioError)> handler) = 0;
+};
+
 /// The radio's USB receive audio, captured into its buffer.
-class ReceiveCapture : public SessionAudio {
+class ReceiveCapture : public ReceiveStream {
 public:
     virtual std::shared_ptr<AudioRingBuffer> buffer() const = 0;
 };
 
 /// Plays a buffer on the speaker. `setMuted` is safe on the GUI thread.
-class ReceivePlayer : public SessionAudio {
+class ReceivePlayer : public ReceiveStream {
 public:
     virtual void setMuted(bool muted) = 0;
 };

@@ -251,6 +251,8 @@ private:
                        std::function<void(std::optional<AudioError>, bool cancelled)> done);
     void endAudioStart();
     void reportAudioFailure(const AudioError &error);
+    /// Reports the installed capture or player ending on its own in `audioIssue`.
+    void watchReceiveStream(ReceiveStream &stream);
     template <typename T>
     void buildRetrying(std::function<void(AudioFactory::Built<T>)> step,
                        std::function<bool()> isCurrent,

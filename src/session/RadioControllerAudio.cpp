@@ -161,6 +161,7 @@ void RadioController::receivePermitted(std::uint64_t token, bool granted) {
                 if (self->capture_)
                     self->audio_->stop(std::move(self->capture_), {});
                 self->capture_ = built.take();
+                self->watchReceiveStream(*self->capture_);
                 self->audioBuffer_ = self->capture_->buffer();
                 self->receiveAudioStarted(token);
                 return;
@@ -227,6 +228,7 @@ void RadioController::startPlayback(
                 if (self->player_)
                     self->audio_->stop(std::move(self->player_), {});
                 self->player_ = std::move(player);
+                self->watchReceiveStream(*self->player_);
                 done(std::nullopt, false);
             });
     };
@@ -244,6 +246,17 @@ void RadioController::endAudioStart() {
 
 void RadioController::reportAudioFailure(const AudioError &error) {
     setAudioIssue(issueText(error));
+}
+
+void RadioController::watchReceiveStream(ReceiveStream &stream) {
+    QPointer<RadioController> self(this);
+    stream.onFailure([self, watched = &stream](AudioError error) {
+        // Only a stream still installed counts. The pointer cannot name a newer object: a
+        // failure is posted before its stream is stopped and freed, so it arrives ahead of the
+        // completion of any build after that.
+        if (self && (self->player_.get() == watched || self->capture_.get() == watched))
+            self->reportAudioFailure(error);
+    });
 }
 
 void RadioController::retryAudio() {

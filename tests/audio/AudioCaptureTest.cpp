@@ -109,14 +109,30 @@ TEST(AudioQueueInput, FailsWithTheStageAndTheServersError) {
     EXPECT_TRUE(noServer.error().isNotResponding());
 }
 
-TEST(AudioQueueInput, EndsWithoutACrashWhenItsDeviceIsUnplugged) {
+TEST(AudioQueueInput, ReportsOnceThatItsUnpluggedDeviceEndedTheCapture) {
     int module = loadModule("module-remap-source source_name=usb2_in master=radio.monitor");
     Captured captured;
-    auto input = AudioQueueInput::create("usb2_in", 0.02, captured.handler());
+    FailureLog failures;
+    auto input = AudioQueueInput::create("usb2_in", 0.02, captured.handler(), failures.handler());
     ASSERT_TRUE(input);
     ASSERT_TRUE(waitFor([&] { return captured.count() > 0; }));
     unloadModule(module);
+    auto failure = failures.first();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->description(),
+              "Couldn't keep capturing from the input device (error -12: Entity killed).");
+    EXPECT_FALSE(failure->isNotResponding());
     input.value()->stop();
+    EXPECT_EQ(failures.count(), 1u);
+}
+
+TEST(AudioQueueInput, StoppingIsNotReportedAsAFailure) {
+    Captured captured;
+    FailureLog failures;
+    auto input = AudioQueueInput::create("radio_in", 0.02, captured.handler(), failures.handler());
+    ASSERT_TRUE(input);
+    input.value()->stop();
+    EXPECT_EQ(failures.count(), 0u);
 }
 
 TEST(USBReceiveAudio, ToneIntoTheRadioComesOutOfTheSpeaker) {
@@ -163,13 +179,21 @@ TEST(USBReceiveAudio, CaptureFailsWithTheInputsError) {
 }
 
 TEST(USBReceiveAudio, ServerGoingAwayEndsTheStreamsAndANewStartWorksOnceItIsBack) {
-    auto capture = RadioAudioCapture::create("radio_in");
+    FailureLog captureFailures, playerFailures;
+    auto capture = RadioAudioCapture::create("radio_in", captureFailures.handler());
     ASSERT_TRUE(capture);
     auto buffer = capture.value()->buffer();
-    auto player = AudioOutputPlayer::create("speaker", buffer->sampleRate(),
-                                            [buffer](std::span<float> out) { buffer->read(out); });
+    auto player = AudioOutputPlayer::create(
+        "speaker", buffer->sampleRate(), [buffer](std::span<float> out) { buffer->read(out); },
+        playerFailures.handler());
     ASSERT_TRUE(player);
     PulseServer::instance().stop();
+    // Both hear of it as the audio system no longer answering, which Retry Audio is for.
+    for (auto *failures : {&captureFailures, &playerFailures}) {
+        auto failure = failures->first();
+        ASSERT_TRUE(failure);
+        EXPECT_TRUE(failure->isNotResponding()) << failure->description();
+    }
     player.value()->stop();
     capture.value()->stop();
 

@@ -129,7 +129,8 @@ TEST(AudioOutputPlayer, MuteSilencesAndUnmuteRestores) {
 }
 
 TEST(AudioOutputPlayer, StopEndsPlaybackAndTwiceOrMutedAfterIsHarmless) {
-    auto player = AudioOutputPlayer::create("speaker", 48'000, Constant{0.25f});
+    FailureLog failures;
+    auto player = AudioOutputPlayer::create("speaker", 48'000, Constant{0.25f}, failures.handler());
     ASSERT_TRUE(player);
     player.value()->stop();
     EXPECT_FALSE(player.value()->isRunning());
@@ -137,6 +138,7 @@ TEST(AudioOutputPlayer, StopEndsPlaybackAndTwiceOrMutedAfterIsHarmless) {
     player.value()->setMuted(true);
     auto heard = record("speaker.monitor", 0.2).samples;
     EXPECT_EQ(peak(heard), 0.0);
+    EXPECT_EQ(failures.count(), 0u); // stopping is not a failure
 }
 
 TEST(AudioOutputPlayer, RejectsASampleRateTheAudioSystemCannotUse) {
@@ -148,16 +150,23 @@ TEST(AudioOutputPlayer, RejectsASampleRateTheAudioSystemCannotUse) {
     }
 }
 
-TEST(AudioOutputPlayer, EndsWithoutACrashWhenItsDeviceIsUnplugged) {
+TEST(AudioOutputPlayer, EndsAndSaysSoWhenItsDeviceIsUnplugged) {
     int module = loadModule("module-null-sink sink_name=usb2");
-    auto player = AudioOutputPlayer::create("usb2", 48'000, Constant{0.25f});
+    FailureLog failures;
+    auto player = AudioOutputPlayer::create("usb2", 48'000, Constant{0.25f}, failures.handler());
     ASSERT_TRUE(player);
     unloadModule(module);
+    auto failure = failures.first();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->description(),
+              "Couldn't keep playing on the output device (error -12: Entity killed).");
+    EXPECT_FALSE(failure->isNotResponding());
     // Not moved to another device: the chosen one went away, so its playback ends.
     auto heard = record("speaker.monitor", 0.3).samples;
     EXPECT_EQ(peak(heard), 0.0);
     player.value()->setMuted(true);
     player.value()->stop();
+    EXPECT_EQ(failures.count(), 1u);
 }
 
 } // namespace

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "audio/AudioError.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -59,6 +63,33 @@ public:
 
 private:
     std::string saved_;
+};
+
+/// What an audio object reported through its failure handler, gathered from the audio thread.
+class FailureLog {
+public:
+    AudioFailureHandler handler() {
+        return [this](AudioPlatformError error) {
+            std::lock_guard guard(mutex_);
+            errors_.push_back(std::move(error));
+            reported_.notify_all();
+        };
+    }
+    /// Waits up to 5 s for the first report.
+    std::optional<AudioPlatformError> first() {
+        std::unique_lock guard(mutex_);
+        reported_.wait_for(guard, std::chrono::seconds(5), [&] { return !errors_.empty(); });
+        return errors_.empty() ? std::nullopt : std::optional(errors_.front());
+    }
+    std::size_t count() {
+        std::lock_guard guard(mutex_);
+        return errors_.size();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable reported_;
+    std::vector<AudioPlatformError> errors_;
 };
 
 /// Samples recorded from a source, with the steady-clock time at which its first sample was

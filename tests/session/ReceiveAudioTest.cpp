@@ -306,6 +306,60 @@ TEST_F(ReceiveAudioTest, RetryAudioStopsBothAndStartsAgainTheSameWay) {
     EXPECT_EQ(audio.live("capture").size(), 1U);
 }
 
+struct StreamEndCase {
+    const char *kind;
+    AudioError error;
+    QString issue;
+};
+
+class StreamEndTest : public ReceiveAudioTest,
+                      public ::testing::WithParamInterface<StreamEndCase> {};
+
+TEST_P(StreamEndTest, AStreamEndingOnItsOwnIsReportedAndRetryAudioRecovers) {
+    connectPlaying();
+    auto stream = audio.live(GetParam().kind).front();
+    ASSERT_TRUE(stream->onFailure);
+    stream->onFailure(GetParam().error);
+    EXPECT_EQ(controller.audioIssue(), GetParam().issue);
+    EXPECT_TRUE(controller.status().isConnected());
+
+    controller.retryAudio();
+    EXPECT_EQ(controller.audioIssue(), std::nullopt);
+    audio.finishStops();
+    audio.answerPermission(true);
+    audio.completeCapture();
+    audio.completePlayer();
+    EXPECT_EQ(audio.live("player").size(), 1U);
+    EXPECT_EQ(audio.live("capture").size(), 1U);
+    EXPECT_EQ(controller.audioIssue(), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, StreamEndTest,
+    ::testing::Values(
+        StreamEndCase{"player", AudioPlatformError("keep playing on the output device", -12),
+                      QStringLiteral("Receiver audio unavailable: Couldn't keep playing on the "
+                                     "output device (error -12: Entity killed).")},
+        StreamEndCase{"capture", AudioPlatformError("keep capturing from the input device", -12),
+                      QStringLiteral("Receiver audio unavailable: Couldn't keep capturing from "
+                                     "the input device (error -12: Entity killed).")},
+        StreamEndCase{"player", AudioPlatformError("keep playing on the output device", -11, true),
+                      notRespondingText}));
+
+TEST_F(ReceiveAudioTest, AStreamThatWasReplacedReportsNothing) {
+    connectPlaying();
+    auto oldPlayer = audio.live("player").front();
+    auto oldCapture = audio.live("capture").front();
+    controller.retryAudio();
+    audio.finishStops();
+    audio.answerPermission(true);
+    audio.completeCapture();
+    audio.completePlayer();
+    oldPlayer->onFailure(AudioPlatformError("keep playing on the output device", -12));
+    oldCapture->onFailure(AudioPlatformError("keep capturing from the input device", -12));
+    EXPECT_EQ(controller.audioIssue(), std::nullopt);
+}
+
 TEST_F(ReceiveAudioTest, RetryAudioWhileDisconnectedDoesNothing) {
     controller.retryAudio();
     connectPlaying();

@@ -23,6 +23,9 @@ public:
         : record_(std::move(record)) {}
     void stop() override { record_.stop(); }
     std::shared_ptr<AudioRingBuffer> buffer() const override { return record_.object->buffer; }
+    void onFailure(std::function<void(AudioError)> handler) override {
+        record_.object->onFailure = std::move(handler);
+    }
 
 private:
     Record record_;
@@ -34,6 +37,9 @@ public:
         : record_(std::move(record)) {}
     void stop() override { record_.stop(); }
     void setMuted(bool muted) override { record_.object->muted = muted; }
+    void onFailure(std::function<void(AudioError)> handler) override {
+        record_.object->onFailure = std::move(handler);
+    }
 
 private:
     Record record_;

@@ -23,6 +23,8 @@ public:
         bool isStopped = false;
         std::optional<bool> muted;
         std::shared_ptr<AudioRingBuffer> buffer;
+        /// The session's handler for the stream ending on its own; a test calls it to end it.
+        std::function<void(AudioError)> onFailure;
     };
 
     template <typename T> struct Pending {
