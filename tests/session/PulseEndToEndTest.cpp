@@ -1,116 +1,30 @@
-// The session with the real audio objects against the radio simulator over the network and the
-// private audio server: the radio's audio on the speaker and muting it; transmit control with
-// the microphone path, the commands as the radio receives them, and the radio that refuses to
-// key out of band. The controller runs on virtual time; the radio and the audio on real time.
+// The session with the real audio objects against the radio simulator and the private audio
+// server: the radio's audio on the speaker over either link and muting it, the audio server
+// going away under a running session, and transmit control as the radio sees it, including the
+// radio that refuses to key out of band.
 
-#include "NetworkRadio.h"
-#include "RadioSimulator.h"
-#include "audio/PulseServer.h"
-#include "session/RadioController.h"
-#include "settings/AppSettings.h"
-#include "settings/CredentialStore.h"
-#include "support/ManualClock.h"
-#include "support/MemoryCredentials.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QSettings>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cmath>
-#include <future>
+#include "AudioSession.h"
 
 namespace orvane::sim {
 namespace {
 
-using orvane::testing::MemoryCredentials;
-
-using namespace std::chrono_literals;
-
-class AudioSessionEndToEnd : public ::testing::Test {
+/// What means the same on both links.
+class AudioSessionEndToEnd : public AudioSession, public ::testing::WithParamInterface<Link> {
 protected:
-    void SetUp() override {
-        simulator = std::make_unique<RadioSimulator>(networkIC7300());
-        ASSERT_FALSE(simulator->start());
-        useNetworkRadio(settings, *simulator);
-        controller.connect(settings);
-        ASSERT_TRUE(realTimeUntil([&] { return controller.status().isConnected(); }));
-        // The poll loop learns the mode and the data mode.
-        ASSERT_TRUE(virtualTimeUntil([&] {
-            return controller.state().modeCode.has_value() &&
-                   controller.state().dataMode.has_value();
-        }));
-    }
-
-    void TearDown() override {
-        bool done = false;
-        controller.shutdown([&] { done = true; });
-        realTimeUntil([&] { return done && !controller.isDisconnecting(); });
-    }
-
-    /// Runs the event loop, without moving virtual time, until `done` (at most 10 s).
-    template <typename Done> bool realTimeUntil(Done done) {
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while (!done() && elapsed.elapsed() < 10'000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-        return done();
-    }
-
-    /// Moves virtual time on one poll interval at a time, letting the radio answer in between,
-    /// until `done` or `limit` of virtual time.
-    template <typename Done> bool virtualTimeUntil(Done done, Duration limit = 10s) {
-        const auto until = clock.now() + limit;
-        while (!done() && clock.now() < until) {
-            clock.advance(RadioController::pollInterval);
-            QElapsedTimer elapsed;
-            elapsed.start();
-            while (elapsed.elapsed() < 3)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        }
-        return done();
-    }
-
-    /// Half a second of the speaker, recorded while the event loop runs; the first 0.1 s, which
-    /// may still hold what played before, left out.
-    std::vector<float> heard() {
-        auto recording = std::async(std::launch::async,
-                                    [] { return testing::record("speaker.monitor", 0.6).samples; });
-        realTimeUntil([&] { return recording.wait_for(0s) == std::future_status::ready; });
-        auto samples = recording.get();
-        return std::vector<float>(samples.begin() + 4'800, samples.end());
-    }
-
-    /// The keying and data-mode settings the radio received, in order (reads left out).
-    std::vector<Bytes> settingsReceived() const {
-        std::vector<Bytes> result;
-        for (const auto &frame : simulator->snapshot().commandLog) {
-            const bool keying =
-                frame.command == 0x1C && frame.payload.size() == 2 && frame.payload[0] == 0x00;
-            const bool dataMode =
-                frame.command == 0x1A && frame.payload.size() == 3 && frame.payload[0] == 0x06;
-            if (!keying && !dataMode)
-                continue;
-            Bytes bytes{frame.command};
-            bytes.insert(bytes.end(), frame.payload.begin(), frame.payload.end());
-            result.push_back(bytes);
-        }
-        return result;
-    }
-
-    QTemporaryDir dir;
-    QSettings store{dir.filePath(QStringLiteral("Orvane.conf")), QSettings::IniFormat};
-    MemoryCredentials credentials;
-    AppSettings settings{store, credentials};
-    testing::ManualClock clock;
-    std::unique_ptr<RadioSimulator> simulator;
-    RadioController controller{clock};
+    void SetUp() override { connectOver(GetParam()); }
 };
 
-TEST_F(AudioSessionEndToEnd, TheRadiosAudioReachesTheSpeakerAndMuteSilencesIt) {
+class NetworkAudioSessionEndToEnd : public AudioSession {
+protected:
+    void SetUp() override { connectOver(Link::network); }
+};
+
+class USBAudioSessionEndToEnd : public AudioSession {
+protected:
+    void SetUp() override { connectOver(Link::serial); }
+};
+
+TEST_F(NetworkAudioSessionEndToEnd, TheRadiosAudioReachesTheSpeakerAndMuteSilencesIt) {
     ASSERT_TRUE(realTimeUntil([&] { return controller.activity() == std::nullopt; }));
     ASSERT_EQ(controller.audioIssue(), std::nullopt);
     const auto level = [](const std::vector<float> &samples) {
@@ -127,19 +41,42 @@ TEST_F(AudioSessionEndToEnd, TheRadiosAudioReachesTheSpeakerAndMuteSilencesIt) {
     EXPECT_GT(level(heard()), 1e-3);
 }
 
-TEST_F(AudioSessionEndToEnd, TheRadioSeesDataModeThenKeyingAndTheReverseOnRelease) {
-    controller.setMode(OperatingMode::usb);
-    controller.setDataMode(0);
-    ASSERT_TRUE(virtualTimeUntil([&] {
-        const auto state = simulator->snapshot().state;
-        return state.modeCode == code(OperatingMode::usb) && state.dataMode == 0;
-    }));
+// No radio audio device is stored: the controller finds the radio's input among the devices by
+// its name, and the speaker is the default output.
+TEST_F(USBAudioSessionEndToEnd, TheRadiosUSBAudioReachesTheSpeakerAndMuteSilencesIt) {
+    ASSERT_TRUE(settings.radioAudioDeviceUID().isEmpty());
+    const Tone radio("radio", 700, 0.5);
+    ASSERT_TRUE(realTimeUntil([&] { return controller.activity() == std::nullopt; }));
+    ASSERT_EQ(controller.audioIssue(), std::nullopt);
+
+    const auto isTheTone = [](std::span<const float> samples) {
+        return std::fabs(testing::frequency(samples) - 700) < 0.5 &&
+               std::fabs(testing::dBFS(testing::steadyRMS(samples)) -
+                         testing::dBFS(0.5 / std::sqrt(2.0))) < 0.1;
+    };
+    const auto expectTheTone = [](std::span<const float> samples) {
+        EXPECT_NEAR(testing::frequency(samples), 700.0, 0.5);
+        EXPECT_NEAR(testing::dBFS(testing::steadyRMS(samples)), testing::dBFS(0.5 / std::sqrt(2.0)),
+                    0.1);
+    };
+    expectTheTone(listenUntil("speaker.monitor", isTheTone));
+
+    controller.setMuted(true);
+    const auto muted = listenUntil("speaker.monitor", isSilence);
+    EXPECT_TRUE(isSilence(muted)) << "peak " << testing::peak(muted);
+    // And it stays silent while the radio goes on.
+    const auto stillMuted = recorded("speaker.monitor", 0.5);
+    EXPECT_TRUE(isSilence(stillMuted)) << "peak " << testing::peak(stillMuted);
+
+    controller.setMuted(false);
+    expectTheTone(listenUntil("speaker.monitor", isTheTone));
+}
+
+TEST_P(AudioSessionEndToEnd, TheRadioSeesDataModeThenKeyingAndTheReverseOnRelease) {
+    selectUSBVoice();
     const auto before = settingsReceived().size();
 
-    controller.startTransmit();
-    ASSERT_TRUE(realTimeUntil([&] { return controller.state().isTransmitting; }))
-        << controller.transmitIssue().value_or(QString()).toStdString();
-    ASSERT_TRUE(virtualTimeUntil([&] { return simulator->snapshot().state.isTransmitting; }, 1s));
+    keyAndWait();
     // Past the 2 s check with the radio reporting transmitting: still keyed.
     virtualTimeUntil([] { return false; }, 3s);
     EXPECT_TRUE(controller.isTransmitRequested());
@@ -149,7 +86,7 @@ TEST_F(AudioSessionEndToEnd, TheRadioSeesDataModeThenKeyingAndTheReverseOnReleas
     ASSERT_TRUE(virtualTimeUntil([&] { return settingsReceived().size() >= before + 4; }, 2s));
     auto received = settingsReceived();
     received.erase(received.begin(), received.begin() + static_cast<std::ptrdiff_t>(before));
-    ASSERT_EQ(received.size(), 4U);
+    ASSERT_EQ(received.size(), 4U) << hex(received);
     EXPECT_EQ(Bytes(received[0].begin(), received[0].begin() + 3), (Bytes{0x1A, 0x06, 0x01}));
     EXPECT_EQ(received[1], (Bytes{0x1C, 0x00, 0x01}));
     EXPECT_EQ(received[2], (Bytes{0x1C, 0x00, 0x00}));
@@ -157,7 +94,7 @@ TEST_F(AudioSessionEndToEnd, TheRadioSeesDataModeThenKeyingAndTheReverseOnReleas
     EXPECT_FALSE(simulator->snapshot().state.isTransmitting);
 }
 
-TEST_F(AudioSessionEndToEnd, ARadioOutOfBandIsUnkeyedWithTheMessage) {
+TEST_P(AudioSessionEndToEnd, ARadioOutOfBandIsUnkeyedWithTheMessage) {
     controller.setMode(OperatingMode::usb);
     controller.setFrequency(9'000'000); // between the 40 m and 30 m bands
     ASSERT_TRUE(
@@ -179,6 +116,41 @@ TEST_F(AudioSessionEndToEnd, ARadioOutOfBandIsUnkeyedWithTheMessage) {
     EXPECT_EQ(received[received.size() - 2], (Bytes{0x1C, 0x00, 0x00}));
     EXPECT_FALSE(simulator->snapshot().state.isTransmitting);
 }
+
+// The audio server going away under a running session: the radio session stays up and says
+// why the audio stopped; once the server is back, Retry Audio brings the audio back.
+TEST_P(AudioSessionEndToEnd, AnAudioServerThatGoesAwayIsReportedAndRetryAudioRecovers) {
+    ASSERT_TRUE(realTimeUntil([&] { return controller.activity() == std::nullopt; }));
+    ASSERT_EQ(controller.audioIssue(), std::nullopt);
+
+    testing::PulseServer::instance().stop();
+    ASSERT_TRUE(realTimeUntil([&] { return controller.audioIssue().has_value(); }));
+    EXPECT_EQ(controller.audioIssue(),
+              QStringLiteral("Receiver audio unavailable: the audio system didn't respond. Click "
+                             "Retry Audio, or check the speaker chosen in Settings \u203A Audio."));
+    EXPECT_TRUE(controller.status().isConnected());
+    controller.setFrequency(14'074'000);
+    EXPECT_TRUE(
+        virtualTimeUntil([&] { return simulator->snapshot().state.frequency == 14'074'000; }));
+
+    testing::PulseServer::instance().start();
+    controller.retryAudio();
+    EXPECT_EQ(controller.audioIssue(), std::nullopt);
+    // Over USB the radio's receiver is the tone on its USB audio output.
+    std::optional<Tone> radio;
+    if (GetParam() == Link::serial)
+        radio.emplace("radio", 700, 0.5);
+    ASSERT_TRUE(realTimeUntil([&] { return controller.activity() == std::nullopt; }));
+    EXPECT_EQ(controller.audioIssue(), std::nullopt);
+    const auto sound = listenUntil("speaker.monitor", [](std::span<const float> samples) {
+        return testing::rms(samples) > 1e-3;
+    });
+    EXPECT_GT(testing::rms(sound), 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Session, AudioSessionEndToEnd,
+                         ::testing::Values(Link::serial, Link::network),
+                         [](const auto &info) { return linkName(info.param); });
 
 } // namespace
 } // namespace orvane::sim
