@@ -20,8 +20,10 @@ public:
     /// (beyond a ring buffer's short lock) or call out.
     using Render = std::function<void(std::span<float>)>;
 
-    /// Server-side buffer the player keeps ahead of the device, in seconds.
-    static constexpr double targetLatency = 0.04;
+    /// Server-side buffer the player keeps ahead of the device, in seconds. The ring buffer that
+    /// `render` reads is the jitter buffer; this one only has to ride out the audio thread waking
+    /// late, and every millisecond of it adds to the delay the operator hears.
+    static constexpr double targetLatency = 0.02;
 
     /// `deviceUID` names the sink; empty or unknown plays on the server's default output.
     /// A sample rate the audio system cannot use fails with `unusableFormat`. `onFailure` hears

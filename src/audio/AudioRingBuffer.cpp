@@ -95,8 +95,10 @@ void AudioRingBuffer::read(std::span<float> destination) {
     std::fill(destination.begin() + m, destination.end(), 0.0f);
     readIndex_ = (readIndex_ + m) % capacity_;
     count_ -= m;
-    if (n >= available)
+    if (n >= available) {
         isPriming_ = true;
+        ++underruns_;
+    }
 }
 
 std::int64_t AudioRingBuffer::count() const {
@@ -107,6 +109,11 @@ std::int64_t AudioRingBuffer::count() const {
 bool AudioRingBuffer::isPriming() const {
     std::lock_guard guard(lock_);
     return isPriming_;
+}
+
+std::int64_t AudioRingBuffer::underruns() const {
+    std::lock_guard guard(lock_);
+    return underruns_;
 }
 
 } // namespace orvane

@@ -40,6 +40,9 @@ public:
     std::int64_t count() const;
     /// Whether playback is waiting for the reserve.
     bool isPriming() const;
+    /// How many times playback has run dry and gone back to waiting for the reserve; each is an
+    /// audible gap of at least the reserve's length.
+    std::int64_t underruns() const;
 
 private:
     void storeLocked(std::span<const float> samples);
@@ -54,6 +57,7 @@ private:
     std::int64_t readIndex_ = 0;
     std::int64_t count_ = 0;
     bool isPriming_ = true;
+    std::int64_t underruns_ = 0;
 };
 
 } // namespace orvane

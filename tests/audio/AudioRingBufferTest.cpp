@@ -80,6 +80,28 @@ TEST(AudioRingBuffer, RunningDryPlaysWhatIsLeftThenPrimesAgain) {
     EXPECT_EQ(readSamples(buffer, 256), ramp(256));
 }
 
+TEST(AudioRingBuffer, UnderrunsCountEachTimePlaybackRunsDryNotTheSilenceThatFollows) {
+    AudioRingBuffer buffer(48'000);
+    readSamples(buffer, 512);
+    buffer.write(ramp(3'000));
+    readSamples(buffer, 512);
+    EXPECT_EQ(buffer.underruns(), 0) << "waiting for the first reserve is no underrun";
+
+    buffer.write(ramp(1'000));
+    readSamples(buffer, 3'000);
+    EXPECT_EQ(buffer.underruns(), 0) << "samples are left";
+    readSamples(buffer, 1'000);
+    EXPECT_EQ(buffer.underruns(), 1) << "drained exactly: the next read waits for the reserve";
+    readSamples(buffer, 512);
+    buffer.write(ramp(2'000));
+    readSamples(buffer, 512);
+    EXPECT_EQ(buffer.underruns(), 1) << "silence while priming again is the same underrun";
+
+    buffer.write(ramp(2'000));
+    readSamples(buffer, 4'096);
+    EXPECT_EQ(buffer.underruns(), 2) << "a read that asks for more than is stored";
+}
+
 TEST(AudioRingBuffer, LatencyIsCutBackToTwiceTheReserve) {
     struct Case {
         const char *name;
