@@ -143,19 +143,21 @@ inline bool isSilence(const std::vector<float> &samples) {
 /// server's devices left to their defaults, and the poll loop's first answers in.
 class AudioSession : public ::testing::Test {
 protected:
-    void connectOver(Link link) {
+    void connectOver(Link link, RadioModel model = RadioModel::ic7300) {
         if (link == Link::serial) {
             SimulatorOptions options;
-            options.radio.model = RadioModel::ic7300;
+            options.radio.model = model;
             options.lan = false;
             simulator = std::make_unique<RadioSimulator>(options);
             ASSERT_FALSE(simulator->start());
-            settings.setRigModel(RadioModel::ic7300);
+            settings.setRigModel(model);
             settings.setConnectionType(ConnectionType::usb);
             settings.setSerialPort(simulator->serialPath());
             settings.setBaudRate(115'200);
         } else {
-            simulator = std::make_unique<RadioSimulator>(networkIC7300());
+            auto options = networkIC7300();
+            options.radio.model = model;
+            simulator = std::make_unique<RadioSimulator>(options);
             ASSERT_FALSE(simulator->start());
             useNetworkRadio(settings, *simulator);
         }

@@ -20,7 +20,8 @@ inline SimulatorOptions networkIC7300() {
 
 /// Points the settings at a running simulator's LAN side with that login.
 inline void useNetworkRadio(AppSettings &settings, const RadioSimulator &simulator) {
-    settings.setRigModel(RadioModel::ic7300);
+    // The model first: choosing a model that has no network port resets the connection type.
+    settings.setRigModel(simulator.options().radio.model);
     settings.setConnectionType(ConnectionType::network);
     settings.setHost(QStringLiteral("127.0.0.1"));
     settings.setPort(simulator.controlPort());

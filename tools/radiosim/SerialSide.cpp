@@ -15,6 +15,7 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 namespace orvane::sim {
 
@@ -125,6 +126,7 @@ void SerialSide::readable() {
             else
                 kept.push_back(buffer[i]);
         }
+        isParsing_ = true;
         parser_.parse(kept, [this](const CIVFrame &frame) {
             Bytes body(frame.payload.size() + 1);
             body[0] = frame.command;
@@ -134,6 +136,10 @@ void SerialSide::readable() {
                 write(bytes);
             onFrame_(bytes);
         });
+        isParsing_ = false;
+        // A close noticed while answering (writes look for it) resets the parser only now.
+        if (std::exchange(resetsParser_, false))
+            parser_ = CIVParser{};
     }
 }
 
@@ -201,9 +207,14 @@ void SerialSide::notifications() {
 
 void SerialSide::lastClose() {
     (void)::ioctl(slave_, TIOCNXCL);
-    ::tcflush(slave_, TCIOFLUSH);
+    // Answers the controller never read must not reach the next one. What it wrote before it
+    // closed stays to be read: an unkey sent just before disconnecting is still carried out.
+    ::tcflush(slave_, TCIFLUSH);
     pending_.clear();
-    parser_ = CIVParser{};
+    if (isParsing_)
+        resetsParser_ = true;
+    else
+        parser_ = CIVParser{};
     if (writeNotifier_)
         writeNotifier_->setEnabled(false);
 }

@@ -86,6 +86,8 @@ private:
     std::function<void(const std::string &)> onEvent_;
     SimRandom random_;
     CIVParser parser_;
+    bool isParsing_ = false;
+    bool resetsParser_ = false; // a last close came while parsing
     QString path_;
     int master_ = -1;
     int slave_ = -1;   // held by the simulator, never read

@@ -86,8 +86,7 @@ bool LanSide::start(QString *error) {
     timer_ = clock_.makeTimer([this] { pump(); });
 
     for (std::size_t i = 0; i < sockets_.size(); ++i) {
-        const auto port = static_cast<LanPort>(i);
-        connect(sockets_[i], &QUdpSocket::readyRead, this, [this, port] { readDatagrams(port); });
+        connect(sockets_[i], &QUdpSocket::readyRead, this, [this] { readAllDatagrams(); });
     }
     pump();
     return true;
@@ -117,8 +116,21 @@ LanCounters LanSide::counters() const {
     return counters;
 }
 
+void LanSide::readAllDatagrams() {
+    // Whatever socket woke us, every one is read, the control socket last: datagrams arrive on
+    // loopback as they are sent, so a client's goodbye on the control stream is then handled
+    // after the CI-V and audio it sent before it (an unkey just before disconnecting, say),
+    // not before, as the order in which the sockets' wake-ups happen to be delivered would
+    // have it.
+    for (const auto port : {LanPort::civ, LanPort::audio, LanPort::control})
+        readDatagrams(port);
+    pump();
+}
+
 void LanSide::readDatagrams(LanPort port) {
     auto *socket = sockets_[static_cast<std::size_t>(port)];
+    if (socket == nullptr)
+        return;
     const auto now = clock_.now();
     while (socket->hasPendingDatagrams()) {
         const QNetworkDatagram received = socket->receiveDatagram();
@@ -131,7 +143,6 @@ void LanSide::readDatagrams(LanPort port) {
                           Bytes(data.begin(), data.end())};
         fromClient_.push(std::move(datagram), now);
     }
-    pump();
 }
 
 void LanSide::pump() {

@@ -57,6 +57,7 @@ public:
     LanCounters counters() const;
 
 private:
+    void readAllDatagrams();
     void readDatagrams(LanPort port);
     /// Feeds what has arrived and what is due to the protocol and sends what it answers.
     void pump();
