@@ -119,6 +119,25 @@ TEST(SerialSide, AnotherControllerCanOpenTheLineOnceTheFirstHasClosed) {
     EXPECT_LE(opens, 2) << "the refused open is not one";
 }
 
+// A controller that unkeys and closes at once: the radio must still see the unkey.
+TEST(SerialSide, WhatAControllerWroteJustBeforeClosingIsCarriedOut) {
+    RadioSimulator simulator(serialOnly());
+    ASSERT_FALSE(simulator.start());
+    for (int round = 0; round < 20; ++round) {
+        const std::uint8_t mode = round % 2 == 0 ? 0x00 : 0x01; // LSB, USB
+        {
+            PtyClient client(simulator.serialPath());
+            ASSERT_TRUE(client.isOpen());
+            // A burst, so that the close comes while the simulator is still busy with it.
+            for (int frame = 0; frame < 8; ++frame)
+                client.send(encodeFrame(radio, 0x06, Bytes{std::uint8_t(frame % 4 + 2), 0x01}));
+            client.send(encodeFrame(radio, 0x06, Bytes{mode, 0x01}));
+        }
+        ASSERT_TRUE(eventually([&] { return simulator.snapshot().state.modeCode == mode; }))
+            << "round " << round;
+    }
+}
+
 TEST(SerialSide, HangUpEndsTheLineAndTakesTheLinkAway) {
     QTemporaryDir directory;
     auto options = serialOnly();
