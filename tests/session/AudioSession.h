@@ -178,18 +178,28 @@ protected:
     }
 
     /// Runs the event loop, without moving virtual time, until `done` (at most 10 s).
-    template <typename Done> bool realTimeUntil(Done done) {
+    template <typename Done> bool realTimeUntil(Done done, int milliseconds = 10'000) {
         QElapsedTimer elapsed;
         elapsed.start();
-        while (!done() && elapsed.elapsed() < 10'000)
+        while (!done() && elapsed.elapsed() < milliseconds)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
         return done();
     }
 
     /// Moves virtual time on one poll interval at a time, letting the radio answer in between,
-    /// until `done` or `limit` of virtual time.
+    /// until `done` or `limit` of virtual time. What is still on its way in real time then gets
+    /// up to 2 s more (a loaded machine), with virtual time held at the limit.
     template <typename Done> bool virtualTimeUntil(Done done, Duration limit = 10s) {
-        const auto until = clock.now() + limit;
+        passVirtualTime(limit, done);
+        return done() || realTimeUntil(done, 2'000);
+    }
+
+    /// Moves virtual time on by `total` (or until `done`), one poll interval at a time, letting
+    /// the radio answer in between.
+    template <typename Done = bool (*)()>
+    void passVirtualTime(
+        Duration total, Done done = [] { return false; }) {
+        const auto until = clock.now() + total;
         while (!done() && clock.now() < until) {
             clock.advance(RadioController::pollInterval);
             QElapsedTimer elapsed;
@@ -197,7 +207,6 @@ protected:
             while (elapsed.elapsed() < 3)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         }
-        return done();
     }
 
     /// `seconds` of `source`, recorded while the event loop runs.

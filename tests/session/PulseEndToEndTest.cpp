@@ -78,7 +78,7 @@ TEST_P(AudioSessionEndToEnd, TheRadioSeesDataModeThenKeyingAndTheReverseOnReleas
 
     keyAndWait();
     // Past the 2 s check with the radio reporting transmitting: still keyed.
-    virtualTimeUntil([] { return false; }, 3s);
+    passVirtualTime(3s);
     EXPECT_TRUE(controller.isTransmitRequested());
     EXPECT_EQ(controller.transmitIssue(), std::nullopt);
 

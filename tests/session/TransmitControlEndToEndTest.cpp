@@ -20,15 +20,18 @@ protected:
         return received;
     }
 
-    /// Moves virtual time on in whole seconds, the radio answering in between, so that long
-    /// rules (the three-minute limit) pass quickly and the connection stays up.
+    /// Moves virtual time on in whole seconds, so that long rules (the three-minute limit) pass
+    /// quickly. After each second the radio gets the polls it brought and a moment to answer,
+    /// so that the connection never looks silent however slow the machine.
     void runFor(Duration total) {
         const auto until = clock.now() + total;
         while (clock.now() < until) {
+            const auto heard = simulator->snapshot().radio.framesReceived;
             clock.advance(std::min<Duration>(1s, until - clock.now()));
+            realTimeUntil([&] { return simulator->snapshot().radio.framesReceived > heard; });
             QElapsedTimer elapsed;
             elapsed.start();
-            while (elapsed.elapsed() < 5)
+            while (elapsed.elapsed() < 10)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         }
     }
@@ -45,7 +48,7 @@ TEST_P(TransmitControlEndToEnd, CWIsRefusedWithTheModeMessageAndASingleUnkey) {
     ASSERT_TRUE(realTimeUntil([&] { return !controller.isTransmitRequested(); }));
     EXPECT_EQ(controller.transmitIssue(),
               QStringLiteral("Select LSB, USB, AM, or FM before transmitting computer audio."));
-    virtualTimeUntil([] { return false; }, 1s);
+    passVirtualTime(1s);
     EXPECT_EQ(settingsSince(before), std::vector<Bytes>{transmitOff}) << hex(settingsSince(before));
     EXPECT_FALSE(simulator->snapshot().state.isTransmitting);
 }
@@ -98,7 +101,7 @@ TEST_P(TransmitControlEndToEnd, AReleaseWhileTheStartIsUnderWayNeverKeysTheRadio
     controller.startTransmit();
     controller.stopTransmit();
     // Long enough for the start's remaining steps and the microphone path to have run.
-    virtualTimeUntil([] { return false; }, 1s);
+    passVirtualTime(1s);
     EXPECT_TRUE(realTimeUntil([] { return recordersOf("microphone") == 0; }))
         << "the microphone is still open";
     const auto received = settingsSince(before);
