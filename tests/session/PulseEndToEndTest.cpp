@@ -1,9 +1,11 @@
 // The session with the real audio objects against the radio simulator and the private audio
-// server: the radio's audio on the speaker over either link and muting it, the audio server
-// going away under a running session, and transmit control as the radio sees it, including the
-// radio that refuses to key out of band.
+// server: the radio's audio on the speaker over either link and muting it, the audio server or
+// the chosen speaker going away under a running session, and transmit control as the radio sees
+// it, including the radio that refuses to key out of band.
 
 #include "AudioSession.h"
+
+#include <utility>
 
 namespace orvane::sim {
 namespace {
@@ -146,6 +148,47 @@ TEST_P(AudioSessionEndToEnd, AnAudioServerThatGoesAwayIsReportedAndRetryAudioRec
         return testing::rms(samples) > 1e-3;
     });
     EXPECT_GT(testing::rms(sound), 1e-3);
+}
+
+/// Playing on a speaker of its own, chosen in the settings, that the test can unplug.
+class UnpluggedSpeakerEndToEnd : public AudioSession {
+protected:
+    void SetUp() override {
+        module_ = testing::loadModule("module-null-sink sink_name=headphones "
+                                      "sink_properties=device.description=Headphones");
+        settings.setOutputDeviceUID(QStringLiteral("headphones"));
+        connectOver(Link::network);
+    }
+    void TearDown() override {
+        AudioSession::TearDown();
+        if (module_ >= 0)
+            testing::unloadModule(module_);
+    }
+
+    bool hasSound(std::span<const float> samples) const { return testing::rms(samples) > 1e-3; }
+
+    int module_ = -1;
+};
+
+TEST_F(UnpluggedSpeakerEndToEnd, SaysWhyTheSoundStoppedAndRetryAudioPlaysOnTheDefaultSpeaker) {
+    ASSERT_TRUE(realTimeUntil([&] { return controller.activity() == std::nullopt; }));
+    const auto before =
+        listenUntil("headphones.monitor", [&](std::span<const float> s) { return hasSound(s); });
+    ASSERT_TRUE(hasSound(before)) << "nothing on the chosen speaker";
+
+    testing::unloadModule(std::exchange(module_, -1));
+    ASSERT_TRUE(realTimeUntil([&] { return controller.audioIssue().has_value(); }));
+    EXPECT_EQ(controller.audioIssue(),
+              QStringLiteral("Receiver audio unavailable: Couldn't keep playing on the output "
+                             "device (error -12: Entity killed)."));
+    EXPECT_TRUE(controller.status().isConnected());
+
+    controller.retryAudio();
+    ASSERT_TRUE(realTimeUntil([&] { return controller.activity() == std::nullopt; }));
+    EXPECT_EQ(controller.audioIssue(), std::nullopt);
+    const auto after =
+        listenUntil("speaker.monitor", [&](std::span<const float> s) { return hasSound(s); });
+    EXPECT_TRUE(hasSound(after)) << "nothing on the default speaker after Retry Audio";
 }
 
 INSTANTIATE_TEST_SUITE_P(Session, AudioSessionEndToEnd,
