@@ -196,18 +196,6 @@ void unloadModule(int index) {
     pactl("unload-module " + std::to_string(index));
 }
 
-ServerStopped::ServerStopped() {
-    saved_ = std::getenv("PULSE_SERVER");
-    ::setenv("PULSE_SERVER",
-             ("unix:" + (std::filesystem::temp_directory_path() / "orvane-no-server-here").string())
-                 .c_str(),
-             1);
-}
-
-ServerStopped::~ServerStopped() {
-    ::setenv("PULSE_SERVER", saved_.c_str(), 1);
-}
-
 Recording record(const std::string &source, double seconds) {
     constexpr std::size_t block = 480; // 10 ms
     auto stream = openSimple(PA_STREAM_RECORD, source, block * sizeof(float));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ServerStopped.h"
 #include "audio/AudioError.h"
 
 #include <gtest/gtest.h>
@@ -54,16 +55,6 @@ std::string pactl(const std::string &arguments);
 /// Loads a module; its index.
 int loadModule(const std::string &nameAndArguments);
 void unloadModule(int index);
-
-/// Points PULSE_SERVER at a socket where no server listens, for the scope's lifetime.
-class ServerStopped {
-public:
-    ServerStopped();
-    ~ServerStopped();
-
-private:
-    std::string saved_;
-};
 
 /// What an audio object reported through its failure handler, gathered from the audio thread.
 class FailureLog {

@@ -4,9 +4,11 @@
 
 #include "NetworkRadio.h"
 #include "RadioSimulator.h"
+#include "audio/ServerStopped.h"
 #include "session/RadioController.h"
 #include "settings/AppSettings.h"
 #include "settings/CredentialStore.h"
+#include "support/EventLoop.h"
 #include "support/ManualClock.h"
 #include "support/MemoryCredentials.h"
 
@@ -17,13 +19,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 namespace orvane::sim {
 namespace {
 
 using orvane::testing::MemoryCredentials;
+using orvane::testing::spinUntil;
 
 using namespace std::chrono_literals;
 
@@ -37,32 +37,12 @@ QString retryText(int attempt) {
         .arg(attempt);
 }
 
-template <typename Done> bool spinUntil(Done done, std::chrono::milliseconds limit) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < limit.count())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    return done();
-}
-
 class NoAudioServer : public ::testing::Test {
 protected:
-    NoAudioServer() {
-        const char *saved = std::getenv("PULSE_SERVER");
-        if (saved)
-            savedServer_ = saved;
-        const auto nowhere = std::filesystem::path(dir.path().toStdString()) / "no-server";
-        ::setenv("PULSE_SERVER", ("unix:" + nowhere.string()).c_str(), 1);
-    }
-
     ~NoAudioServer() override {
         bool done = false;
         controller.shutdown([&] { done = true; });
         spinUntil([&] { return done && !controller.isDisconnecting(); }, 2s);
-        if (savedServer_)
-            ::setenv("PULSE_SERVER", savedServer_->c_str(), 1);
-        else
-            ::unsetenv("PULSE_SERVER");
     }
 
     void SetUp() override {
@@ -92,6 +72,8 @@ protected:
         }
     }
 
+    // First in, last out: no audio server for the controller's whole life.
+    testing::ServerStopped noServer;
     QTemporaryDir dir;
     QSettings store{dir.filePath(QStringLiteral("Orvane.conf")), QSettings::IniFormat};
     MemoryCredentials credentials;
@@ -99,7 +81,6 @@ protected:
     testing::ManualClock clock;
     std::unique_ptr<RadioSimulator> simulator;
     RadioController controller{clock};
-    std::optional<std::string> savedServer_;
 };
 
 TEST_F(NoAudioServer, TheBuilderRetriesFourTimesThenSaysTheAudioSystemDidNotRespond) {

@@ -12,6 +12,7 @@
 #include "session/RadioController.h"
 #include "settings/AppSettings.h"
 #include "settings/CredentialStore.h"
+#include "support/EventLoop.h"
 #include "support/ManualClock.h"
 #include "support/MemoryCredentials.h"
 
@@ -179,11 +180,7 @@ protected:
 
     /// Runs the event loop, without moving virtual time, until `done` (at most 10 s).
     template <typename Done> bool realTimeUntil(Done done, int milliseconds = 10'000) {
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while (!done() && elapsed.elapsed() < milliseconds)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-        return done();
+        return testing::spinUntil(done, std::chrono::milliseconds(milliseconds));
     }
 
     /// Moves virtual time on one poll interval at a time, letting the radio answer in between,

@@ -1,12 +1,14 @@
 // The controller with its real transports against the radio simulator, over a pseudo-terminal
 // and over loopback UDP, in real time.
 
+#include "Link.h"
 #include "NetworkRadio.h"
 #include "RadioSimulator.h"
 #include "ScriptedAudio.h"
 #include "session/RadioController.h"
 #include "settings/AppSettings.h"
 #include "settings/CredentialStore.h"
+#include "support/EventLoop.h"
 #include "support/MemoryCredentials.h"
 #include "transport/QtClock.h"
 
@@ -30,18 +32,10 @@ namespace orvane::sim {
 namespace {
 
 using orvane::testing::MemoryCredentials;
+using orvane::testing::spinFor;
+using orvane::testing::spinUntil;
 
 using namespace std::chrono_literals;
-
-template <typename Done> bool spinUntil(Done done, std::chrono::milliseconds limit) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < limit.count())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    return done();
-}
-
-enum class Link { serial, network };
 
 /// A simulated IC-7300 at 94h offered on the chosen link, and settings that reach it.
 class SessionEndToEnd : public ::testing::TestWithParam<Link> {
@@ -101,7 +95,7 @@ TEST_P(SessionEndToEnd, EveryReconnectionIsAccepted) {
             << "connection " << i << ": " << controller.status().message().toStdString();
         controller.disconnect();
         ASSERT_TRUE(spinUntil([&] { return !controller.isDisconnecting(); }, 2s));
-        spinUntil([] { return false; }, 30ms);
+        spinFor(30ms);
     }
 }
 

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <span>
 #include <string>
 
 namespace orvane {
@@ -220,14 +222,25 @@ TEST(CIVAudioPackets, Builders) {
         concat({hex("1C000000 0000 0000"), addressBytes, hex("8000 0A0B 0000 0004 0180FF7F")}));
 }
 
+/// A received packet and the payload it should give; none where it must be refused.
+struct PayloadCase {
+    const char *name;
+    Bytes packet;
+    std::optional<Bytes> payload;
+};
+
+template <typename Read> void expectPayloads(Read read, std::span<const PayloadCase> cases) {
+    for (const auto &c : cases) {
+        const auto payload = read(c.packet);
+        EXPECT_EQ(payload ? std::optional(Bytes(payload->begin(), payload->end())) : std::nullopt,
+                  c.payload)
+            << c.name;
+    }
+}
+
 TEST(CIVAudioPackets, ReceivedCIVPayload) {
     const Bytes header = concat({hex("00000000 0000 0700"), addressBytes});
-    struct Case {
-        const char *name;
-        Bytes packet;
-        std::optional<Bytes> payload;
-    };
-    const Case cases[] = {
+    const PayloadCase cases[] = {
         {"data", concat({header, hex("C1 0300 0009 FE FE FD")}), hex("FEFEFD")},
         {"one byte", concat({header, hex("C1 0100 0000 FD")}), hex("FD")},
         {"open/close marker", concat({header, hex("C0 0100 0000 04")}), std::nullopt},
@@ -238,22 +251,12 @@ TEST(CIVAudioPackets, ReceivedCIVPayload) {
         {"type 1", concat({hex("00000000 0100 0000"), addressBytes, hex("C1 0100 0000 FD")}),
          std::nullopt},
     };
-    for (const auto &c : cases) {
-        const auto payload = civPayload(c.packet);
-        EXPECT_EQ(payload ? std::optional(Bytes(payload->begin(), payload->end())) : std::nullopt,
-                  c.payload)
-            << c.name;
-    }
+    expectPayloads([](const Bytes &packet) { return civPayload(packet); }, cases);
 }
 
 TEST(CIVAudioPackets, ReceivedAudioPayload) {
     const Bytes header = concat({hex("00000000 0000 0700"), addressBytes});
-    struct Case {
-        const char *name;
-        Bytes packet;
-        std::optional<Bytes> payload;
-    };
-    const Case cases[] = {
+    const PayloadCase cases[] = {
         {"two samples", concat({header, hex("9781 0001 0000 0004 0180FF7F")}), hex("0180FF7F")},
         {"one byte", concat({header, hex("8000 0000 0000 0001 01")}), hex("01")},
         {"length one short", concat({header, hex("8000 0000 0000 0003 0180FF7F")}), std::nullopt},
@@ -262,12 +265,7 @@ TEST(CIVAudioPackets, ReceivedAudioPayload) {
         {"type 7", concat({hex("00000000 0700 0000"), addressBytes, hex("8000 0000 0000 0001 01")}),
          std::nullopt},
     };
-    for (const auto &c : cases) {
-        const auto payload = audioPayload(c.packet);
-        EXPECT_EQ(payload ? std::optional(Bytes(payload->begin(), payload->end())) : std::nullopt,
-                  c.payload)
-            << c.name;
-    }
+    expectPayloads([](const Bytes &packet) { return audioPayload(packet); }, cases);
 }
 
 TEST(StreamPackets, PingRequestAndReply) {
