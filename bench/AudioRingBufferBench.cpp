@@ -2,6 +2,7 @@
 
 #include "RatioReport.h"
 #include "audio/AudioRingBuffer.h"
+#include "protocol/AudioFormat.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,10 +13,10 @@ using namespace orvane;
 
 namespace {
 
-constexpr std::size_t blockSamples = 960;
+constexpr std::size_t blockSamples = audioSamplesIn(20);
 
 void writeThenRead(benchmark::State &state) {
-    AudioRingBuffer buffer(48'000);
+    AudioRingBuffer buffer(audioSampleRate);
     std::vector<float> in(blockSamples, 0.25f);
     std::vector<float> out(blockSamples);
     // Fill past the reserve so that every read plays samples instead of silence.

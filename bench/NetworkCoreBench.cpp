@@ -1,14 +1,17 @@
 // Handling one received packet in the network core, from the datagram to its CI-V chunk at the
-// shell or its samples in the jitter buffer, against copying the same bytes.
+// shell or its samples in the jitter buffer (where the network shell writes them), against
+// copying the same bytes.
 
 #include "RatioReport.h"
 #include "audio/AudioRingBuffer.h"
+#include "protocol/AudioFormat.h"
 #include "transport/CIVAudioPackets.h"
 #include "transport/IcomNetworkCore.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 
 using namespace orvane;
 
@@ -18,12 +21,19 @@ const MonotonicTime start = MonotonicTime{} + std::chrono::hours(1);
 
 class DiscardingShell final : public NetworkCoreShell {
 public:
+    /// Where receive audio goes, as in the network shell; none drops it.
+    AudioRingBuffer *audioSink = nullptr;
+
     void openSocket(NetworkStream, std::uint16_t) override {}
     void transmit(NetworkStream, ByteView datagram) override {
         benchmark::DoNotOptimize(datagram.data());
     }
     void releaseSocket(NetworkStream) override {}
     void civReceived(ByteView chunk) override { benchmark::DoNotOptimize(chunk.data()); }
+    void audioReceived(ByteView pcm16) override {
+        if (audioSink != nullptr)
+            audioSink->writePCM16(pcm16);
+    }
     void openFinished(const OpenResult &) override {}
     void incomingFinished() override {}
     void teardownFinished() override {}
@@ -38,11 +48,11 @@ Bytes radioPacket(std::size_t size, std::uint16_t type) {
 }
 
 // A core with its CI-V and audio streams up, as after a successful open.
-std::unique_ptr<IcomNetworkCore> openCore(NetworkCoreShell &shell, AudioRingBuffer *sink) {
+std::unique_ptr<IcomNetworkCore> openCore(DiscardingShell &shell) {
     IcomNetworkConfig config;
     config.username = "operator";
     config.password = "hunter2";
-    config.audioSink = sink;
+    config.receivesAudio = shell.audioSink != nullptr;
     config.random = [n = 0x01000000u]() mutable { return n += 0x01020304u; };
     auto core = std::make_unique<IcomNetworkCore>(std::move(config), shell);
     core->open(start);
@@ -71,7 +81,7 @@ Bytes civPacket(std::size_t payload) {
 
 void receiveCIVPacket(benchmark::State &state) {
     DiscardingShell shell;
-    auto core = openCore(shell, nullptr);
+    auto core = openCore(shell);
     const Bytes packet = civPacket(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         core->datagramReceived(NetworkStream::civ, packet, start);
@@ -83,9 +93,10 @@ void receiveCIVPacket(benchmark::State &state) {
 
 void receiveAudioPacket(benchmark::State &state) {
     DiscardingShell shell;
-    AudioRingBuffer sink(48'000);
-    auto core = openCore(shell, &sink);
-    const Bytes packet = makeAudioPacket(Bytes(960, 0x21), 7, {});
+    AudioRingBuffer sink(audioSampleRate);
+    shell.audioSink = &sink;
+    auto core = openCore(shell);
+    const Bytes packet = makeAudioPacket(Bytes(networkAudioBytesPerPacket, 0x21), 7, {});
     for (auto _ : state) {
         core->datagramReceived(NetworkStream::audio, packet, start);
         benchmark::ClobberMemory();
@@ -96,8 +107,8 @@ void receiveAudioPacket(benchmark::State &state) {
 
 // The jitter buffer's own share of the audio packet: converting and storing the samples.
 void sinkWritePCM16(benchmark::State &state) {
-    AudioRingBuffer sink(48'000);
-    const Bytes samples(960, 0x21);
+    AudioRingBuffer sink(audioSampleRate);
+    const Bytes samples(networkAudioBytesPerPacket, 0x21);
     for (auto _ : state) {
         sink.writePCM16(samples);
         benchmark::ClobberMemory();
@@ -121,12 +132,15 @@ void copyBytes(benchmark::State &state) {
 BENCHMARK(receiveCIVPacket)->Arg(11)->Arg(475);
 BENCHMARK(receiveAudioPacket);
 BENCHMARK(sinkWritePCM16);
-BENCHMARK(copyBytes)->Arg(11 + 21)->Arg(475 + 21)->Arg(960 + 24);
+// The audio baseline copies one receive-audio packet.
+constexpr std::size_t audioDatagramSize = audioHeaderSize + networkAudioBytesPerPacket;
+BENCHMARK(copyBytes)->Arg(11 + 21)->Arg(475 + 21)->Arg(audioDatagramSize);
 
 int main(int argc, char **argv) {
-    return bench::runWithRatios(argc, argv,
-                                {{"receiveCIVPacket/11", "copyBytes/32", 1.0, {}},
-                                 {"receiveCIVPacket/475", "copyBytes/496", 1.0, {}},
-                                 {"receiveAudioPacket", "copyBytes/984", 1.0, {}},
-                                 {"receiveAudioPacket", "sinkWritePCM16", 1.0, {}}});
+    return bench::runWithRatios(
+        argc, argv,
+        {{"receiveCIVPacket/11", "copyBytes/32", 1.0, {}},
+         {"receiveCIVPacket/475", "copyBytes/496", 1.0, {}},
+         {"receiveAudioPacket", "copyBytes/" + std::to_string(audioDatagramSize), 1.0, {}},
+         {"receiveAudioPacket", "sinkWritePCM16", 1.0, {}}});
 }

@@ -4,9 +4,9 @@
 
 #include "LoopbackRadio.h"
 #include "RatioReport.h"
+#include "runtime/QtClock.h"
+#include "runtime/TransportThread.h"
 #include "transport/IcomNetworkTransport.h"
-#include "transport/QtClock.h"
-#include "transport/TransportThread.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

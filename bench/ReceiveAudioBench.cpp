@@ -19,6 +19,7 @@
 #include "audio/AudioRingBuffer.h"
 #include "audio/PulseConnection.h"
 #include "audio/RadioAudioCapture.h"
+#include "protocol/AudioFormat.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,10 +48,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr double rate = 48'000;
-constexpr float quiet = 0.01f;             // at most this, a sample counts as silence
-constexpr std::size_t silenceBefore = 960; // 20 ms of it before a tone counts as its start
-constexpr std::size_t shortestGap = 96;    // 2 ms of it inside a steady tone is a gap
+constexpr double rate = audioSampleRate;
+constexpr float quiet = 0.01f; // at most this, a sample counts as silence
+constexpr std::size_t silenceBefore = audioSamplesIn(20); // of it before a tone counts as its start
+constexpr std::size_t shortestGap = audioSamplesIn(2);    // of it inside a steady tone is a gap
 constexpr double toneHz = 700;
 constexpr double toneAmplitude = 0.5;
 
@@ -519,8 +520,8 @@ void printSteady(const Steady &steady) {
 // blocks in, each followed by five 10 ms reads.
 void ringBufferSecond(benchmark::State &state) {
     AudioRingBuffer buffer(rate);
-    const std::vector<float> block(2'400, 0.25f);
-    std::vector<float> out(480);
+    const std::vector<float> block(audioSamplesIn(50), 0.25f);
+    std::vector<float> out(audioSamplesIn(10));
     buffer.write(std::vector<float>(static_cast<std::size_t>(buffer.prefill()), 0.1f));
     for (auto _ : state) {
         for (int write = 0; write < 20; ++write) {
@@ -534,8 +535,8 @@ void ringBufferSecond(benchmark::State &state) {
 }
 
 void copySecond(benchmark::State &state) {
-    const std::vector<float> in(48'000, 0.25f);
-    std::vector<float> out(48'000);
+    const std::vector<float> in(audioSampleRate, 0.25f);
+    std::vector<float> out(audioSampleRate);
     for (auto _ : state) {
         std::memcpy(out.data(), in.data(), in.size() * sizeof(float));
         benchmark::DoNotOptimize(out.data());

@@ -1,5 +1,5 @@
 // The cost of one scope sweep from the radio's divisions to the displayed trace and the
-// waterfall image, against copying the waterfall's pixel buffer once.
+// waterfall's newest row, against copying the whole waterfall's pixels once.
 
 #include "RatioReport.h"
 
@@ -70,7 +70,8 @@ void BM_ScopePipeline(benchmark::State &state) {
                 benchmark::DoNotOptimize(shown.points.data());
             }
         }
-        benchmark::DoNotOptimize(waterfall.image().constBits());
+        // What the waterfall view reads: the ring itself, never a copy of the history.
+        benchmark::DoNotOptimize(waterfall.ring().constBits());
     }
 }
 BENCHMARK(BM_ScopePipeline);
@@ -82,33 +83,17 @@ void BM_WaterfallAppend(benchmark::State &state) {
     Waterfall waterfall;
     for (auto _ : state) {
         waterfall.append(points, 14'050'000, 14'150'000);
-        benchmark::DoNotOptimize(waterfall.image().constBits());
+        benchmark::DoNotOptimize(waterfall.ring().constBits());
     }
 }
 BENCHMARK(BM_WaterfallAppend);
 
-// As in the application, where the waterfall view still holds the previous image when the next
-// sweep arrives, so the image cannot be overwritten in place and a new one is allocated.
-void BM_WaterfallAppendWhileViewHoldsImage(benchmark::State &state) {
-    std::vector<float> points(bins, 0.5F);
-    Waterfall waterfall;
-    QImage shown;
-    for (auto _ : state) {
-        waterfall.append(points, 14'050'000, 14'150'000);
-        shown = waterfall.image();
-        benchmark::DoNotOptimize(shown.constBits());
-    }
-}
-BENCHMARK(BM_WaterfallAppendWhileViewHoldsImage);
-
 } // namespace
 
 int main(int argc, char **argv) {
-    return orvane::bench::runWithRatios(
-        argc, argv,
-        {
-            {"BM_ScopePipeline", "BM_PixelBufferCopy", 1.0, 4.0},
-            {"BM_WaterfallAppend", "BM_PixelBufferCopy", 1.0, {}},
-            {"BM_WaterfallAppendWhileViewHoldsImage", "BM_PixelBufferCopy", 1.0, {}},
-        });
+    return orvane::bench::runWithRatios(argc, argv,
+                                        {
+                                            {"BM_ScopePipeline", "BM_PixelBufferCopy", 1.0, 4.0},
+                                            {"BM_WaterfallAppend", "BM_PixelBufferCopy", 1.0, {}},
+                                        });
 }

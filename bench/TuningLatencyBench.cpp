@@ -2,24 +2,33 @@
 // from setFrequency to the simulated radio holding the new frequency, and from a change on the
 // radio's front panel to `state` changing on this thread; each as median and 99th percentile of
 // 500 changes, against a plain round trip on the same link measured in the same run.
+//
+// Nothing here asks the simulator's thread for anything while a change is on its way: the
+// simulator reports each command it carries out, and this thread sleeps in its event loop until
+// the report (or the reply) comes. Polling `snapshot` instead queued a copy of the radio's whole
+// command log on that thread thousands of times a second, so the figures included the cost of
+// looking.
 
 #include "RadioSimulator.h"
 #include "protocol/CIVFrame.h"
 #include "protocol/CIVParser.h"
+#include "runtime/QtClock.h"
 #include "session/RadioController.h"
 #include "settings/AppSettings.h"
-#include "support/EventLoop.h"
-#include "support/MemoryCredentials.h"
+#include "settings/MemoryCredentialStore.h"
 #include "transport/IcomNetworkTransport.h"
-#include "transport/QtClock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -28,11 +37,10 @@
 
 using namespace orvane;
 using namespace std::chrono_literals;
-using orvane::testing::spinUntil;
 
 namespace {
 
-using orvane::testing::MemoryCredentials;
+using SteadyTime = std::chrono::steady_clock::time_point;
 
 // 500 changes per figure; a short run (as `scripts/bench --quick` asks the other programs for,
 // with a small --benchmark_min_time) takes 50.
@@ -55,6 +63,57 @@ Figures figures(std::vector<double> microseconds) {
 double elapsedMicroseconds(const QElapsedTimer &timer) {
     return static_cast<double>(timer.nsecsElapsed()) / 1000.0;
 }
+
+double microsecondsBetween(SteadyTime from, SteadyTime to) {
+    return std::chrono::duration<double, std::micro>(to - from).count();
+}
+
+/// Runs this thread's event loop until `done()` holds or `limit` has passed, sleeping while
+/// there is nothing to do: every reply, timer and report arrives as an event, so `done` is
+/// checked after each, and no CPU is taken from the threads being measured.
+template <typename Done> bool waitUntil(Done done, std::chrono::milliseconds limit) {
+    bool isOver = false;
+    QTimer bound; // wakes the loop at the limit
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [&] { isOver = true; });
+    bound.start(limit);
+    while (!done() && !isOver)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return done();
+}
+
+/// When the simulated radio first holds the frequency the benchmark waits for, as the
+/// simulator's own thread sees it carry out the command; that thread then wakes this one.
+class FrequencyWatch {
+public:
+    void expect(std::int64_t frequency) {
+        const std::lock_guard lock(mutex_);
+        wanted_ = frequency;
+        arrival_.reset();
+    }
+
+    /// On the simulator's thread, after each command.
+    void carriedOut(const RadioState &state) {
+        {
+            const std::lock_guard lock(mutex_);
+            if (arrival_ || state.frequency != wanted_)
+                return;
+            arrival_ = std::chrono::steady_clock::now();
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+    }
+
+    std::optional<SteadyTime> arrival() const {
+        const std::lock_guard lock(mutex_);
+        return arrival_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::optional<std::int64_t> wanted_;
+    std::optional<SteadyTime> arrival_;
+};
 
 // One frequency read and its reply over the bare pseudo-terminal: the link's own round trip.
 Figures rawSerialRoundTrip(const QString &path) {
@@ -105,7 +164,7 @@ Figures rawNetworkRoundTrip(quint16 port) {
     });
     bool opened = false;
     transport.open([&](OpenResult result) { opened = result.isOpened(); });
-    if (!spinUntil([&] { return opened; }, 10s))
+    if (!waitUntil([&] { return opened; }, 10s))
         return {};
     std::vector<double> times;
     const Bytes read = encodeFrame(address, 0x03);
@@ -114,13 +173,13 @@ Figures rawNetworkRoundTrip(quint16 port) {
         QElapsedTimer timer;
         timer.start();
         transport.send(read);
-        if (!spinUntil([&] { return replies > before; }, 2s))
+        if (!waitUntil([&] { return replies > before; }, 2s))
             break;
         times.push_back(elapsedMicroseconds(timer));
     }
     bool closed = false;
     transport.closeGracefully([&] { closed = true; });
-    spinUntil([&] { return closed; }, 2s);
+    waitUntil([&] { return closed; }, 2s);
     return figures(times);
 }
 
@@ -129,39 +188,40 @@ struct SessionFigures {
     Figures reply; // front-panel change to `state`
 };
 
-SessionFigures measureSession(sim::RadioSimulator &simulator, AppSettings &settings) {
+SessionFigures measureSession(sim::RadioSimulator &simulator, FrequencyWatch &watch,
+                              AppSettings &settings) {
     QtClock clock;
     RadioController controller(clock);
     controller.connect(settings);
-    if (!spinUntil([&] { return controller.status().isConnected(); }, 10s))
+    if (!waitUntil([&] { return controller.status().isConnected(); }, 10s))
         return {};
-    spinUntil([&] { return controller.state().frequency.has_value(); }, 3s);
+    waitUntil([&] { return controller.state().frequency.has_value(); }, 3s);
 
     std::vector<double> sets;
     for (int i = 0; i < samples; ++i) {
         const std::int64_t frequency = 14'100'000 + 10 * (i + 1);
-        QElapsedTimer timer;
-        timer.start();
+        watch.expect(frequency);
+        const SteadyTime start = std::chrono::steady_clock::now();
         controller.setFrequency(frequency);
-        if (!spinUntil([&] { return simulator.snapshot().state.frequency == frequency; }, 2s))
+        if (!waitUntil([&] { return watch.arrival().has_value(); }, 2s))
             break;
-        sets.push_back(elapsedMicroseconds(timer));
+        sets.push_back(microsecondsBetween(start, *watch.arrival()));
     }
     // Replies for a field the operator just set are held back for a second.
-    spinUntil([] { return false; }, 1100ms);
+    waitUntil([] { return false; }, 1100ms);
     std::vector<double> replies;
     for (int i = 0; i < samples; ++i) {
         const std::int64_t frequency = 14'200'000 + 10 * (i + 1);
         QElapsedTimer timer;
         timer.start();
         simulator.frontPanel({RadioStateField::frequency, frequency});
-        if (!spinUntil([&] { return controller.state().frequency == frequency; }, 2s))
+        if (!waitUntil([&] { return controller.state().frequency == frequency; }, 2s))
             break;
         replies.push_back(elapsedMicroseconds(timer));
     }
     bool done = false;
     controller.shutdown([&] { done = true; });
-    spinUntil([&] { return done; }, 2s);
+    waitUntil([&] { return done; }, 2s);
     return {figures(sets), figures(replies)};
 }
 
@@ -185,7 +245,7 @@ int main(int argc, char **argv) {
     }
     QTemporaryDir directory;
     QSettings store(directory.filePath("Orvane.conf"), QSettings::IniFormat);
-    MemoryCredentials credentials;
+    MemoryCredentialStore credentials;
     AppSettings settings(store, credentials);
 
     std::printf("Tuning latency, %d changes each; the set includes the 50 ms command flush.\n",
@@ -193,13 +253,16 @@ int main(int argc, char **argv) {
     {
         sim::SimulatorOptions options;
         options.lan = false;
+        FrequencyWatch watch; // outlives the simulator's thread, which reports to it
         sim::RadioSimulator simulator(options);
+        simulator.setCommandListener(
+            [&](const CIVFrame &, const RadioState &state) { watch.carriedOut(state); });
         if (simulator.start())
             return 1;
         const Figures raw = rawSerialRoundTrip(simulator.serialPath());
         settings.setConnectionType(ConnectionType::usb);
         settings.setSerialPort(simulator.serialPath());
-        print("pseudo-terminal", raw, measureSession(simulator, settings));
+        print("pseudo-terminal", raw, measureSession(simulator, watch, settings));
     }
     {
         sim::SimulatorOptions options;
@@ -207,7 +270,10 @@ int main(int argc, char **argv) {
         options.network.controlPort = options.network.civPort = options.network.audioPort = 0;
         options.network.username = "bench";
         options.network.password = "bench";
+        FrequencyWatch watch; // outlives the simulator's thread, which reports to it
         sim::RadioSimulator simulator(options);
+        simulator.setCommandListener(
+            [&](const CIVFrame &, const RadioState &state) { watch.carriedOut(state); });
         if (simulator.start())
             return 1;
         const Figures raw = rawNetworkRoundTrip(simulator.controlPort());
@@ -216,8 +282,8 @@ int main(int argc, char **argv) {
         settings.setPort(simulator.controlPort());
         settings.setUsername("bench");
         settings.setPassword("bench");
-        spinUntil([] { return false; }, 100ms); // the raw client's goodbye frees the radio
-        print("loopback UDP", raw, measureSession(simulator, settings));
+        waitUntil([] { return false; }, 100ms); // the raw client's goodbye frees the radio
+        print("loopback UDP", raw, measureSession(simulator, watch, settings));
     }
     return 0;
 }

@@ -3,13 +3,13 @@
 // bytes) mixed with time passing, CI-V and audio sends, and ends with a teardown. Checks:
 // every datagram it transmits is a well-formed packet of the stream's own id on a socket it has
 // not released; every CI-V chunk it delivers is exactly the payload of the well-formed CI-V data
-// packet being received; no chunk follows the end of `incoming`; open, the end of `incoming`
-// and the graceful close each finish once; the histories stay within 256 packets.
+// packet being received, and all receive audio, asked for, is the whole samples of the
+// well-formed audio packet being received; nothing follows the end of `incoming`; open, the end
+// of `incoming` and the graceful close each finish once; the histories stay within 256 packets.
 
 #include "FuzzCheck.h"
 #include "NetworkFuzzInput.h"
 #include "RadioPackets.h"
-#include "audio/AudioRingBuffer.h"
 #include "transport/IcomNetworkCore.h"
 #include "transport/WireOrder.h"
 
@@ -35,7 +35,9 @@ class CheckingShell final : public NetworkCoreShell {
 public:
     IcomNetworkCore *core = nullptr;
     MonotonicTime now{};
-    std::optional<ByteView> civDatagram; // the datagram being received on the CI-V stream
+    std::optional<ByteView> civDatagram;   // the datagram being received on the CI-V stream
+    std::optional<ByteView> audioDatagram; // and on the audio stream
+    bool receivesAudio = false;
     bool closesFromCIV = false;
     std::array<bool, 3> asked{};
     std::array<bool, 3> released{};
@@ -73,6 +75,17 @@ public:
             core->close(now);
     }
 
+    void audioReceived(ByteView pcm16) override {
+        FUZZ_CHECK(receivesAudio);
+        FUZZ_CHECK(incomingEnds == 0);
+        FUZZ_CHECK(audioDatagram.has_value());
+        const ByteView packet = *audioDatagram;
+        FUZZ_CHECK(packet.size() > 24 && wire::readLE16(packet, 4) == 0);
+        FUZZ_CHECK(wire::readBE16(packet, 22) == packet.size() - 24);
+        FUZZ_CHECK(!pcm16.empty() && pcm16.size() == ((packet.size() - 24) & ~std::size_t{1}));
+        FUZZ_CHECK(std::equal(pcm16.begin(), pcm16.end(), packet.begin() + 24));
+    }
+
     void openFinished(const OpenResult &) override { ++openFinishes; }
     void incomingFinished() override { ++incomingEnds; }
     void teardownFinished() override { ++teardownEnds; }
@@ -80,8 +93,10 @@ public:
 
 void deliver(IcomNetworkCore &core, CheckingShell &shell, NetworkStream stream, ByteView d) {
     shell.civDatagram = stream == NetworkStream::civ ? std::optional(d) : std::nullopt;
+    shell.audioDatagram = stream == NetworkStream::audio ? std::optional(d) : std::nullopt;
     core.datagramReceived(stream, d, shell.now);
     shell.civDatagram.reset();
+    shell.audioDatagram.reset();
 }
 
 } // namespace
@@ -89,15 +104,15 @@ void deliver(IcomNetworkCore &core, CheckingShell &shell, NetworkStream stream, 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     fuzz::FuzzReader in(ByteView(data, size));
     const std::uint8_t setup = in.byte();
-    AudioRingBuffer sink(48'000);
     CheckingShell shell;
     shell.now = MonotonicTime{} + 1h;
     shell.closesFromCIV = setup & 0x80;
+    shell.receivesAudio = setup & 0x10;
 
     IcomNetworkConfig config;
     config.username = "operator";
     config.password = "hunter2";
-    config.audioSink = setup & 0x10 ? &sink : nullptr;
+    config.receivesAudio = shell.receivesAudio;
     config.enablesTransmitAudio = setup & 0x20;
     config.random = [state = std::uint32_t{0x9E3779B9}]() mutable {
         state = state * 1664525u + 1013904223u;
@@ -154,7 +169,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             if (const auto *kept = core.stream(s))
                 FUZZ_CHECK(kept->historySize() <= IcomUDPStream::historyCapacity);
         }
-        FUZZ_CHECK(sink.count() <= sink.capacity());
         FUZZ_CHECK(shell.openFinishes <= 1 && shell.incomingEnds <= 1);
     }
 

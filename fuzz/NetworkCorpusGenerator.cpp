@@ -3,6 +3,7 @@
 
 #include "NetworkFuzzInput.h"
 #include "RadioPackets.h"
+#include "protocol/AudioFormat.h"
 #include "transport/CIVAudioPackets.h"
 #include "transport/ControlPackets.h"
 #include "transport/StreamPackets.h"
@@ -68,7 +69,7 @@ void streamCorpus(const std::filesystem::path &dir) {
     write(dir, "data",
           FuzzWriter(3)
               .datagram(0, makeCIVDataPacket(civRead, 5, radio))
-              .datagram(0, makeAudioPacket(Bytes(960, 0x11), 6, radio))
+              .datagram(0, makeAudioPacket(Bytes(networkAudioBytesPerPacket, 0x11), 6, radio))
               .datagram(0, fuzz::loginReply(true))
               .datagram(0, fuzz::radioPacket(22, 7)));
     write(dir, "idle_and_traffic",
@@ -81,7 +82,7 @@ void streamCorpus(const std::filesystem::path &dir) {
 }
 
 void coreCorpus(const std::filesystem::path &dir) {
-    constexpr std::uint8_t open = 3, withSink = 0x10, withTransmit = 0x20, graceful = 0x40;
+    constexpr std::uint8_t open = 3, withReceiveAudio = 0x10, withTransmit = 0x20, graceful = 0x40;
     write(dir, "negotiation",
           FuzzWriter(1)
               .datagram(control, fuzz::loginReply(true))
@@ -93,7 +94,7 @@ void coreCorpus(const std::filesystem::path &dir) {
               .datagram(audio, fuzz::iAmHere())
               .time(50));
     write(dir, "connection_info_first",
-          FuzzWriter(1 | withSink)
+          FuzzWriter(1 | withReceiveAudio)
               .datagram(control, fuzz::loginReply(true))
               .datagram(control, fuzz::connectionInfo())
               .datagram(control, fuzz::status(false, false, 50102, 50103)));
@@ -104,14 +105,14 @@ void coreCorpus(const std::filesystem::path &dir) {
               .datagram(control, fuzz::capabilities(1))
               .datagram(control, fuzz::status(true, false, 0, 0)));
     write(dir, "civ_both_ways",
-          FuzzWriter(open | withSink | withTransmit | graceful)
+          FuzzWriter(open | withReceiveAudio | withTransmit | graceful)
               .datagram(civ, makeCIVDataPacket(civRead, 1, radio))
               .send(civ, 6)
               .datagram(civ, makeCIVOpenClosePacket(true, 0, radio))
               .time(30));
     write(dir, "audio_both_ways",
-          FuzzWriter(open | withSink | withTransmit)
-              .datagram(audio, makeAudioPacket(Bytes(960, 0x22), 1, radio))
+          FuzzWriter(open | withReceiveAudio | withTransmit)
+              .datagram(audio, makeAudioPacket(Bytes(networkAudioBytesPerPacket, 0x22), 1, radio))
               .datagram(audio, makeAudioPacket(Bytes(1, 0x22), 2, radio))
               .other(audio, 3000)
               .time(20));
@@ -124,7 +125,7 @@ void coreCorpus(const std::filesystem::path &dir) {
     write(dir, "closed_by_radio",
           FuzzWriter(open).datagram(control, fuzz::status(false, true, 0, 0)).send(civ, 6));
     write(dir, "disconnects",
-          FuzzWriter(open | withSink)
+          FuzzWriter(open | withReceiveAudio)
               .datagram(audio, fuzz::radioPacket(16, 5))
               .other(audio, 100)
               .datagram(civ, fuzz::radioPacket(16, 5)));

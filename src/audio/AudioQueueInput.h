@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioError.h"
+#include "protocol/AudioFormat.h"
 
 #include <cstddef>
 #include <functional>
@@ -24,7 +25,7 @@ public:
     /// Called on the audio thread with each captured block; must not block or touch GUI state.
     using OnSamples = std::function<void(std::span<const float>)>;
 
-    static constexpr double sampleRate = 48'000;
+    static constexpr double sampleRate = audioSampleRate;
 
     /// `deviceUID` names the source; empty means the server's default input. `bufferDuration`
     /// in seconds (0.05 for receive audio and the monitor, 0.02 for transmit audio).
@@ -35,7 +36,8 @@ public:
                                                                 OnSamples onSamples,
                                                                 AudioFailureHandler onFailure = {});
 
-    /// Frames per block: the integer part of `bufferDuration` × 48 000; bytes are 4 per frame.
+    /// Frames per block: the integer part of `bufferDuration` × `sampleRate`; bytes are 4 per
+    /// frame.
     static std::size_t blockFrames(double bufferDuration);
 
     ~AudioQueueInput();

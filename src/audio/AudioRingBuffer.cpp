@@ -1,5 +1,7 @@
 #include "AudioRingBuffer.h"
 
+#include "protocol/AudioFormat.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -41,8 +43,9 @@ void AudioRingBuffer::write(std::span<const float> samples) {
 }
 
 void AudioRingBuffer::writePCM16(std::span<const std::uint8_t> bytes) {
-    // Convert outside the lock. Network packets are 480 samples; the stack holds far more.
+    // Convert outside the lock, on the stack: a network packet never allocates.
     constexpr std::size_t stackSamples = 4096;
+    static_assert(stackSamples >= networkAudioSamplesPerPacket);
     const std::size_t n = bytes.size() / 2;
     std::array<float, stackSamples> onStack;
     std::vector<float> onHeap;

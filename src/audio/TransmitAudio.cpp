@@ -1,6 +1,7 @@
 #include "TransmitAudio.h"
 
 #include "AudioRingBuffer.h"
+#include "protocol/AudioFormat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,11 +59,12 @@ TransmitAudio::create(const std::string &inputUID, Destination destination, doub
     }
 
     auto send = std::get<Network>(std::move(destination)).send;
-    std::vector<std::uint8_t> bytes(2 * AudioQueueInput::blockFrames(bufferDuration));
+    std::vector<std::uint8_t> bytes(networkAudioBytesPerSample *
+                                    AudioQueueInput::blockFrames(bufferDuration));
     auto input = AudioQueueInput::create(
         inputUID, bufferDuration,
         [send = std::move(send), gain, bytes](std::span<const float> samples) mutable {
-            bytes.resize(2 * samples.size());
+            bytes.resize(networkAudioBytesPerSample * samples.size());
             for (std::size_t i = 0; i < samples.size(); ++i) {
                 auto value = static_cast<std::uint16_t>(toPCM16Sample(samples[i], gain));
                 bytes[2 * i] = static_cast<std::uint8_t>(value & 0xFF);

@@ -119,6 +119,31 @@ bool RadioState::assign(const StateUpdate &update) {
     return true;
 }
 
+RadioStateFields changedFields(const RadioState &before, const RadioState &after) {
+    RadioStateFields changed;
+    for (int index = 0; index < radioStateFieldCount; ++index) {
+        const auto field = static_cast<RadioStateField>(index);
+        bool same = false;
+        switch (field) {
+        case RadioStateField::modeCode:
+            same = before.modeCode == after.modeCode;
+            break;
+        case RadioStateField::isTransmitting:
+            same = before.isTransmitting == after.isTransmitting;
+            break;
+        case RadioStateField::split:
+            same = before.split == after.split;
+            break;
+        default:
+            same = *levelField(before, field) == *levelField(after, field);
+            break;
+        }
+        if (!same)
+            changed.insert(field);
+    }
+    return changed;
+}
+
 std::string frequencyText(const RadioState &state) {
     if (!state.frequency)
         return "--.---.---";

@@ -3,6 +3,7 @@
 #include "FrequencyRange.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -31,6 +32,41 @@ enum class RadioStateField {
 };
 
 inline constexpr int radioStateFieldCount = 17;
+
+/// A set of fields: what one change to the state touched, so that a view bound to one field
+/// repaints for that field alone.
+class RadioStateFields {
+public:
+    constexpr RadioStateFields() = default;
+    constexpr RadioStateFields(std::initializer_list<RadioStateField> fields) {
+        for (const auto field : fields)
+            insert(field);
+    }
+    static constexpr RadioStateFields all() {
+        RadioStateFields fields;
+        fields.bits_ = (std::uint32_t{1} << radioStateFieldCount) - 1;
+        return fields;
+    }
+
+    constexpr bool contains(RadioStateField field) const { return (bits_ & bit(field)) != 0; }
+    /// Whether any of `fields` is in the set.
+    constexpr bool intersects(RadioStateFields fields) const { return (bits_ & fields.bits_) != 0; }
+    constexpr bool empty() const { return bits_ == 0; }
+    constexpr void insert(RadioStateField field) { bits_ |= bit(field); }
+    constexpr RadioStateFields &operator|=(RadioStateFields fields) {
+        bits_ |= fields.bits_;
+        return *this;
+    }
+
+    constexpr bool operator==(const RadioStateFields &) const = default;
+
+private:
+    static constexpr std::uint32_t bit(RadioStateField field) {
+        return std::uint32_t{1} << static_cast<int>(field);
+    }
+
+    std::uint32_t bits_ = 0;
+};
 
 /// A known new value for one field. Booleans travel as 0 and 1; the mode code as 0...255.
 struct StateUpdate {
@@ -68,6 +104,9 @@ struct RadioState {
     /// Stores the value; returns whether the state changed.
     bool assign(const StateUpdate &update);
 };
+
+/// The fields whose values differ between the two states.
+RadioStateFields changedFields(const RadioState &before, const RadioState &after);
 
 // Display texts. Where a needed field is unknown the text is an em dash, except frequencyText.
 

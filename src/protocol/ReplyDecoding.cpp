@@ -1,6 +1,7 @@
 #include "ReplyDecoding.h"
 
 #include "BCD.h"
+#include "CIVCommandCodes.h"
 
 namespace orvane {
 
@@ -14,26 +15,26 @@ std::int64_t level(const Bytes &payload) {
 }
 
 std::optional<Field> levelField(std::uint8_t command, std::uint8_t subCommand) {
-    if (command == 0x14) {
+    if (command == civcode::level) {
         switch (subCommand) {
-        case 0x01:
+        case civcode::levelAFGain:
             return Field::afGain;
-        case 0x02:
+        case civcode::levelRFGain:
             return Field::rfGain;
-        case 0x0A:
+        case civcode::levelPower:
             return Field::powerLevel;
         default:
             return std::nullopt;
         }
     }
     switch (subCommand) {
-    case 0x02:
+    case civcode::meterS:
         return Field::sMeter;
-    case 0x11:
+    case civcode::meterPower:
         return Field::powerMeter;
-    case 0x12:
+    case civcode::meterSWR:
         return Field::swrMeter;
-    case 0x13:
+    case civcode::meterALC:
         return Field::alcMeter;
     default:
         return std::nullopt;
@@ -46,45 +47,45 @@ ReplyUpdates decodeReply(const CIVFrame &frame) {
     ReplyUpdates updates;
     const Bytes &p = frame.payload;
     switch (frame.command) {
-    case 0x00:
-    case 0x03:
+    case civcode::transceiveFrequency:
+    case civcode::readFrequency:
         if (!p.empty())
             updates.push({Field::frequency, decodeBCDLittleEndian(p)});
         break;
-    case 0x01:
-    case 0x04:
+    case civcode::transceiveMode:
+    case civcode::readMode:
         if (!p.empty())
             updates.push({Field::modeCode, p[0]});
         if (p.size() >= 2)
             updates.push({Field::filter, p[1]});
         break;
-    case 0x0F:
+    case civcode::split:
         if (!p.empty())
-            updates.push({Field::split, p[0] == 0x01 ? 1 : 0});
+            updates.push({Field::split, p[0] == civcode::on ? 1 : 0});
         break;
-    case 0x11:
+    case civcode::attenuator:
         if (!p.empty())
             updates.push({Field::attenuator, decodeBCDBigEndian(ByteView(p).first(1))});
         break;
-    case 0x14:
-    case 0x15:
+    case civcode::level:
+    case civcode::meter:
         if (p.size() >= 3) {
             if (const auto field = levelField(frame.command, p[0]))
                 updates.push({*field, level(p)});
         }
         break;
-    case 0x16:
-        if (p.size() >= 2 && (p[0] == 0x02 || p[0] == 0x12))
-            updates.push({p[0] == 0x02 ? Field::preamp : Field::agc, p[1]});
+    case civcode::function:
+        if (p.size() >= 2 && (p[0] == civcode::functionPreamp || p[0] == civcode::functionAGC))
+            updates.push({p[0] == civcode::functionPreamp ? Field::preamp : Field::agc, p[1]});
         break;
-    case 0x1A:
-        if (p.size() >= 2 && p[0] == 0x03)
+    case civcode::extended:
+        if (p.size() >= 2 && p[0] == civcode::extendedFilterWidth)
             updates.push({Field::filterWidthIndex, decodeBCDBigEndian(ByteView(p).subspan(1, 1))});
-        else if (p.size() >= 2 && p[0] == 0x06)
+        else if (p.size() >= 2 && p[0] == civcode::extendedDataMode)
             updates.push({Field::dataMode, p[1]});
         break;
-    case 0x1C:
-        if (p.size() >= 2 && p[0] == 0x00)
+    case civcode::transmit:
+        if (p.size() >= 2 && p[0] == civcode::transmitState)
             updates.push({Field::isTransmitting, p[1] != 0 ? 1 : 0});
         break;
     default:

@@ -157,24 +157,29 @@ public:
         });
     }
 
-    std::optional<std::string> radioInputUID() override {
-        auto device = radioDevice(inputDevices());
-        return device ? std::optional(device->uid) : std::nullopt;
+    void findRadioOutput(const std::string &storedUID,
+                         std::function<void(std::optional<std::string>)> done) override {
+        offThread<std::optional<std::string>>(
+            [storedUID]() -> std::optional<std::string> {
+                auto device = outputDevice(storedUID);
+                return device ? std::optional(device->uid) : std::nullopt;
+            },
+            std::move(done));
     }
 
-    bool hasDevice(const std::string &uid) override { return deviceID(uid).has_value(); }
-
-    std::optional<std::string> outputDeviceUID(const std::string &uid) override {
-        auto device = outputDevice(uid);
-        return device ? std::optional(device->uid) : std::nullopt;
-    }
-
-    void buildCapture(const std::string &uid, Built<ReceiveCapture> done) override {
+    void buildCapture(const std::string &storedUID, Built<ReceiveCapture> done) override {
         offThread<AudioResult<std::unique_ptr<ReceiveCapture>>>(
-            [uid] {
+            [storedUID]() -> AudioResult<std::unique_ptr<ReceiveCapture>> {
+                std::optional<std::string> uid = storedUID;
+                if (uid->empty()) {
+                    const auto radio = radioDevice(inputDevices());
+                    uid = radio ? std::optional(radio->uid) : std::nullopt;
+                }
+                if (!uid || !deviceID(*uid))
+                    return ReceiveAudioError(ReceiveAudioError::Kind::noRadioAudioDevice);
                 auto relay = FailureRelay::make();
                 return wrapped<ReceiveCapture, Capture>(
-                    RadioAudioCapture::create(uid, relay->handler()), relay);
+                    RadioAudioCapture::create(*uid, relay->handler()), relay);
             },
             std::move(done));
     }

@@ -50,14 +50,16 @@ public:
     virtual ~AudioFactory() = default;
 
     virtual void requestMicrophoneAccess(std::function<void(bool granted)> done) = 0;
-    /// The UID of the radio's USB sound device among the inputs; none if there is none.
-    virtual std::optional<std::string> radioInputUID() = 0;
-    /// Whether the audio system knows a device by this UID.
-    virtual bool hasDevice(const std::string &uid) = 0;
-    /// The output device for a stored UID (exact, otherwise the radio among the outputs).
-    virtual std::optional<std::string> outputDeviceUID(const std::string &uid) = 0;
+    /// The output device to send microphone audio to for a stored radio device UID (exact,
+    /// otherwise the radio among the outputs); none if there is none. Asks the audio system, so
+    /// off the GUI thread like a build.
+    virtual void findRadioOutput(const std::string &storedUID,
+                                 std::function<void(std::optional<std::string> uid)> done) = 0;
 
-    virtual void buildCapture(const std::string &uid, Built<ReceiveCapture> done) = 0;
+    /// Captures the radio's receive audio from the device of the stored UID or, when that is
+    /// empty, from the radio's USB sound device among the inputs; fails with
+    /// `ReceiveAudioError::Kind::noRadioAudioDevice` when there is no such device.
+    virtual void buildCapture(const std::string &storedUID, Built<ReceiveCapture> done) = 0;
     /// Plays `buffer` at its own sample rate on the output `uid` (empty: the default output).
     virtual void buildPlayer(const std::string &uid, std::shared_ptr<AudioRingBuffer> buffer,
                              Built<ReceivePlayer> done) = 0;

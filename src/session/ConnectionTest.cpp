@@ -1,5 +1,6 @@
 #include "ConnectionTest.h"
 
+#include "protocol/CIVCommands.h"
 #include "protocol/RadioModel.h"
 
 #include <QPointer>
@@ -8,11 +9,9 @@ namespace orvane {
 
 namespace {
 
-constexpr std::uint8_t readIdentityCommand = 0x19;
-
 bool isIdentityReply(const CIVFrame &frame) {
-    return frame.from != controllerAddress && frame.command == readIdentityCommand &&
-           !frame.payload.empty() && frame.payload[0] == 0x00;
+    return frame.from != controllerAddress && frame.command == civcode::identity &&
+           !frame.payload.empty() && frame.payload[0] == civcode::identityAddress;
 }
 
 } // namespace
@@ -51,8 +50,7 @@ void ConnectionTest::opened(const OpenResult &result) {
     connect(transport_.get(), &RadioTransport::incomingChunk, this, &ConnectionTest::received);
     connect(transport_.get(), &RadioTransport::incomingFinished, this,
             [this] { finish(TransportError::noResponse()); });
-    const std::uint8_t subCommand[] = {0x00};
-    transport_->send(encodeFrame(civAddress_, readIdentityCommand, subCommand));
+    transport_->send(civ::readIdentity().frame(civAddress_));
     timeout_->start(clock_.now() + replyTimeout);
 }
 

@@ -32,17 +32,17 @@ QVariant integerValue(std::int64_t value) {
 
 AppSettings::AppSettings(QSettings &settings, CredentialStore &credentials, QObject *parent)
     : QObject(parent)
-    , m_settings(settings)
-    , m_credentials(credentials) {
+    , settings_(settings)
+    , credentials_(credentials) {
     readAll();
 }
 
 QVariant AppSettings::stored(std::string_view key) const {
-    return m_settings.value(qText(key));
+    return settings_.value(qText(key));
 }
 
 void AppSettings::store(std::string_view key, const QVariant &value) {
-    m_settings.setValue(qText(key), value);
+    settings_.setValue(qText(key), value);
 }
 
 template <typename T> bool AppSettings::assign(T &field, const T &value) {
@@ -57,19 +57,19 @@ void AppSettings::readAll() {
 
     const auto modelText = text(stored(keys::rigModel.key));
     const auto model = modelText ? radioModel(modelText->toStdString()) : std::nullopt;
-    m_rigModel = model.value_or(keys::rigModel.fallback);
+    rigModel_ = model.value_or(keys::rigModel.fallback);
 
     // Clamped rather than refused: an address beyond a byte still says "the highest".
     if (const auto address = saturatedInteger(stored(keys::civAddress)))
-        m_civAddress = static_cast<std::uint8_t>(
+        civAddress_ = static_cast<std::uint8_t>(
             std::clamp<std::int64_t>(*address, 0, std::numeric_limits<std::uint8_t>::max()));
     else
-        m_civAddress = defaultCIVAddress(m_rigModel);
+        civAddress_ = defaultCIVAddress(rigModel_);
 
     const auto typeText = text(stored(keys::connectionType.key));
-    m_connectionType = (typeText && *typeText == qText(rawValue(ConnectionType::network)))
-                           ? ConnectionType::network
-                           : keys::connectionType.fallback;
+    connectionType_ = (typeText && *typeText == qText(rawValue(ConnectionType::network)))
+                          ? ConnectionType::network
+                          : keys::connectionType.fallback;
 
     const auto readText = [&](const keys::Setting<std::string_view> &setting) {
         return text(stored(setting.key)).value_or(qText(setting.fallback));
@@ -81,151 +81,150 @@ void AppSettings::readAll() {
         return finiteDouble(stored(setting.key)).value_or(setting.fallback);
     };
 
-    m_serialPort = readText(keys::serialPort);
-    m_baudRate = readInteger(keys::baudRate);
-    m_host = readText(keys::host);
-    m_port = readInteger(keys::port);
-    m_username = readText(keys::username);
-    m_password = m_credentials.read().value_or(QString());
+    serialPort_ = readText(keys::serialPort);
+    baudRate_ = readInteger(keys::baudRate);
+    host_ = readText(keys::host);
+    port_ = readInteger(keys::port);
+    username_ = readText(keys::username);
+    password_ = credentials_.read().value_or(QString());
 
     const auto json = bytes(stored(keys::bookmarks));
     const auto decoded = json ? bookmarkJSON::decode(*json) : std::nullopt;
-    m_bookmarks = decoded.value_or(std::vector<RadioBookmark>{});
+    bookmarks_ = decoded.value_or(std::vector<RadioBookmark>{});
 
-    m_inputDeviceUID = readText(keys::inputDeviceUID);
-    m_outputDeviceUID = readText(keys::outputDeviceUID);
-    m_radioAudioDeviceUID = readText(keys::radioAudioDeviceUID);
-    m_microphoneGainDB = readDouble(keys::microphoneGainDB);
+    inputDeviceUID_ = readText(keys::inputDeviceUID);
+    outputDeviceUID_ = readText(keys::outputDeviceUID);
+    radioAudioDeviceUID_ = readText(keys::radioAudioDeviceUID);
+    microphoneGainDB_ = readDouble(keys::microphoneGainDB);
 
     const auto step = integer(stored(keys::tuningStepHz.key));
-    m_tuningStepHz =
-        (step && std::ranges::find(keys::tuningSteps, *step) != keys::tuningSteps.end())
-            ? *step
-            : keys::tuningStepHz.fallback;
+    tuningStepHz_ = (step && std::ranges::find(keys::tuningSteps, *step) != keys::tuningSteps.end())
+                        ? *step
+                        : keys::tuningStepHz.fallback;
 
-    m_spectrumDisplay.averagingSweeps = readInteger(keys::spectrumAveragingSweeps);
-    m_spectrumDisplay.showsPeakHold = boolean(stored(keys::spectrumShowsPeakHold.key))
-                                          .value_or(keys::spectrumShowsPeakHold.fallback);
-    m_spectrumDisplay.peakDecayPerSecond = readDouble(keys::spectrumPeakDecayPerSecond);
-    m_spectrumDisplay.refreshRate = readInteger(keys::spectrumRefreshRate);
+    spectrumDisplay_.averagingSweeps = readInteger(keys::spectrumAveragingSweeps);
+    spectrumDisplay_.showsPeakHold = boolean(stored(keys::spectrumShowsPeakHold.key))
+                                         .value_or(keys::spectrumShowsPeakHold.fallback);
+    spectrumDisplay_.peakDecayPerSecond = readDouble(keys::spectrumPeakDecayPerSecond);
+    spectrumDisplay_.refreshRate = readInteger(keys::spectrumRefreshRate);
 }
 
 void AppSettings::setRigModel(RadioModel model) {
-    const RadioModel previous = m_rigModel;
-    const bool changed = assign(m_rigModel, model);
+    const RadioModel previous = rigModel_;
+    const bool changed = assign(rigModel_, model);
     store(keys::rigModel.key, textValue(rawValue(model)));
     // The model rule, applied before rigModelChanged so that observers of the model already
     // see the address and connection type that go with it.
     if (model != previous)
         setCivAddress(defaultCIVAddress(model));
-    if (!supports(model, m_connectionType))
+    if (!supports(model, connectionType_))
         setConnectionType(ConnectionType::usb);
     if (changed)
         emit rigModelChanged();
 }
 
 void AppSettings::setCivAddress(std::uint8_t address) {
-    const bool changed = assign(m_civAddress, address);
+    const bool changed = assign(civAddress_, address);
     store(keys::civAddress, QVariant(static_cast<int>(address)));
     if (changed)
         emit civAddressChanged();
 }
 
 void AppSettings::setConnectionType(ConnectionType type) {
-    const bool changed = assign(m_connectionType, type);
+    const bool changed = assign(connectionType_, type);
     store(keys::connectionType.key, textValue(rawValue(type)));
     if (changed)
         emit connectionTypeChanged();
 }
 
 void AppSettings::setSerialPort(const QString &port) {
-    const bool changed = assign(m_serialPort, port);
+    const bool changed = assign(serialPort_, port);
     store(keys::serialPort.key, port);
     if (changed)
         emit serialPortChanged();
 }
 
 void AppSettings::setBaudRate(std::int64_t rate) {
-    const bool changed = assign(m_baudRate, rate);
+    const bool changed = assign(baudRate_, rate);
     store(keys::baudRate.key, integerValue(rate));
     if (changed)
         emit baudRateChanged();
 }
 
 void AppSettings::setHost(const QString &host) {
-    const bool changed = assign(m_host, host);
+    const bool changed = assign(host_, host);
     store(keys::host.key, host);
     if (changed)
         emit hostChanged();
 }
 
 void AppSettings::setPort(std::int64_t port) {
-    const bool changed = assign(m_port, port);
+    const bool changed = assign(port_, port);
     store(keys::port.key, integerValue(port));
     if (changed)
         emit portChanged();
 }
 
 void AppSettings::setUsername(const QString &name) {
-    const bool changed = assign(m_username, name);
+    const bool changed = assign(username_, name);
     store(keys::username.key, name);
     if (changed)
         emit usernameChanged();
 }
 
 void AppSettings::setPassword(const QString &password) {
-    const bool changed = assign(m_password, password);
-    m_credentials.remove();
+    const bool changed = assign(password_, password);
+    credentials_.remove();
     if (!password.isEmpty())
-        m_credentials.write(password);
+        credentials_.write(password);
     if (changed)
         emit passwordChanged();
 }
 
 void AppSettings::setBookmarks(const std::vector<RadioBookmark> &bookmarks) {
-    const bool changed = assign(m_bookmarks, bookmarks);
+    const bool changed = assign(bookmarks_, bookmarks);
     store(keys::bookmarks, bookmarkJSON::encode(bookmarks));
     if (changed)
         emit bookmarksChanged();
 }
 
 void AppSettings::setInputDeviceUID(const QString &uid) {
-    const bool changed = assign(m_inputDeviceUID, uid);
+    const bool changed = assign(inputDeviceUID_, uid);
     store(keys::inputDeviceUID.key, uid);
     if (changed)
         emit inputDeviceUIDChanged();
 }
 
 void AppSettings::setOutputDeviceUID(const QString &uid) {
-    const bool changed = assign(m_outputDeviceUID, uid);
+    const bool changed = assign(outputDeviceUID_, uid);
     store(keys::outputDeviceUID.key, uid);
     if (changed)
         emit outputDeviceUIDChanged();
 }
 
 void AppSettings::setRadioAudioDeviceUID(const QString &uid) {
-    const bool changed = assign(m_radioAudioDeviceUID, uid);
+    const bool changed = assign(radioAudioDeviceUID_, uid);
     store(keys::radioAudioDeviceUID.key, uid);
     if (changed)
         emit radioAudioDeviceUIDChanged();
 }
 
 void AppSettings::setMicrophoneGainDB(double gain) {
-    const bool changed = assign(m_microphoneGainDB, gain);
+    const bool changed = assign(microphoneGainDB_, gain);
     store(keys::microphoneGainDB.key, QVariant(gain));
     if (changed)
         emit microphoneGainDBChanged();
 }
 
 void AppSettings::setTuningStepHz(std::int64_t step) {
-    const bool changed = assign(m_tuningStepHz, step);
+    const bool changed = assign(tuningStepHz_, step);
     store(keys::tuningStepHz.key, integerValue(step));
     if (changed)
         emit tuningStepHzChanged();
 }
 
 void AppSettings::setSpectrumDisplay(const SpectrumDisplaySettings &display) {
-    const bool changed = assign(m_spectrumDisplay, display);
+    const bool changed = assign(spectrumDisplay_, display);
     store(keys::spectrumAveragingSweeps.key, integerValue(display.averagingSweeps));
     store(keys::spectrumShowsPeakHold.key, QVariant(display.showsPeakHold));
     store(keys::spectrumPeakDecayPerSecond.key, QVariant(display.peakDecayPerSecond));

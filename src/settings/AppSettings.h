@@ -53,61 +53,61 @@ class AppSettings : public QObject {
 public:
     AppSettings(QSettings &settings, CredentialStore &credentials, QObject *parent = nullptr);
 
-    RadioModel rigModel() const { return m_rigModel; }
+    RadioModel rigModel() const { return rigModel_; }
     /// Also applies the model rule: a different model takes its own default CI-V address, and
     /// a model that does not offer the current connection type switches it to USB.
     void setRigModel(RadioModel model);
 
-    std::uint8_t civAddress() const { return m_civAddress; }
+    std::uint8_t civAddress() const { return civAddress_; }
     void setCivAddress(std::uint8_t address);
 
-    ConnectionType connectionType() const { return m_connectionType; }
+    ConnectionType connectionType() const { return connectionType_; }
     void setConnectionType(ConnectionType type);
 
-    QString serialPort() const { return m_serialPort; }
+    QString serialPort() const { return serialPort_; }
     void setSerialPort(const QString &port);
 
-    std::int64_t baudRate() const { return m_baudRate; }
+    std::int64_t baudRate() const { return baudRate_; }
     void setBaudRate(std::int64_t rate);
 
-    QString host() const { return m_host; }
+    QString host() const { return host_; }
     void setHost(const QString &host);
 
     /// UDP control port of the radio.
-    std::int64_t port() const { return m_port; }
+    std::int64_t port() const { return port_; }
     void setPort(std::int64_t port);
 
-    QString username() const { return m_username; }
+    QString username() const { return username_; }
     void setUsername(const QString &name);
 
     /// Kept in the credential store only. Assigning removes the stored item and, unless the
     /// password is empty, adds a new one, so an empty password leaves no item behind.
-    QString password() const { return m_password; }
+    QString password() const { return password_; }
     void setPassword(const QString &password);
 
-    const std::vector<RadioBookmark> &bookmarks() const { return m_bookmarks; }
+    const std::vector<RadioBookmark> &bookmarks() const { return bookmarks_; }
     void setBookmarks(const std::vector<RadioBookmark> &bookmarks);
 
     /// Empty: the system's default input.
-    QString inputDeviceUID() const { return m_inputDeviceUID; }
+    QString inputDeviceUID() const { return inputDeviceUID_; }
     void setInputDeviceUID(const QString &uid);
 
     /// Empty: the system's default output.
-    QString outputDeviceUID() const { return m_outputDeviceUID; }
+    QString outputDeviceUID() const { return outputDeviceUID_; }
     void setOutputDeviceUID(const QString &uid);
 
     /// Empty: the radio's audio device is chosen automatically.
-    QString radioAudioDeviceUID() const { return m_radioAudioDeviceUID; }
+    QString radioAudioDeviceUID() const { return radioAudioDeviceUID_; }
     void setRadioAudioDeviceUID(const QString &uid);
 
-    double microphoneGainDB() const { return m_microphoneGainDB; }
+    double microphoneGainDB() const { return microphoneGainDB_; }
     void setMicrophoneGainDB(double gain);
 
     /// Hz. Any value is kept and written; only 1, 10, 100 and 1000 survive the next start.
-    std::int64_t tuningStepHz() const { return m_tuningStepHz; }
+    std::int64_t tuningStepHz() const { return tuningStepHz_; }
     void setTuningStepHz(std::int64_t step);
 
-    SpectrumDisplaySettings spectrumDisplay() const { return m_spectrumDisplay; }
+    SpectrumDisplaySettings spectrumDisplay() const { return spectrumDisplay_; }
     /// Writes all four of its keys.
     void setSpectrumDisplay(const SpectrumDisplaySettings &display);
 
@@ -136,25 +136,25 @@ private:
     /// Assigns and reports whether the value changed.
     template <typename T> static bool assign(T &field, const T &value);
 
-    QSettings &m_settings;
-    CredentialStore &m_credentials;
+    QSettings &settings_;
+    CredentialStore &credentials_;
 
-    RadioModel m_rigModel = RadioModel::ic705;
-    std::uint8_t m_civAddress = 0;
-    ConnectionType m_connectionType = ConnectionType::usb;
-    QString m_serialPort;
-    std::int64_t m_baudRate = 0;
-    QString m_host;
-    std::int64_t m_port = 0;
-    QString m_username;
-    QString m_password;
-    std::vector<RadioBookmark> m_bookmarks;
-    QString m_inputDeviceUID;
-    QString m_outputDeviceUID;
-    QString m_radioAudioDeviceUID;
-    double m_microphoneGainDB = 0;
-    std::int64_t m_tuningStepHz = 0;
-    SpectrumDisplaySettings m_spectrumDisplay;
+    RadioModel rigModel_ = RadioModel::ic705;
+    std::uint8_t civAddress_ = 0;
+    ConnectionType connectionType_ = ConnectionType::usb;
+    QString serialPort_;
+    std::int64_t baudRate_ = 0;
+    QString host_;
+    std::int64_t port_ = 0;
+    QString username_;
+    QString password_;
+    std::vector<RadioBookmark> bookmarks_;
+    QString inputDeviceUID_;
+    QString outputDeviceUID_;
+    QString radioAudioDeviceUID_;
+    double microphoneGainDB_ = 0;
+    std::int64_t tuningStepHz_ = 0;
+    SpectrumDisplaySettings spectrumDisplay_;
 };
 
 } // namespace orvane

@@ -27,9 +27,9 @@ std::optional<QString> utf8Text(const QByteArray &data) {
 
 KeychainCredentialStore::KeychainCredentialStore(QString service, QString account,
                                                  std::chrono::milliseconds timeout)
-    : m_service(std::move(service))
-    , m_account(std::move(account))
-    , m_timeout(timeout) {}
+    : service_(std::move(service))
+    , account_(std::move(account))
+    , timeout_(timeout) {}
 
 KeychainCredentialStore::~KeychainCredentialStore() {
     if (QCoreApplication::instance() != nullptr)
@@ -42,8 +42,8 @@ std::optional<QString> KeychainCredentialStore::read() {
     std::optional<QString> result;
     bool finished = false;
     QEventLoop loop;
-    auto *job = new QKeychain::ReadPasswordJob(m_service);
-    job->setKey(m_account);
+    auto *job = new QKeychain::ReadPasswordJob(service_);
+    job->setKey(account_);
     job->setInsecureFallback(false);
     // The job deletes itself once finished, also when that happens after we stopped waiting;
     // the connection ends with `loop`, before `result` and `finished` go out of scope.
@@ -51,9 +51,14 @@ std::optional<QString> KeychainCredentialStore::read() {
         finished = true;
         if (job->error() == QKeychain::NoError)
             result = utf8Text(job->binaryData());
+        else if (job->error() != QKeychain::EntryNotFound)
+            // A keyring that is locked or broken would otherwise look like a password never
+            // stored. The text names the failure, never the secret.
+            qWarning("Couldn't read the password from the keyring: %s",
+                     qUtf8Printable(job->errorString()));
         loop.quit();
     });
-    QTimer::singleShot(m_timeout, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeout_, &loop, &QEventLoop::quit);
     job->start();
     if (!finished)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -61,40 +66,40 @@ std::optional<QString> KeychainCredentialStore::read() {
 }
 
 void KeychainCredentialStore::write(const QString &password) {
-    auto *job = new QKeychain::WritePasswordJob(m_service);
-    job->setKey(m_account);
+    auto *job = new QKeychain::WritePasswordJob(service_);
+    job->setKey(account_);
     job->setInsecureFallback(false);
     // Text data is stored as its UTF-8 bytes, as they are.
     job->setTextData(password);
-    ++m_pendingChanges;
-    QObject::connect(job, &QKeychain::Job::finished, &m_receiver, [this] { changeFinished(); });
+    ++pendingChanges_;
+    QObject::connect(job, &QKeychain::Job::finished, &receiver_, [this] { changeFinished(); });
     job->start();
 }
 
 void KeychainCredentialStore::remove() {
-    auto *job = new QKeychain::DeletePasswordJob(m_service);
-    job->setKey(m_account);
+    auto *job = new QKeychain::DeletePasswordJob(service_);
+    job->setKey(account_);
     job->setInsecureFallback(false);
-    ++m_pendingChanges;
-    QObject::connect(job, &QKeychain::Job::finished, &m_receiver, [this] { changeFinished(); });
+    ++pendingChanges_;
+    QObject::connect(job, &QKeychain::Job::finished, &receiver_, [this] { changeFinished(); });
     job->start();
 }
 
 bool KeychainCredentialStore::waitForPendingChanges() {
-    if (m_pendingChanges == 0)
+    if (pendingChanges_ == 0)
         return true;
     QEventLoop loop;
-    m_waitingLoop = &loop;
-    QTimer::singleShot(m_timeout, &loop, &QEventLoop::quit);
+    waitingLoop_ = &loop;
+    QTimer::singleShot(timeout_, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
-    m_waitingLoop = nullptr;
-    return m_pendingChanges == 0;
+    waitingLoop_ = nullptr;
+    return pendingChanges_ == 0;
 }
 
 void KeychainCredentialStore::changeFinished() {
-    --m_pendingChanges;
-    if (m_pendingChanges == 0 && m_waitingLoop != nullptr)
-        m_waitingLoop->quit();
+    --pendingChanges_;
+    if (pendingChanges_ == 0 && waitingLoop_ != nullptr)
+        waitingLoop_->quit();
 }
 
 } // namespace orvane

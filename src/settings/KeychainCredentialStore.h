@@ -46,14 +46,14 @@ public:
 private:
     void changeFinished();
 
-    QString m_service;
-    QString m_account;
-    std::chrono::milliseconds m_timeout;
-    int m_pendingChanges = 0;
-    QEventLoop *m_waitingLoop = nullptr;
+    QString service_;
+    QString account_;
+    std::chrono::milliseconds timeout_;
+    int pendingChanges_ = 0;
+    QEventLoop *waitingLoop_ = nullptr;
     // Receives the jobs' finished signals; its destruction cuts those connections, so a job that
     // outlives this store never calls back into it.
-    QObject m_receiver;
+    QObject receiver_;
 };
 
 } // namespace orvane

@@ -21,20 +21,44 @@ void fillBlack(std::uint8_t *first, std::size_t bytes) {
 Waterfall::Waterfall(QObject *parent)
     : QObject(parent) {}
 
+QImage Waterfall::image() const {
+    if (ring_.isNull())
+        return {};
+    QImage picture(ring_.size(), QImage::Format_RGBX8888);
+    if (picture.isNull())
+        return {};
+    // The ring from its newest line down, then the lines above it: two block copies, since a
+    // 32-bit format has no padding at the end of a line.
+    const std::size_t line = rowBytes();
+    const auto newer = static_cast<std::size_t>(rows - newestRow_);
+    std::memcpy(picture.bits(), ring_.constScanLine(newestRow_), newer * line);
+    std::memcpy(picture.scanLine(static_cast<int>(newer)), ring_.constBits(),
+                static_cast<std::size_t>(newestRow_) * line);
+    return picture;
+}
+
+std::span<const std::uint8_t> Waterfall::row(std::int64_t age) const {
+    if (ring_.isNull() || age < 0 || age >= rows)
+        return {};
+    const auto line = static_cast<int>((newestRow_ + age) % rows);
+    return {ring_.constScanLine(line), rowBytes()};
+}
+
 void Waterfall::append(std::span<const float> points, std::int64_t lowerEdge,
                        std::int64_t upperEdge) {
     if (points.empty())
         return;
     const auto previousLowerEdge = lowerEdge_;
     const auto previousSpan = span_;
-    const bool hadImage = !image_.isNull();
+    const bool hadImage = !ring_.isNull();
 
     const auto n = static_cast<std::int64_t>(points.size());
     const std::int64_t span = upperEdge - lowerEdge;
-    if (n != width_ || span != span_) {
+    bool drawable = true;
+    if (n != width_ || span != span_ || ring_.isNull()) {
         width_ = n;
         span_ = span;
-        restart(lowerEdge);
+        drawable = restart(lowerEdge);
     } else if (width_ >= 2 && span_ > 0) {
         // Re-align in whole pixels against the exact left-column frequency, so that moves
         // smaller than a pixel add up instead of being lost one by one.
@@ -50,11 +74,14 @@ void Waterfall::append(std::span<const float> points, std::int64_t lowerEdge,
     }
     lowerEdge_ = static_cast<qint64>(std::llround(alignedLowerEdge_));
 
-    scroll();
-    paintTopRow(points);
-    render();
+    if (drawable) {
+        // The oldest line becomes the newest: the ring's start moves up by one.
+        newestRow_ = newestRow_ == 0 ? static_cast<int>(rows) - 1 : newestRow_ - 1;
+        paintNewestRow(points);
+        ++appends_;
+    }
 
-    if (hadImage || !image_.isNull())
+    if (hadImage || drawable)
         emit imageChanged();
     if (lowerEdge_ != previousLowerEdge)
         emit lowerEdgeChanged();
@@ -63,14 +90,14 @@ void Waterfall::append(std::span<const float> points, std::int64_t lowerEdge,
 }
 
 void Waterfall::reset() {
-    const bool hadImage = !image_.isNull();
+    const bool hadImage = !ring_.isNull();
     const bool hadLowerEdge = lowerEdge_.has_value();
     const bool hadSpan = span_ != 0;
 
-    // clear() keeps the allocation for the next sweep of the same size.
-    pixels_.clear();
     width_ = 0;
-    image_ = QImage();
+    ring_ = QImage();
+    newestRow_ = 0;
+    ++rewrites_;
     lowerEdge_.reset();
     span_ = 0;
 
@@ -82,42 +109,46 @@ void Waterfall::reset() {
         emit spanChanged();
 }
 
-void Waterfall::restart(std::int64_t lowerEdge) {
-    pixels_.resize(rowBytes() * static_cast<std::size_t>(rows));
-    fillBlack(pixels_.data(), pixels_.size());
+bool Waterfall::restart(std::int64_t lowerEdge) {
     alignedLowerEdge_ = static_cast<double>(lowerEdge);
+    newestRow_ = 0;
+    ++rewrites_;
+    // The same size keeps its allocation: a span change in the same bin count is common.
+    if (ring_.width() != width_ || ring_.height() != rows)
+        ring_ = QImage(static_cast<int>(width_), static_cast<int>(rows), QImage::Format_RGBX8888);
+    if (ring_.isNull())
+        return false; // out of memory: no image rather than a stale one
+    fillBlack(ring_.bits(), static_cast<std::size_t>(ring_.sizeInBytes()));
+    return true;
 }
 
 void Waterfall::shift(std::int64_t pixels) {
+    ++rewrites_;
+    std::uint8_t *first = ring_.bits();
+    const std::size_t all = static_cast<std::size_t>(ring_.sizeInBytes());
     if (std::abs(pixels) >= width_) {
-        fillBlack(pixels_.data(), pixels_.size());
+        fillBlack(first, all);
         return;
     }
-    const std::size_t row = rowBytes();
+    // Every line moves the same way, so the ring's order does not matter here.
+    const std::size_t line = rowBytes();
     const auto moved = static_cast<std::size_t>(std::abs(pixels) * bytesPerPixel);
-    const std::size_t kept = row - moved;
-    for (std::uint8_t *line = pixels_.data(); line != pixels_.data() + pixels_.size();
-         line += row) {
+    const std::size_t kept = line - moved;
+    for (std::uint8_t *at = first; at != first + all; at += line) {
         if (pixels > 0) {
             // The edges moved up: content moves left and black comes in on the right.
-            std::memmove(line, line + moved, kept);
-            fillBlack(line + kept, moved);
+            std::memmove(at, at + moved, kept);
+            fillBlack(at + kept, moved);
         } else {
-            std::memmove(line + moved, line, kept);
-            fillBlack(line, moved);
+            std::memmove(at + moved, at, kept);
+            fillBlack(at, moved);
         }
     }
 }
 
-void Waterfall::scroll() {
-    // One block move: row r becomes row r + 1 and the oldest row falls off the bottom.
-    const std::size_t row = rowBytes();
-    std::memmove(pixels_.data() + row, pixels_.data(), pixels_.size() - row);
-}
-
-void Waterfall::paintTopRow(std::span<const float> points) {
+void Waterfall::paintNewestRow(std::span<const float> points) {
     const WaterfallPalette &palette = WaterfallPalette::shared();
-    std::uint8_t *pixel = pixels_.data();
+    std::uint8_t *pixel = ring_.scanLine(newestRow_);
     for (const float value : points) {
         const PaletteColor &colour = palette[WaterfallPalette::indexFor(value)];
         pixel[0] = colour.red;
@@ -126,20 +157,6 @@ void Waterfall::paintTopRow(std::span<const float> points) {
         pixel[3] = 255;
         pixel += bytesPerPixel;
     }
-}
-
-void Waterfall::render() {
-    // The image must own a copy: views keep it while the buffer changes under the next sweep.
-    // An image nobody else holds is overwritten in place, which saves a large allocation per
-    // sweep; one a view still holds is left alone and a new one is made.
-    const bool reusable = image_.isDetached() && image_.width() == width_ &&
-                          image_.height() == rows && image_.format() == QImage::Format_RGBX8888;
-    if (!reusable)
-        image_ = QImage(static_cast<int>(width_), static_cast<int>(rows), QImage::Format_RGBX8888);
-    if (image_.isNull())
-        return; // allocation failed: no image rather than a stale one
-    // A 32-bit format has no row padding, so the whole buffer is one copy.
-    std::memcpy(image_.bits(), pixels_.data(), pixels_.size());
 }
 
 } // namespace orvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StreamPackets.h"
+#include "protocol/AudioFormat.h"
 #include "protocol/Bytes.h"
 
 #include <cstddef>
@@ -26,7 +27,7 @@ constexpr std::size_t maxCIVPayload = 0xFFFF;
 
 constexpr std::size_t audioHeaderSize = 24;
 /// Payload bytes per transmit audio packet: 682 samples, about 14 ms.
-constexpr std::size_t maxAudioPayload = 1364;
+constexpr std::size_t maxAudioPayload = 682 * networkAudioBytesPerSample;
 
 /// One CI-V data packet carrying `civ` (at most `maxCIVPayload` bytes) with counter `civSeq`.
 Bytes makeCIVDataPacket(ByteView civ, std::uint16_t civSeq, const StreamAddress &address);

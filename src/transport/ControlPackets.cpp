@@ -1,6 +1,7 @@
 #include "ControlPackets.h"
 
 #include "WireOrder.h"
+#include "protocol/AudioFormat.h"
 
 #include <algorithm>
 #include <cstring>
@@ -50,7 +51,7 @@ Bytes makeTokenPacket(ControlRequest requestType, const ControlContext &context)
 
 Bytes makeConnectionInfoPacket(const ControlContext &context, const RadioIdentity &radio,
                                const Credential &username, bool enablesTransmitAudio) {
-    constexpr std::uint32_t sampleRate = 48'000;
+    constexpr std::uint32_t sampleRate = audioSampleRate;
     constexpr std::uint8_t pcm16Mono = 4; // the radio's format code for 16-bit mono
     Bytes packet =
         makeControlPacket(connectionInfoPacketSize, ControlRequest::connectionInfo, context);

@@ -24,7 +24,7 @@ IcomNetworkCore::IcomNetworkCore(IcomNetworkConfig config, NetworkCoreShell &she
     , username_(encodeCredential(config.username))
     , password_(encodeCredential(config.password))
     , controlPort_(config.controlPort != 0 ? config.controlPort : defaultControlPort)
-    , audioSink_(config.audioSink)
+    , receivesAudio_(config.receivesAudio)
     , enablesTransmitAudio_(config.enablesTransmitAudio)
     , random_(std::move(config.random)) {
     wipe(config.username);

@@ -19,8 +19,6 @@
 
 namespace orvane {
 
-class AudioRingBuffer;
-
 /// What a network connection to the radio is built from.
 struct IcomNetworkConfig {
     /// UTF-8, as entered. Only their credential encodings are kept, and neither is ever logged.
@@ -28,8 +26,9 @@ struct IcomNetworkConfig {
     std::string password;
     /// The control stream's port; 0 is no port and stands for 50001.
     std::uint16_t controlPort = defaultControlPort;
-    /// Where receive audio goes (thread-safe; must outlive the core), or null: no receive audio.
-    AudioRingBuffer *audioSink = nullptr;
+    /// Receive audio is asked for and handed to the shell's `audioReceived`; off for a
+    /// connection test.
+    bool receivesAudio = false;
     bool enablesTransmitAudio = false;
     /// Uniformly distributed 32-bit values (QRandomGenerator::system() in the shell), for the
     /// stream ids and `tokenRequest`. Required.
@@ -147,7 +146,7 @@ private:
     const Credential username_;
     const Credential password_;
     const std::uint16_t controlPort_;
-    AudioRingBuffer *const audioSink_;
+    const bool receivesAudio_;
     const bool enablesTransmitAudio_;
     const std::function<std::uint32_t()> random_;
 

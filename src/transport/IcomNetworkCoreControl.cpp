@@ -4,7 +4,7 @@
 #include "IcomNetworkCore.h"
 
 #include "CIVAudioPackets.h"
-#include "audio/AudioRingBuffer.h"
+#include "protocol/AudioFormat.h"
 
 #include <utility>
 
@@ -75,7 +75,7 @@ void IcomNetworkCore::status(const StatusReport &report) {
     }
     if (!civ_) {
         openCIVStream(report.civPort);
-        if (audioSink_ != nullptr || enablesTransmitAudio_)
+        if (receivesAudio_ || enablesTransmitAudio_)
             openAudioStream(report.audioPort);
         return;
     }
@@ -125,8 +125,13 @@ void IcomNetworkCore::civPacket(ByteView packet) {
 
 void IcomNetworkCore::audioPacket(ByteView packet) {
     const auto payload = audioPayload(packet);
-    if (payload && audioSink_ != nullptr)
-        audioSink_->writePCM16(*payload);
+    if (!payload || !receivesAudio_)
+        return;
+    // A trailing part of a sample is no sample: no shell could play it.
+    const ByteView samples =
+        payload->first(payload->size() / networkAudioBytesPerSample * networkAudioBytesPerSample);
+    if (!samples.empty())
+        shell_.audioReceived(samples);
 }
 
 void IcomNetworkCore::openTimedOut() {

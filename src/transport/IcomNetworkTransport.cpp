@@ -1,8 +1,8 @@
 #include "IcomNetworkTransport.h"
 
 #include "IcomNetworkCore.h"
-#include "QtClock.h"
 #include "audio/AudioRingBuffer.h"
+#include "runtime/QtClock.h"
 
 #include <QHostAddress>
 #include <QHostInfo>
@@ -33,7 +33,8 @@ public:
         , context_(context)
         , clock_(*front.clock_)
         , host_(config.host)
-        , core_(coreConfig(config, front.audioSink_.get()), *this)
+        , audioSink_(front.audioSink_.get())
+        , core_(coreConfig(config, audioSink_ != nullptr), *this)
         , timer_(clock_.makeTimer(
               [this] { drive([this](MonotonicTime now) { core_.onTimer(now); }); })) {}
 
@@ -114,6 +115,10 @@ public:
             Qt::QueuedConnection);
     }
 
+    // The jitter buffer takes writes from any thread, so the samples go in here, on the
+    // network thread, with no hop through the event queue.
+    void audioReceived(ByteView pcm16) override { audioSink_->writePCM16(pcm16); }
+
     void openFinished(const OpenResult &result) override {
         IcomNetworkTransport *front = &front_;
         QMetaObject::invokeMethod(
@@ -133,12 +138,12 @@ public:
     }
 
 private:
-    static IcomNetworkConfig coreConfig(const Config &config, AudioRingBuffer *sink) {
+    static IcomNetworkConfig coreConfig(const Config &config, bool receivesAudio) {
         IcomNetworkConfig core;
         core.username = config.username.toStdString();
         core.password = config.password.toStdString();
         core.controlPort = config.port;
-        core.audioSink = sink;
+        core.receivesAudio = receivesAudio;
         core.enablesTransmitAudio = config.enablesTransmitAudio;
         core.random = [] { return QRandomGenerator::system()->generate(); };
         return core;
@@ -198,6 +203,7 @@ private:
     QObject *context_;
     Clock &clock_;
     const QString host_;
+    AudioRingBuffer *const audioSink_; // the front owns it and outlives this worker
     IcomNetworkCore core_;
     std::unique_ptr<Timer> timer_;
     std::optional<QHostAddress> address_;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "RadioTransport.h"
-#include "TransportThread.h"
 #include "protocol/Clock.h"
+#include "runtime/TransportThread.h"
 
 #include <QString>
 

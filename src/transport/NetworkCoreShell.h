@@ -35,9 +35,14 @@ public:
     /// One chunk of CI-V bytes from the radio, for `incoming`, in arrival order. The bytes are
     /// valid only during the call.
     virtual void civReceived(ByteView chunk) = 0;
+    /// Receive audio from one audio packet, in arrival order: whole 16-bit little-endian mono
+    /// samples at 48 kHz, never none. Only when the core was configured to receive audio. The
+    /// bytes are valid only during the call.
+    virtual void audioReceived(ByteView pcm16) = 0;
     /// The end of `open`: called exactly once per `open` call.
     virtual void openFinished(const OpenResult &result) = 0;
-    /// `incoming` ends: called once, at the teardown, after the last `civReceived`.
+    /// `incoming` ends: called once, at the teardown, after the last `civReceived` and
+    /// `audioReceived`.
     virtual void incomingFinished() = 0;
     /// The teardown that a `closeGracefully` asked for is done: once per `closeGracefully`, after
     /// every goodbye datagram has been transmitted and every socket released.

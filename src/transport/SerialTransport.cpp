@@ -3,15 +3,16 @@
 #include <QMetaObject>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <optional>
-#include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -19,6 +20,9 @@
 namespace orvane {
 
 namespace {
+
+/// How long a write waits for room before it tries again anyway.
+constexpr std::chrono::milliseconds roomRecheckInterval{10};
 
 /// The termios speed constant for a rate in bits per second; none where Linux has no constant.
 std::optional<speed_t> speedConstant(int rate) {
@@ -60,27 +64,34 @@ public:
         std::function<void()> finished;
     };
 
-    SerialLine(std::string path, int baudRate, QObject *context, Sink sink)
-        : path_(std::move(path))
-        , baudRate_(baudRate)
-        , context_(context)
-        , sink_(std::move(sink)) {}
+    SerialLine(std::string path, int baudRate, std::chrono::milliseconds writePatience,
+               QObject *context, Sink sink);
+    ~SerialLine();
+
+    SerialLine(const SerialLine &) = delete;
+    SerialLine &operator=(const SerialLine &) = delete;
 
     OpenResult open();
     void write(ByteView bytes);
     /// Stops reading, closes the device and ends the incoming stream (once). Idempotent.
     void shutdown();
-    /// Callable from any thread: a write waiting for room gives up its message.
-    void requestStop() { stopping_ = true; }
+    /// Callable from any thread: a write waiting for room gives up its message at once.
+    void requestStop();
 
 private:
     void drain();
+    /// Waits until the device takes more, the stop is requested or `deadline` passes; true in
+    /// the first case.
+    bool waitForRoom(std::chrono::steady_clock::time_point deadline);
 
     const std::string path_;
     const int baudRate_;
+    const std::chrono::milliseconds writePatience_;
     QObject *const context_;
     const Sink sink_;
 
+    // Wakes a write waiting in poll when the stop is requested: [0] is polled, [1] written.
+    std::array<int, 2> wake_{-1, -1};
     int fd_ = -1;
     QSocketNotifier *notifier_ = nullptr;
     bool closed_ = false;
@@ -88,13 +99,53 @@ private:
     std::atomic<bool> stopping_{false};
 };
 
+SerialLine::SerialLine(std::string path, int baudRate, std::chrono::milliseconds writePatience,
+                       QObject *context, Sink sink)
+    : path_(std::move(path))
+    , baudRate_(baudRate)
+    , writePatience_(writePatience)
+    , context_(context)
+    , sink_(std::move(sink)) {
+    // Without the pipe a stop still ends a waiting write, only at its deadline.
+    if (::pipe(wake_.data()) == 0) {
+        for (const int end : wake_) {
+            (void)::fcntl(end, F_SETFL, O_NONBLOCK);
+            (void)::fcntl(end, F_SETFD, FD_CLOEXEC);
+        }
+    } else {
+        wake_ = {-1, -1};
+    }
+}
+
+SerialLine::~SerialLine() {
+    for (const int end : wake_) {
+        if (end >= 0)
+            ::close(end);
+    }
+}
+
+void SerialLine::requestStop() {
+    stopping_ = true;
+    if (wake_[1] >= 0) {
+        const std::uint8_t byte = 1;
+        (void)!::write(wake_[1], &byte, 1);
+    }
+}
+
 OpenResult SerialLine::open() {
     if (closed_)
         return OpenResult::cancelled();
 
     const int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return OpenResult::failed(TransportError::openFailed(path_ + ": " + systemMessage(errno)));
+    if (fd < 0) {
+        const int error = errno;
+        std::string message = path_ + ": " + systemMessage(error);
+        // Serial devices belong to the dialout group on Linux desktops, and a new user is not in
+        // it: the bare "Permission denied" leaves them with no idea what to change.
+        if (error == EACCES)
+            message += ". Add your user to the dialout group, then log in again.";
+        return OpenResult::failed(TransportError::openFailed(message));
+    }
 
     // Keeps other programs off the line while we use it; not every device supports it.
     (void)::ioctl(fd, TIOCEXCL);
@@ -150,18 +201,46 @@ void SerialLine::drain() {
 void SerialLine::write(ByteView bytes) {
     if (fd_ < 0)
         return;
+    const auto deadline = std::chrono::steady_clock::now() + writePatience_;
     while (!bytes.empty()) {
         const ssize_t count = ::write(fd_, bytes.data(), bytes.size());
         if (count >= 0) {
             bytes = bytes.subspan(static_cast<std::size_t>(count));
             continue;
         }
-        if ((errno != EAGAIN && errno != EINTR) || stopping_)
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN || stopping_)
             return;
-        // The device's buffer is full: wait for it here, holding back later work on this
-        // thread, so that messages stay whole and in order.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The device's buffer is full: wait for room here, holding back later work on this
+        // thread, so that messages stay whole and in order. A device that takes nothing for
+        // the whole patience is not coming back for this message: the rest of it is dropped
+        // and later work goes on.
+        if (!waitForRoom(deadline))
+            return;
     }
+}
+
+bool SerialLine::waitForRoom(std::chrono::steady_clock::time_point deadline) {
+    while (!stopping_) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        std::array<pollfd, 2> watched{{{fd_, POLLOUT, 0}, {wake_[0], POLLIN, 0}}};
+        const nfds_t count = wake_[0] >= 0 ? 2 : 1;
+        // A pseudo-terminal does not always report the room its reader frees (the kernel
+        // moves the reader's data on without waking writers), so the wait is cut into short
+        // slices, each ending in another try of the write.
+        const int ready = ::poll(watched.data(), count,
+                                 static_cast<int>(std::min(left, roomRecheckInterval).count()));
+        if (ready < 0 && errno != EINTR)
+            return false;
+        // Writable, or an error or hang-up that the next write reports; or time to try again.
+        if (ready == 0 || watched[0].revents != 0)
+            return true;
+    }
+    return false;
 }
 
 void SerialLine::shutdown() {
@@ -184,7 +263,8 @@ void SerialLine::shutdown() {
     }
 }
 
-SerialTransport::SerialTransport(std::string path, int baudRate, QObject *parent)
+SerialTransport::SerialTransport(std::string path, int baudRate,
+                                 std::chrono::milliseconds writePatience, QObject *parent)
     : RadioTransport(parent)
     , path_(std::move(path))
     , baudRate_(baudRate)
@@ -202,7 +282,8 @@ SerialTransport::SerialTransport(std::string path, int baudRate, QObject *parent
                 this, [this] { emit incomingFinished(); }, Qt::QueuedConnection);
         },
     };
-    line_ = std::make_unique<SerialLine>(path_, baudRate_, thread_.context(), std::move(sink));
+    line_ = std::make_unique<SerialLine>(path_, baudRate_, writePatience, thread_.context(),
+                                         std::move(sink));
     thread_.setStop([line = line_.get()] { line->shutdown(); });
 }
 

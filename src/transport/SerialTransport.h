@@ -1,8 +1,9 @@
 #pragma once
 
 #include "RadioTransport.h"
-#include "TransportThread.h"
+#include "runtime/TransportThread.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -23,8 +24,16 @@ class SerialTransport final : public RadioTransport {
     Q_OBJECT
 
 public:
-    /// `baudRate` in bits per second, never negative. Nothing is opened yet.
-    SerialTransport(std::string path, int baudRate, QObject *parent = nullptr);
+    /// How long one message may wait for a device that takes nothing more before the rest of it
+    /// is dropped: far beyond any hiccup of a working line, well within the session's patience
+    /// with a silent radio.
+    static constexpr std::chrono::milliseconds defaultWritePatience = std::chrono::seconds(2);
+
+    /// `baudRate` in bits per second, never negative. Nothing is opened yet. `writePatience`:
+    /// see `defaultWritePatience`.
+    SerialTransport(std::string path, int baudRate,
+                    std::chrono::milliseconds writePatience = defaultWritePatience,
+                    QObject *parent = nullptr);
     /// Shuts the line down on its thread and waits for the thread to end; no signal or
     /// completion of this transport is delivered afterwards. A write still waiting for a device
     /// that takes no more data gives up the rest of its message, so this never hangs.

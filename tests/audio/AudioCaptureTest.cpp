@@ -8,6 +8,8 @@
 #include "audio/AudioOutputPlayer.h"
 #include "audio/AudioQueueInput.h"
 #include "audio/RadioAudioCapture.h"
+#include "protocol/AudioFormat.h"
+#include "support/EventLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -42,13 +44,6 @@ struct Captured {
     }
 };
 
-bool waitFor(const std::function<bool()> &done, std::chrono::milliseconds limit = 10s) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(5ms);
-    return done();
-}
-
 TEST(AudioQueueInput, BlocksHoldTheRequestedDuration) {
     EXPECT_EQ(AudioQueueInput::blockFrames(0.05), 2'400u); // 9 600 bytes
     EXPECT_EQ(AudioQueueInput::blockFrames(0.02), 960u);
@@ -65,6 +60,13 @@ TEST(AudioQueueInput, CapturesTheChosenDeviceOrTheDefaultInputInWholeBlocks) {
         auto input = AudioQueueInput::create(c.uid, c.bufferDuration, captured.handler());
         ASSERT_TRUE(input) << input.error().description();
         play(c.playInto, sine(400, 0.5, 1.0));
+        // The capture runs behind the playback by its latency, more on a busy machine.
+        EXPECT_TRUE(spinUntil([&] {
+            std::lock_guard guard(captured.mutex);
+            auto first = onset(captured.samples);
+            return first && captured.samples.size() >= *first + audioSampleRate;
+        })) << c.uid
+            << ": the whole tone was never captured";
         input.value()->stop();
 
         std::lock_guard guard(captured.mutex);
@@ -83,7 +85,7 @@ TEST(AudioQueueInput, StopEndsDeliveryAndIsHarmlessTwice) {
     Captured captured;
     auto input = AudioQueueInput::create("radio_in", 0.02, captured.handler());
     ASSERT_TRUE(input);
-    ASSERT_TRUE(waitFor([&] { return captured.count() > 0; }));
+    ASSERT_TRUE(spinUntil([&] { return captured.count() > 0; }));
     input.value()->stop();
     auto stoppedAt = captured.count();
     EXPECT_FALSE(input.value()->isRunning());
@@ -115,7 +117,7 @@ TEST(AudioQueueInput, ReportsOnceThatItsUnpluggedDeviceEndedTheCapture) {
     FailureLog failures;
     auto input = AudioQueueInput::create("usb2_in", 0.02, captured.handler(), failures.handler());
     ASSERT_TRUE(input);
-    ASSERT_TRUE(waitFor([&] { return captured.count() > 0; }));
+    ASSERT_TRUE(spinUntil([&] { return captured.count() > 0; }));
     unloadModule(module);
     auto failure = failures.first();
     ASSERT_TRUE(failure);
@@ -143,8 +145,7 @@ TEST(USBReceiveAudio, ToneIntoTheRadioComesOutOfTheSpeaker) {
                                             [buffer](std::span<float> out) { buffer->read(out); });
     ASSERT_TRUE(player) << player.error().description();
 
-    auto recording = std::async(std::launch::async, [] { return record("speaker.monitor", 2.5); });
-    std::this_thread::sleep_for(200ms); // lets the recorder connect before the tone starts
+    auto recording = startRecording("speaker.monitor", 2.5);
     constexpr double silence = 0.3;
     auto played = play("radio", sine(700, 0.5, 1.5, silence));
     auto heard = recording.get();
@@ -154,15 +155,16 @@ TEST(USBReceiveAudio, ToneIntoTheRadioComesOutOfTheSpeaker) {
     std::span<const float> samples(heard.samples);
     auto first = onset(samples);
     ASSERT_TRUE(first) << "nothing reached the speaker";
-    auto tone = samples.subspan(*first + 4'800, 48'000); // 1 s inside the tone
+    auto tone = samples.subspan(*first + 4'800, audioSampleRate); // 1 s inside the tone
     EXPECT_NEAR(frequency(tone), 700.0, 0.5);
     EXPECT_NEAR(dBFS(steadyRMS(tone)), dBFS(0.5 / std::sqrt(2.0)), 0.1);
     EXPECT_NEAR(peak(tone), 0.5, 0.005);
 
     auto toneIn = played + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                std::chrono::duration<double>(silence));
-    auto toneOut = heard.start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                     std::chrono::duration<double>(*first / 48'000.0));
+    auto toneOut =
+        heard.start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                          std::chrono::duration<double>(*first / double(audioSampleRate)));
     auto delay = std::chrono::duration_cast<std::chrono::milliseconds>(toneOut - toneIn);
     std::printf("radio sink to speaker sink: %lld ms\n", static_cast<long long>(delay.count()));
     // Capture block (50 ms) + the buffer's reserve (80 ms) + the player's 20 ms, with room for
@@ -205,7 +207,7 @@ TEST(USBReceiveAudio, ServerGoingAwayEndsTheStreamsAndANewStartWorksOnceItIsBack
     Captured captured;
     auto input = AudioQueueInput::create("radio_in", 0.02, captured.handler());
     ASSERT_TRUE(input) << input.error().description();
-    EXPECT_TRUE(waitFor([&] { return captured.count() > 0; }));
+    EXPECT_TRUE(spinUntil([&] { return captured.count() > 0; }));
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include "audio/AudioOutputPlayer.h"
 #include "audio/ToneGenerator.h"
+#include "protocol/AudioFormat.h"
+#include "support/EventLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -44,22 +46,23 @@ TEST(ToneGeneratorSamples, BlockSizeDoesNotChangeTheTone) {
     EXPECT_EQ(a, b);
 }
 
+// 2 s at 0.3 of full scale, less two thirds of each 10 ms linear fade.
+constexpr double toneSeconds = 2.0 - 2 * (2.0 / 3) * 0.010;
+
 TEST(TestTone, PlaysTwoSecondsOfOneKilohertzAtThreeTenthsWithSoftEdges) {
-    auto recording = std::async(std::launch::async, [] { return record("speaker.monitor", 3.0); });
-    std::this_thread::sleep_for(200ms); // lets the recorder connect before the tone starts
+    auto recording = startRecording("speaker.monitor", 5.0);
     auto started = std::chrono::steady_clock::now();
     auto error = ToneGenerator::play("speaker");
     auto took = std::chrono::steady_clock::now() - started;
     ASSERT_FALSE(error) << error->description();
     EXPECT_GE(took, 2100ms);
-    EXPECT_LT(took, 3000ms);
+    EXPECT_LT(took, ToneGenerator::longestPlay);
 
     auto samples = recording.get().samples;
     std::span<const float> heard(samples);
     auto first = onset(heard), last = offset(heard);
     ASSERT_TRUE(first && last) << "no tone reached the speaker";
-    double seconds = double(*last - *first) / 48'000;
-    EXPECT_NEAR(seconds, 2.0, 0.1);
+    EXPECT_NEAR(sineSeconds(heard, 0.3), toneSeconds, 0.02);
     auto steady = heard.subspan(*first + 4'800, 86'400); // the middle 1.8 s
     EXPECT_NEAR(frequency(steady), 1000.0, 0.5);
     EXPECT_NEAR(dBFS(steadyRMS(steady)), dBFS(0.3 / std::sqrt(2.0)), 0.1);
@@ -69,16 +72,33 @@ TEST(TestTone, PlaysTwoSecondsOfOneKilohertzAtThreeTenthsWithSoftEdges) {
     EXPECT_LT(peak(heard.subspan(*last - 240, 240)), 0.2);
 }
 
+TEST(TestTone, AnAudioServerThatStallsDelaysTheEndInsteadOfCuttingTheToneShort) {
+    auto recording = startRecording("speaker.monitor", 5.0);
+    auto playing = std::async(std::launch::async, [] { return ToneGenerator::play("speaker"); });
+    ASSERT_TRUE(spinUntil([] { return !pactl("list short sink-inputs").empty(); }));
+    PulseServer::instance().freezeFor(700ms);
+    ASSERT_FALSE(playing.get());
+
+    auto samples = recording.get().samples;
+    std::span<const float> heard(samples);
+    auto last = offset(heard);
+    ASSERT_TRUE(last);
+    EXPECT_NEAR(sineSeconds(heard, 0.3), toneSeconds, 0.02) << "all of the tone was played";
+    EXPECT_LT(peak(heard.subspan(*last - 240, 240)), 0.2) << "it ends on its fade";
+}
+
 TEST(TestTone, CancelEndsItEarlyWithoutError) {
     std::stop_source cancel;
     auto started = std::chrono::steady_clock::now();
     auto playing = std::async(std::launch::async,
                               [&] { return ToneGenerator::play("speaker", cancel.get_token()); });
-    std::this_thread::sleep_for(300ms);
+    // Cancelled once it plays, so that it really ends early rather than never starting.
+    ASSERT_TRUE(spinUntil([] { return !pactl("list short sink-inputs").empty(); }));
     cancel.request_stop();
     auto error = playing.get();
     EXPECT_FALSE(error);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 1500ms);
+    // Left alone it would play for at least shortestPlay.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, ToneGenerator::shortestPlay);
     EXPECT_EQ(pactl("list short sink-inputs"), "") << "the tone's player still runs";
 }
 
@@ -106,31 +126,28 @@ TEST(AudioOutputPlayer, PlaysOnTheChosenDeviceOrTheDefaultOne) {
     };
     for (auto c : {Case{"radio", "radio.monitor"}, Case{"", "speaker.monitor"},
                    Case{"unplugged", "speaker.monitor"}}) {
-        auto player = AudioOutputPlayer::create(c.uid, 48'000, Constant{0.25f});
+        auto player = AudioOutputPlayer::create(c.uid, audioSampleRate, Constant{0.25f});
         ASSERT_TRUE(player) << player.error().description();
-        auto heard = record(c.heardOn, 0.4).samples;
-        EXPECT_NEAR(steadyRMS(std::span<const float>(heard).subspan(9'600)), 0.25, 1e-3) << c.uid;
+        EXPECT_NEAR(settledLevel(c.heardOn, 0.25, 1e-3), 0.25, 1e-3) << c.uid;
         player.value()->stop();
     }
 }
 
 TEST(AudioOutputPlayer, MuteSilencesAndUnmuteRestores) {
-    auto player = AudioOutputPlayer::create("speaker", 48'000, Constant{0.25f});
+    auto player = AudioOutputPlayer::create("speaker", audioSampleRate, Constant{0.25f});
     ASSERT_TRUE(player);
-    auto level = [] {
-        auto heard = record("speaker.monitor", 0.3).samples;
-        return steadyRMS(std::span<const float>(heard).subspan(7'200));
-    };
-    EXPECT_NEAR(level(), 0.25, 1e-3);
+    auto level = [](double expected) { return settledLevel("speaker.monitor", expected, 1e-3); };
+    EXPECT_NEAR(level(0.25), 0.25, 1e-3);
     player.value()->setMuted(true);
-    EXPECT_EQ(level(), 0.0);
+    EXPECT_EQ(level(0.0), 0.0);
     player.value()->setMuted(false);
-    EXPECT_NEAR(level(), 0.25, 1e-3);
+    EXPECT_NEAR(level(0.25), 0.25, 1e-3);
 }
 
 TEST(AudioOutputPlayer, StopEndsPlaybackAndTwiceOrMutedAfterIsHarmless) {
     FailureLog failures;
-    auto player = AudioOutputPlayer::create("speaker", 48'000, Constant{0.25f}, failures.handler());
+    auto player =
+        AudioOutputPlayer::create("speaker", audioSampleRate, Constant{0.25f}, failures.handler());
     ASSERT_TRUE(player);
     player.value()->stop();
     EXPECT_FALSE(player.value()->isRunning());
@@ -142,7 +159,7 @@ TEST(AudioOutputPlayer, StopEndsPlaybackAndTwiceOrMutedAfterIsHarmless) {
 }
 
 TEST(AudioOutputPlayer, RejectsASampleRateTheAudioSystemCannotUse) {
-    for (double rate : {0.0, -48'000.0, 1e9}) {
+    for (double rate : {0.0, -1.0 * audioSampleRate, 1e9}) {
         auto player = AudioOutputPlayer::create("speaker", rate, Constant{0});
         ASSERT_FALSE(player) << rate;
         EXPECT_EQ(player.error(),
@@ -153,7 +170,8 @@ TEST(AudioOutputPlayer, RejectsASampleRateTheAudioSystemCannotUse) {
 TEST(AudioOutputPlayer, EndsAndSaysSoWhenItsDeviceIsUnplugged) {
     int module = loadModule("module-null-sink sink_name=usb2");
     FailureLog failures;
-    auto player = AudioOutputPlayer::create("usb2", 48'000, Constant{0.25f}, failures.handler());
+    auto player =
+        AudioOutputPlayer::create("usb2", audioSampleRate, Constant{0.25f}, failures.handler());
     ASSERT_TRUE(player);
     unloadModule(module);
     auto failure = failures.first();

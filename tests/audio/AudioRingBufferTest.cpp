@@ -1,4 +1,5 @@
 #include "audio/AudioRingBuffer.h"
+#include "protocol/AudioFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +27,14 @@ bool silent(const std::vector<float> &samples) {
 }
 
 TEST(AudioRingBuffer, SizesFollowTheSampleRate) {
-    const AudioRingBuffer buffer(48'000);
+    const AudioRingBuffer buffer(audioSampleRate);
     EXPECT_EQ(buffer.capacity(), 96'000);
     EXPECT_EQ(buffer.prefill(), 3'840);
     EXPECT_EQ(buffer.maxLatency(), 14'400);
 }
 
 TEST(AudioRingBuffer, PlaybackWaitsForTheReserve) {
-    AudioRingBuffer buffer(48'000);
+    AudioRingBuffer buffer(audioSampleRate);
     EXPECT_TRUE(silent(readSamples(buffer, 512)));
     EXPECT_TRUE(buffer.isPriming());
 
@@ -61,7 +62,7 @@ TEST(AudioRingBuffer, RunningDryPlaysWhatIsLeftThenPrimesAgain) {
         {"less than stored", 4'000, 3'999, false},
     };
     for (const auto &c : cases) {
-        AudioRingBuffer buffer(48'000);
+        AudioRingBuffer buffer(audioSampleRate);
         buffer.write(ramp(c.stored));
         const auto out = readSamples(buffer, c.asked);
         const auto played = std::min(c.stored, c.asked);
@@ -71,7 +72,7 @@ TEST(AudioRingBuffer, RunningDryPlaysWhatIsLeftThenPrimesAgain) {
     }
 
     // Priming again means silence until the reserve is back.
-    AudioRingBuffer buffer(48'000);
+    AudioRingBuffer buffer(audioSampleRate);
     buffer.write(ramp(4'000));
     readSamples(buffer, 4'096);
     buffer.write(ramp(3'000));
@@ -81,7 +82,7 @@ TEST(AudioRingBuffer, RunningDryPlaysWhatIsLeftThenPrimesAgain) {
 }
 
 TEST(AudioRingBuffer, UnderrunsCountEachTimePlaybackRunsDryNotTheSilenceThatFollows) {
-    AudioRingBuffer buffer(48'000);
+    AudioRingBuffer buffer(audioSampleRate);
     readSamples(buffer, 512);
     buffer.write(ramp(3'000));
     readSamples(buffer, 512);
@@ -116,7 +117,7 @@ TEST(AudioRingBuffer, LatencyIsCutBackToTwiceTheReserve) {
         {"a block larger than the store", {200'000}, 7'680},
     };
     for (const auto &c : cases) {
-        AudioRingBuffer buffer(48'000);
+        AudioRingBuffer buffer(audioSampleRate);
         std::int64_t written = 0;
         for (const auto block : c.blocks) {
             buffer.write(ramp(block, static_cast<float>(written + 1)));
@@ -169,7 +170,7 @@ TEST(AudioRingBuffer, PCM16IsScaledAndOddBytesIgnored) {
     }
 
     // A large network burst goes through the same conversion.
-    AudioRingBuffer buffer(48'000);
+    AudioRingBuffer buffer(audioSampleRate);
     buffer.writePCM16(std::vector<std::uint8_t>(2 * 10'000, 0x00));
     EXPECT_EQ(buffer.count(), 10'000);
 }

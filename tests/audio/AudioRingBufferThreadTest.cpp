@@ -2,6 +2,7 @@
 // reader sees the writer's samples in order, each at most once, with only silence between.
 
 #include "audio/AudioRingBuffer.h"
+#include "protocol/AudioFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,9 @@ namespace orvane {
 namespace {
 
 TEST(AudioRingBufferThreads, ReaderSeesTheWritersSamplesInOrder) {
-    AudioRingBuffer buffer(48'000);
+    AudioRingBuffer buffer(audioSampleRate);
     constexpr int packets = 4'000;
-    constexpr int packetSize = 480; // one 10 ms network packet
+    constexpr int packetSize = networkAudioSamplesPerPacket;
     std::atomic<bool> writerDone{false};
 
     // Values stay below 2^24 so that every one is exact as a float.

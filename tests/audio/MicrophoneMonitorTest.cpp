@@ -93,25 +93,6 @@ TEST(MicrophoneEngineMeasure, RMSAndPeakOverFiniteSamplesAfterTheGain) {
     EXPECT_EQ(MicrophoneEngine::measure({}, 1.0f), std::make_pair(0.0f, 0.0f));
 }
 
-// Plays a steady tone into the virtual microphone until stopped.
-class Speaker {
-public:
-    explicit Speaker(double amplitude)
-        : thread_([this, amplitude] {
-            auto tone = sine(500, amplitude, 0.2);
-            while (!stopping_)
-                play("mic", tone);
-        }) {}
-    ~Speaker() {
-        stopping_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> stopping_{false};
-    std::thread thread_;
-};
-
 // Waits until the meter has settled near `dB` for a few updates, or gives up.
 bool settlesNear(MicrophoneMonitor &monitor, float dB, float tolerance) {
     int near = 0;
@@ -122,7 +103,7 @@ bool settlesNear(MicrophoneMonitor &monitor, float dB, float tolerance) {
 }
 
 TEST(MicrophoneMonitor, ReadsTheMicrophonesLevelWithinOneDB) {
-    Speaker speaker(0.5); // RMS −9.03 dBFS
+    MicrophoneVoice voice(sine(500, 0.5, 0.2)); // RMS −9.03 dBFS
     MicrophoneMonitor monitor;
     monitor.start("microphone", 0);
     ASSERT_TRUE(spinUntil([&] { return monitor.isRunning(); }));
@@ -135,28 +116,6 @@ TEST(MicrophoneMonitor, ReadsTheMicrophonesLevelWithinOneDB) {
     monitor.stop();
     EXPECT_EQ(monitor.level(), -120);
     EXPECT_FALSE(monitor.problem());
-}
-
-// Captures of our own on the named source (the server's own readers excluded).
-int capturesOn(const std::string &source) {
-    std::istringstream sources(pactl("list short sources"));
-    std::string line, index;
-    while (std::getline(sources, line)) {
-        std::istringstream fields(line);
-        std::string number, name;
-        fields >> number >> name;
-        if (name == source)
-            index = number;
-    }
-    std::istringstream outputs(pactl("list short source-outputs"));
-    int count = 0;
-    while (std::getline(outputs, line)) {
-        std::istringstream fields(line);
-        std::string number, on;
-        fields >> number >> on;
-        count += on == index;
-    }
-    return count;
 }
 
 TEST(MicrophoneMonitor, QuickStartsLeaveOnlyTheLastDevicesCapture) {

@@ -7,6 +7,7 @@
 
 #include "audio/AudioOutputPlayer.h"
 #include "audio/AudioRingBuffer.h"
+#include "protocol/AudioFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +29,11 @@ public:
     explicit NetworkStream(AudioRingBuffer &buffer)
         : thread_([this, &buffer] {
             auto tone = sine(600, 0.5, 1.0);
-            std::vector<std::uint8_t> packet(960);
+            std::vector<std::uint8_t> packet(networkAudioBytesPerPacket);
             auto next = std::chrono::steady_clock::now();
-            for (std::size_t at = 0; !stopping_; at = (at + 480) % tone.size()) {
-                for (std::size_t i = 0; i < 480; ++i) {
+            for (std::size_t at = 0; !stopping_;
+                 at = (at + networkAudioSamplesPerPacket) % tone.size()) {
+                for (std::size_t i = 0; i < networkAudioSamplesPerPacket; ++i) {
                     auto value = static_cast<std::uint16_t>(std::int16_t(tone[at + i] * 32767));
                     packet[2 * i] = std::uint8_t(value & 0xFF);
                     packet[2 * i + 1] = std::uint8_t(value >> 8);
@@ -52,7 +54,7 @@ private:
 };
 
 TEST(NetworkReceiveAudio, PacketsReachTheSpeakerAndMuteSilencesThem) {
-    auto buffer = std::make_shared<AudioRingBuffer>(48'000);
+    auto buffer = std::make_shared<AudioRingBuffer>(audioSampleRate);
     NetworkStream stream(*buffer);
     auto player = AudioOutputPlayer::create("speaker", buffer->sampleRate(),
                                             [buffer](std::span<float> out) { buffer->read(out); });

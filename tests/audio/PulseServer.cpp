@@ -1,5 +1,9 @@
 #include "PulseServer.h"
 
+#include "SignalMeasure.h"
+
+#include "protocol/AudioFormat.h"
+
 #include <pulse/error.h>
 #include <pulse/simple.h>
 
@@ -10,6 +14,7 @@
 #include <future>
 #include <memory>
 #include <signal.h>
+#include <sstream>
 #include <stdexcept>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -29,11 +34,11 @@ PulseServer *server = nullptr;
 // norewinds: a sink that rewinds to mix in a new stream sooner re-renders audio its monitor has
 // already delivered, so the monitor would miss a stream's first milliseconds.
 const char *script = R"(load-module module-native-protocol-unix socket=%SOCKET% auth-anonymous=1
-load-module module-null-sink sink_name=radio norewinds=1 format=float32le rate=48000 channels=1 sink_properties=device.description="USB\ Audio\ CODEC"
-load-module module-null-sink sink_name=speaker norewinds=1 format=float32le rate=48000 channels=1 sink_properties=device.description=Speaker
-load-module module-remap-source source_name=radio_in master=radio.monitor format=float32le rate=48000 channels=1 source_properties=device.description="USB\ Audio\ CODEC\ Input"
-load-module module-null-sink sink_name=mic norewinds=1 format=float32le rate=48000 channels=1 sink_properties=device.description=MicFeed
-load-module module-remap-source source_name=microphone master=mic.monitor format=float32le rate=48000 channels=1 source_properties=device.description=Microphone
+load-module module-null-sink sink_name=radio norewinds=1 format=float32le rate=%RATE% channels=1 sink_properties=device.description="USB\ Audio\ CODEC"
+load-module module-null-sink sink_name=speaker norewinds=1 format=float32le rate=%RATE% channels=1 sink_properties=device.description=Speaker
+load-module module-remap-source source_name=radio_in master=radio.monitor format=float32le rate=%RATE% channels=1 source_properties=device.description="USB\ Audio\ CODEC\ Input"
+load-module module-null-sink sink_name=mic norewinds=1 format=float32le rate=%RATE% channels=1 sink_properties=device.description=MicFeed
+load-module module-remap-source source_name=microphone master=mic.monitor format=float32le rate=%RATE% channels=1 source_properties=device.description=Microphone
 set-default-sink speaker
 set-default-source microphone
 )";
@@ -51,12 +56,12 @@ bool socketAccepts(const std::filesystem::path &path) {
 std::unique_ptr<pa_simple, void (*)(pa_simple *)> openSimple(pa_stream_direction_t direction,
                                                              const std::string &device,
                                                              std::uint32_t fragmentBytes) {
-    pa_sample_spec format{PA_SAMPLE_FLOAT32LE, 48'000, 1};
+    pa_sample_spec format{PA_SAMPLE_FLOAT32LE, audioSampleRate, 1};
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
     // Playback keeps 100 ms queued, so that a test's writer thread that is scheduled late does
     // not leave a gap in what it plays; records get fragments of `fragmentBytes`.
-    attributes.tlength = 4'800 * sizeof(float);
+    attributes.tlength = audioSamplesIn(100) * sizeof(float);
     attributes.prebuf = static_cast<std::uint32_t>(-1);
     attributes.minreq = static_cast<std::uint32_t>(-1);
     attributes.fragsize = fragmentBytes;
@@ -83,6 +88,8 @@ void PulseServer::SetUp() {
     const auto socket = directory_ / "native";
     std::string text = script;
     text.replace(text.find("%SOCKET%"), 8, socket.string());
+    for (auto at = text.find("%RATE%"); at != std::string::npos; at = text.find("%RATE%", at))
+        text.replace(at, 6, std::to_string(audioSampleRate));
     std::ofstream(directory_ / "server.pa") << text;
 
     // The whole test process, and the server it starts, live in the temporary directory.
@@ -102,10 +109,14 @@ void PulseServer::start() {
     if (pid_ == 0) {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         std::freopen(logPath.c_str(), "w", stderr);
+        // No real-time threads: run as root the server gives its sinks' threads SCHED_RR and
+        // priority-inheriting locks, and on a loaded machine a lock among them failed glibc's
+        // owner-died check and aborted the server in the middle of a test (about one run in a
+        // dozen with every core busy; none in 30 without).
         ::execlp("pulseaudio", "pulseaudio", "--daemonize=no", "--exit-idle-time=-1",
                  "--disable-shm=false", "--system=false", "--disallow-exit", "--use-pid-file=false",
-                 "--log-target=stderr", "-n", "-F", scriptPath.c_str(),
-                 static_cast<char *>(nullptr));
+                 "--realtime=no", "--high-priority=no", "--log-target=stderr", "-n", "-F",
+                 scriptPath.c_str(), static_cast<char *>(nullptr));
         std::_Exit(127);
     }
     ASSERT_GT(pid_, 0);
@@ -133,12 +144,12 @@ std::future<void> PulseServer::keepLatencyLow(const std::string &source) {
     keepers_.emplace_back([this, source, running = std::move(running)]() mutable {
         std::unique_ptr<pa_simple, void (*)(pa_simple *)> stream(nullptr, &pa_simple_free);
         try {
-            stream = openSimple(PA_STREAM_RECORD, source, 480 * sizeof(float));
+            stream = openSimple(PA_STREAM_RECORD, source, audioSamplesIn(10) * sizeof(float));
         } catch (const std::exception &) {
             running.set_value();
             return;
         }
-        std::vector<float> block(480);
+        std::vector<float> block(audioSamplesIn(10));
         int error = 0;
         bool first = true;
         while (!isStopping_ && pa_simple_read(stream.get(), block.data(),
@@ -156,9 +167,15 @@ void PulseServer::stop() {
     isStopping_ = true;
     // The keepers' reads fail once the server is gone.
     if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
         int status = 0;
-        ::waitpid(pid_, &status, 0);
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            ended_ = WIFSIGNALED(status)
+                         ? "it had been killed by signal " + std::to_string(WTERMSIG(status))
+                         : "it had exited with status " + std::to_string(WEXITSTATUS(status));
+        } else {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, &status, 0);
+        }
         pid_ = -1;
     }
     for (auto &keeper : keepers_)
@@ -167,8 +184,21 @@ void PulseServer::stop() {
     isStopping_ = false;
 }
 
+void PulseServer::freezeFor(std::chrono::milliseconds duration) {
+    ::kill(pid_, SIGSTOP);
+    std::this_thread::sleep_for(duration);
+    ::kill(pid_, SIGCONT);
+}
+
 void PulseServer::TearDown() {
     stop();
+    // A failure against the server is easier to read with what the server said.
+    if (::testing::UnitTest::GetInstance()->Failed()) {
+        std::ifstream log(directory_ / "server.log");
+        std::fprintf(stderr, "--- the test's PulseAudio server said:\n%s--- end%s%s\n",
+                     std::string(std::istreambuf_iterator<char>(log), {}).c_str(),
+                     ended_.empty() ? "" : "; ", ended_.c_str());
+    }
     std::error_code ignored;
     std::filesystem::remove_all(directory_, ignored);
 }
@@ -196,18 +226,63 @@ void unloadModule(int index) {
     pactl("unload-module " + std::to_string(index));
 }
 
-Recording record(const std::string &source, double seconds) {
-    constexpr std::size_t block = 480; // 10 ms
-    auto stream = openSimple(PA_STREAM_RECORD, source, block * sizeof(float));
+int playingStreams() {
+    std::istringstream streams(pactl("list short sink-inputs"));
+    std::string line;
+    int count = 0;
+    while (std::getline(streams, line))
+        count += !line.empty();
+    return count;
+}
+
+MicrophoneVoice::MicrophoneVoice(std::vector<float> pattern)
+    : pattern_(std::move(pattern))
+    , thread_([this] {
+        while (!stopping_)
+            play("mic", pattern_);
+    }) {}
+
+MicrophoneVoice::~MicrophoneVoice() {
+    stopping_ = true;
+    thread_.join();
+}
+
+int capturesOn(const std::string &source) {
+    std::istringstream sources(pactl("list short sources"));
+    std::string line, index;
+    while (std::getline(sources, line)) {
+        std::istringstream fields(line);
+        std::string number, name;
+        fields >> number >> name;
+        if (name == source)
+            index = number;
+    }
+    std::istringstream outputs(pactl("list short source-outputs"));
+    int count = 0;
+    while (std::getline(outputs, line)) {
+        std::istringstream fields(line);
+        std::string number, on;
+        fields >> number >> on;
+        count += on == index;
+    }
+    return count;
+}
+
+namespace {
+
+constexpr std::size_t recordBlock = audioSamplesIn(10);
+
+Recording readRecording(pa_simple *stream, double seconds) {
+    constexpr std::size_t block = recordBlock;
     Recording recording;
-    recording.samples.resize(static_cast<std::size_t>(seconds * 48'000) / block * block);
+    recording.samples.resize(static_cast<std::size_t>(seconds * audioSampleRate) / block * block);
     int error = 0;
     for (std::size_t at = 0; at < recording.samples.size(); at += block) {
-        if (pa_simple_read(stream.get(), recording.samples.data() + at, block * sizeof(float),
-                           &error) < 0)
+        if (pa_simple_read(stream, recording.samples.data() + at, block * sizeof(float), &error) <
+            0)
             throw std::runtime_error(std::string("pa_simple_read: ") + pa_strerror(error));
         if (at == 0) {
-            auto latency = std::chrono::microseconds(pa_simple_get_latency(stream.get(), &error));
+            auto latency = std::chrono::microseconds(pa_simple_get_latency(stream, &error));
             recording.start =
                 std::chrono::steady_clock::now() - latency - std::chrono::milliseconds(10);
         }
@@ -215,9 +290,36 @@ Recording record(const std::string &source, double seconds) {
     return recording;
 }
 
+} // namespace
+
+Recording record(const std::string &source, double seconds) {
+    auto stream = openSimple(PA_STREAM_RECORD, source, recordBlock * sizeof(float));
+    return readRecording(stream.get(), seconds);
+}
+
+double settledLevel(const std::string &source, double expected, double tolerance) {
+    auto stream = openSimple(PA_STREAM_RECORD, source, recordBlock * sizeof(float));
+    double level = 0;
+    for (int attempt = 0; attempt < 25; ++attempt) {
+        level = steadyRMS(readRecording(stream.get(), 0.2).samples);
+        if (std::fabs(level - expected) <= tolerance)
+            break;
+    }
+    return level;
+}
+
+std::future<Recording> startRecording(const std::string &source, double seconds) {
+    // pa_simple_new returns once the stream is ready: from then on the server keeps the
+    // source's samples for it until they are read.
+    auto stream = openSimple(PA_STREAM_RECORD, source, recordBlock * sizeof(float));
+    return std::async(std::launch::async, [stream = std::move(stream), seconds] {
+        return readRecording(stream.get(), seconds);
+    });
+}
+
 std::chrono::steady_clock::time_point play(const std::string &sink,
                                            std::span<const float> samples) {
-    constexpr std::size_t block = 480;
+    constexpr std::size_t block = audioSamplesIn(10);
     auto stream = openSimple(PA_STREAM_PLAYBACK, sink, block * sizeof(float));
     int error = 0;
     std::chrono::steady_clock::time_point start;

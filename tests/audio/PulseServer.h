@@ -37,6 +37,8 @@ public:
     void stop();
     /// Starts it again with its devices as at first.
     void start();
+    /// Freezes the server for `duration`, as a machine too busy to run it does.
+    void freezeFor(std::chrono::milliseconds duration);
     /// The server's socket address ("unix:/…"); also in PULSE_SERVER while it runs.
     const std::string &address() const { return address_; }
 
@@ -48,6 +50,8 @@ private:
     std::vector<std::thread> keepers_;
     std::string address_;
     pid_t pid_ = -1;
+    /// How the server ended when it ended before it was stopped; empty otherwise.
+    std::string ended_;
 };
 
 /// Runs `pactl` against the test server with the given arguments; its standard output.
@@ -55,6 +59,9 @@ std::string pactl(const std::string &arguments);
 /// Loads a module; its index.
 int loadModule(const std::string &nameAndArguments);
 void unloadModule(int index);
+/// How many captures of the program's own read the named source (the server's own readers
+/// excluded).
+int capturesOn(const std::string &source);
 
 /// What an audio object reported through its failure handler, gathered from the audio thread.
 class FailureLog {
@@ -92,8 +99,32 @@ struct Recording {
 
 /// Records `seconds` of 48 kHz mono float audio from `source` (blocking).
 Recording record(const std::string &source, double seconds);
+/// The steady level (`steadyRMS`) heard on `source` once it reads `expected` within `tolerance`,
+/// listening 0.2 s at a time for up to 5 s; the last level heard if it never does. A stream
+/// just started, or a busy machine's server, may take a moment to play what the test expects.
+double settledLevel(const std::string &source, double expected, double tolerance);
+/// Starts recording `seconds` of `source` and returns once the server delivers the source to
+/// the recording: whatever plays after the call is in it.
+std::future<Recording> startRecording(const std::string &source, double seconds);
 /// Plays the samples into `sink` and waits until they have been played; returns the estimated
 /// steady-clock time at which the first sample reached the sink.
 std::chrono::steady_clock::time_point play(const std::string &sink, std::span<const float> samples);
+
+/// How many playback streams the test server holds.
+int playingStreams();
+
+/// Plays `pattern` into the virtual microphone over and over until destroyed.
+class MicrophoneVoice {
+public:
+    explicit MicrophoneVoice(std::vector<float> pattern);
+    ~MicrophoneVoice();
+    MicrophoneVoice(const MicrophoneVoice &) = delete;
+    MicrophoneVoice &operator=(const MicrophoneVoice &) = delete;
+
+private:
+    std::vector<float> pattern_;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
 
 } // namespace orvane::testing

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/AudioFormat.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -32,7 +34,7 @@ inline double peak(std::span<const float> samples) {
 /// Frequency in Hz from the median interval between rising zero crossings (interpolated), at
 /// 48 kHz. The median keeps a dropout of the test machine's audio (a loaded machine's server can
 /// miss a deadline) from moving the result, while a wrong frequency still shows.
-inline double frequency(std::span<const float> samples, double sampleRate = 48'000) {
+inline double frequency(std::span<const float> samples, double sampleRate = audioSampleRate) {
     std::vector<double> crossings;
     for (std::size_t i = 1; i < samples.size(); ++i) {
         if (samples[i - 1] < 0 && samples[i] >= 0)
@@ -51,12 +53,24 @@ inline double frequency(std::span<const float> samples, double sampleRate = 48'0
 /// with a whole number of periods in 10 ms (multiples of 100 Hz).
 inline double steadyRMS(std::span<const float> samples) {
     std::vector<double> levels;
-    for (std::size_t at = 0; at + 480 <= samples.size(); at += 480)
-        levels.push_back(rms(samples.subspan(at, 480)));
+    constexpr std::size_t window = audioSamplesIn(10);
+    for (std::size_t at = 0; at + window <= samples.size(); at += window)
+        levels.push_back(rms(samples.subspan(at, window)));
     if (levels.empty())
         return 0;
     std::nth_element(levels.begin(), levels.begin() + levels.size() / 2, levels.end());
     return levels[levels.size() / 2];
+}
+
+/// How many seconds of a sine of peak `amplitude` the samples hold, from their energy: a gap a
+/// busy machine's server leaves in the middle (an underrun that plays late, not lost) does not
+/// change it, while a tone cut short does.
+inline double sineSeconds(std::span<const float> samples, double amplitude,
+                          double sampleRate = audioSampleRate) {
+    double energy = 0;
+    for (float x : samples)
+        energy += double(x) * x;
+    return energy / (amplitude * amplitude / 2) / sampleRate;
 }
 
 /// Index of the first sample whose magnitude exceeds `threshold`.
@@ -79,10 +93,11 @@ inline std::optional<std::size_t> offset(std::span<const float> samples, float t
 
 /// A sine of `seconds` at `hz` and peak `amplitude`, after `silence` seconds of zeros.
 inline std::vector<float> sine(double hz, double amplitude, double seconds, double silence = 0) {
-    std::vector<float> samples(std::size_t((silence + seconds) * 48'000), 0.0f);
-    const std::size_t first = std::size_t(silence * 48'000);
+    std::vector<float> samples(std::size_t((silence + seconds) * audioSampleRate), 0.0f);
+    const std::size_t first = std::size_t(silence * audioSampleRate);
     for (std::size_t i = first; i < samples.size(); ++i)
-        samples[i] = float(amplitude * std::sin(2 * M_PI * hz * double(i - first) / 48'000));
+        samples[i] =
+            float(amplitude * std::sin(2 * M_PI * hz * double(i - first) / audioSampleRate));
     return samples;
 }
 

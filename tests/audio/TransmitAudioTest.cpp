@@ -57,9 +57,7 @@ TEST(TransmitAudio, USBOutputCarriesTheMicrophoneWithGainAndClipping) {
         auto audio =
             TransmitAudio::create("microphone", TransmitAudio::UsbOutput{"radio"}, c.gainDB);
         ASSERT_TRUE(audio) << audio.error().description();
-        auto recording =
-            std::async(std::launch::async, [] { return record("radio.monitor", 1.5); });
-        std::this_thread::sleep_for(200ms);
+        auto recording = startRecording("radio.monitor", 1.5);
         speakIntoTheMicrophone(c.amplitude);
         auto heard = recording.get().samples;
         audio.value()->stop();

@@ -35,6 +35,38 @@ TEST(RadioState, StartsUnknownAndComparesEveryField) {
     EXPECT_NE(a, b) << "zero is a known value, not unknown";
 }
 
+// Each field, changed alone (to a known value, including zero and false), is the one reported.
+TEST(RadioState, ChangedFieldsNamesExactlyTheFieldsThatDiffer) {
+    const RadioState fresh;
+    RadioStateFields everyField;
+    RadioState everything;
+    for (int index = 0; index < radioStateFieldCount; ++index) {
+        const auto field = static_cast<RadioStateField>(index);
+        // isTransmitting starts false, so only true is a change.
+        const std::int64_t value = field == RadioStateField::isTransmitting ? 1 : 0;
+        RadioState changed = fresh;
+        ASSERT_TRUE(changed.assign({field, value}));
+        EXPECT_EQ(changedFields(fresh, changed), RadioStateFields{field}) << index;
+        EXPECT_EQ(changedFields(changed, fresh), RadioStateFields{field}) << index;
+        everything.assign({field, value});
+        everyField.insert(field);
+    }
+    EXPECT_EQ(changedFields(fresh, everything), RadioStateFields::all());
+    EXPECT_EQ(everyField, RadioStateFields::all());
+    EXPECT_TRUE(changedFields(everything, everything).empty());
+}
+
+TEST(RadioState, FieldSetsHoldWhatWasInserted) {
+    RadioStateFields fields{RadioStateField::sMeter};
+    EXPECT_TRUE(fields.contains(RadioStateField::sMeter));
+    EXPECT_FALSE(fields.contains(RadioStateField::frequency));
+    EXPECT_FALSE(fields.intersects({RadioStateField::frequency, RadioStateField::modeCode}));
+    fields |= RadioStateFields{RadioStateField::split};
+    EXPECT_TRUE(fields.contains(RadioStateField::split));
+    EXPECT_TRUE(fields.intersects({RadioStateField::split}));
+    EXPECT_TRUE(RadioStateFields{}.empty());
+}
+
 TEST(RadioState, AssignReportsWhetherTheStateChanged) {
     RadioState s;
     EXPECT_TRUE(s.assign({RadioStateField::frequency, 7'000'000}));

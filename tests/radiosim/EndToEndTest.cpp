@@ -3,10 +3,11 @@
 
 #include "RadioSimulator.h"
 #include "audio/AudioRingBuffer.h"
+#include "protocol/AudioFormat.h"
 #include "protocol/BCD.h"
 #include "protocol/CIVParser.h"
+#include "runtime/QtClock.h"
 #include "transport/IcomNetworkTransport.h"
-#include "transport/QtClock.h"
 #include "transport/SerialTransport.h"
 
 #include <QCoreApplication>
@@ -74,7 +75,7 @@ Client networkClient(const RadioSimulator &simulator, std::shared_ptr<QtClock> c
     config.username = "operator";
     config.password = std::move(password);
     config.clock = std::move(clock);
-    config.audioSink = std::make_shared<AudioRingBuffer>(48'000);
+    config.audioSink = std::make_shared<AudioRingBuffer>(audioSampleRate);
     config.enablesTransmitAudio = true;
     return Client(std::make_unique<IcomNetworkTransport>(std::move(config)));
 }
@@ -139,14 +140,18 @@ TEST(EndToEnd, EverySetCrossesALossyLinkOnceAndInOrder) {
         sent.push_back(frequency);
         spinFor(std::chrono::milliseconds(static_cast<int>(50 / rate)));
     }
-    spinFor(1s); // the last gaps heal
 
-    std::vector<std::int64_t> arrived;
-    for (const auto &frame : simulator.snapshot().commandLog) {
-        if (frame.command == 0x05)
-            arrived.push_back(decodeBCDLittleEndian(frame.payload));
-    }
-    EXPECT_EQ(arrived, sent);
+    const auto arrived = [&] {
+        std::vector<std::int64_t> sets;
+        for (const auto &frame : simulator.snapshot().commandLog) {
+            if (frame.command == 0x05)
+                sets.push_back(decodeBCDLittleEndian(frame.payload));
+        }
+        return sets;
+    };
+    // The last gaps heal once the radio's next requests for them get through.
+    spinUntil([&] { return arrived().size() >= sent.size(); });
+    EXPECT_EQ(arrived(), sent);
     const auto lan = simulator.snapshot().lan;
     EXPECT_GT(lan.retransmitRequestsSent, 0) << "the loss must have been repaired, not avoided";
     EXPECT_EQ(client.finished, 0);

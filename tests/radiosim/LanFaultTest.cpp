@@ -1,7 +1,9 @@
-#include "lan/FaultyLink.h"
+#include "lan/Datagram.h"
+#include "seeded/FaultyLink.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -9,6 +11,8 @@ namespace orvane::sim {
 namespace {
 
 using namespace std::chrono_literals;
+
+using FaultyLink = sim::FaultyLink<Datagram>;
 
 const MonotonicTime t0 = MonotonicTime{} + 1h;
 
@@ -90,6 +94,35 @@ TEST(LanFaultyLink, DelayHoldsEveryDatagramForExactlyTheDelay) {
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(numberOf(first[0]), 1);
     EXPECT_EQ(link.takeDue(t0 + 26ms).size(), 1u);
+}
+
+TEST(LanFaultyLink, JitterKeepsEachDatagramAndCopyWithinItsRangeAndLetsCloseOnesOvertake) {
+    // 1 ms apart with up to 10 ms of jitter: many overtake, none leaves early or late.
+    constexpr int count = 2000;
+    const LinkFaults faults{0, 0.2, 0, 5ms, 10ms};
+    FaultyLink link(faults, 5);
+    std::vector<int> order;
+    int copies = 0;
+    MonotonicTime now = t0;
+    for (int step = 0; step < count + 20; ++step, now += 1ms) {
+        if (step < count)
+            link.push(numbered(step), now);
+        for (const auto &datagram : link.takeDue(now)) {
+            const int n = numberOf(datagram);
+            const auto sentAt = t0 + n * 1ms;
+            ASSERT_GE(now, sentAt + faults.delay) << n;
+            ASSERT_LE(now, sentAt + faults.delay + faults.jitter) << n;
+            if (std::find(order.begin(), order.end(), n) != order.end())
+                ++copies;
+            order.push_back(n);
+        }
+    }
+    EXPECT_FALSE(link.nextDeadline());
+    EXPECT_NEAR(static_cast<double>(copies) / count, 0.2, 0.03);
+    int overtaken = 0;
+    for (std::size_t i = 1; i < order.size(); ++i)
+        overtaken += order[i] < order[i - 1] ? 1 : 0;
+    EXPECT_GT(overtaken, count / 10);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "lan/LanServer.h"
 #include "lan/MediaPackets.h"
+#include "protocol/AudioFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -453,8 +454,8 @@ TEST_F(LanServerTest, AudioStreamSendsReceiveAudioEvery10msAndPassesTransmitAudi
     ASSERT_EQ(audio.size(), 10u);
     std::int16_t expected = 0;
     for (const auto &packet : audio) {
-        ASSERT_EQ(packet.size(), 984u);
-        EXPECT_EQ(readBE16(packet, 22), 960);
+        ASSERT_EQ(packet.size(), 24 + networkAudioBytesPerPacket);
+        EXPECT_EQ(readBE16(packet, 22), networkAudioBytesPerPacket);
         for (std::size_t at = 24; at < packet.size(); at += 2)
             ASSERT_EQ(static_cast<std::int16_t>(readLE16(packet, at)), expected++);
     }

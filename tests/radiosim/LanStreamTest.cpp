@@ -1,7 +1,8 @@
 #include "LanTestSupport.h"
 
-#include "lan/FaultyLink.h"
+#include "lan/Datagram.h"
 #include "lan/RadioStream.h"
+#include "seeded/FaultyLink.h"
 
 #include <gtest/gtest.h>
 
@@ -291,8 +292,8 @@ TEST_F(LanRadioStreamTest, OverALossyLinkEveryPacketArrivesOnceAndInOrder) {
     // 10 % loss both ways, some reordering and doubling; the client sends a data packet every
     // 10 ms and idle packets when it has nothing to say, and answers requests from its history.
     makeReady();
-    FaultyLink toRadio({0.1, 0.05, 0.05, std::chrono::milliseconds(2)}, 11);
-    FaultyLink toClient({0.1, 0.05, 0.05, std::chrono::milliseconds(2)}, 12);
+    FaultyLink<Datagram> toRadio({0.1, 0.05, 0.05, std::chrono::milliseconds(2)}, 11);
+    FaultyLink<Datagram> toClient({0.1, 0.05, 0.05, std::chrono::milliseconds(2)}, 12);
     const Peer peer{"127.0.0.1", 40000};
     std::map<std::uint16_t, Bytes> history;
     MonotonicTime lastTracked = now;

@@ -9,4 +9,4 @@ orvane_test_program(orvane_radiosim_lan_tests
 )
 target_include_directories(orvane_radiosim_lan_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(orvane_radiosim_lan_tests PRIVATE
-  orvane_radiosim_lan orvane_transport GTest::gtest)
+  orvane_radiosim_lan orvane_runtime orvane_test_support GTest::gtest)

@@ -3,10 +3,10 @@
 #include "radiosim/RadioSimulator.h"
 
 #include "protocol/BCD.h"
+#include "support/EventLoop.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@ namespace orvane::sim::testing {
 namespace {
 
 using namespace std::chrono_literals;
+using orvane::testing::spinUntil;
 
 constexpr std::uint8_t radio = 0xA4; // the IC-705's default address
 
@@ -28,18 +29,6 @@ SimulatorOptions serialOnly() {
     SimulatorOptions options;
     options.lan = false;
     return options;
-}
-
-// Checks `done` until it holds or the time is up: for what the simulator's thread does with
-// no sign on the line (counting lost bytes).
-template <typename Done> bool eventually(Done done, std::chrono::milliseconds limit = 3s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
 }
 
 bool isCommand(const CIVFrame &frame, std::uint8_t command) {
@@ -119,6 +108,25 @@ TEST(SerialSide, AnotherControllerCanOpenTheLineOnceTheFirstHasClosed) {
     EXPECT_LE(opens, 2) << "the refused open is not one";
 }
 
+// Two opens in quick succession reach the simulator as one notice more often than not; the
+// second controller closing must not leave the first unanswered. Repeated, so that the merge
+// happens in some round whatever the timing.
+TEST(SerialSide, AControllerStaysAnsweredWhenAnotherOpenerOfTheLineCloses) {
+    RadioSimulator simulator(serialOnly());
+    ASSERT_FALSE(simulator.start());
+    const auto path = QFile::encodeName(simulator.serialPath());
+    for (int round = 0; round < 20; ++round) {
+        const int other = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(other, 0);
+        PtyClient client(simulator.serialPath());
+        ASSERT_TRUE(client.isOpen());
+        ::close(other);
+        client.send(encodeFrame(radio, 0x03, {}));
+        EXPECT_TRUE(client.next([](const CIVFrame &frame) { return isCommand(frame, 0x03); }))
+            << "round " << round;
+    }
+}
+
 // A controller that unkeys and closes at once: the radio must still see the unkey.
 TEST(SerialSide, WhatAControllerWroteJustBeforeClosingIsCarriedOut) {
     RadioSimulator simulator(serialOnly());
@@ -133,7 +141,7 @@ TEST(SerialSide, WhatAControllerWroteJustBeforeClosingIsCarriedOut) {
                 client.send(encodeFrame(radio, 0x06, Bytes{std::uint8_t(frame % 4 + 2), 0x01}));
             client.send(encodeFrame(radio, 0x06, Bytes{mode, 0x01}));
         }
-        ASSERT_TRUE(eventually([&] { return simulator.snapshot().state.modeCode == mode; }))
+        ASSERT_TRUE(spinUntil([&] { return simulator.snapshot().state.modeCode == mode; }))
             << "round " << round;
     }
 }
@@ -165,7 +173,7 @@ TEST(SerialSide, LostBytesNeverReachTheRadio) {
     const auto request = encodeFrame(radio, 0x03);
     client.send(request);
     const auto size = static_cast<std::int64_t>(request.size());
-    ASSERT_TRUE(eventually([&] { return simulator.snapshot().serial.bytesReceived == size; }));
+    ASSERT_TRUE(spinUntil([&] { return simulator.snapshot().serial.bytesReceived == size; }));
     const auto snapshot = simulator.snapshot();
     EXPECT_EQ(snapshot.serial.bytesDropped, size);
     EXPECT_TRUE(snapshot.commandLog.empty());
@@ -239,6 +247,30 @@ TEST(RadioSimulator, EventsReachTheListenerAsTheyHappen) {
     EXPECT_EQ(heard[0], "Transmit refused: CW is not a voice mode");
     lock.unlock();
     EXPECT_EQ(simulator.snapshot().eventLog, heard);
+}
+
+TEST(RadioSimulator, EachCommandReachesTheCommandListenerWithTheStateItLeft) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::pair<std::uint8_t, std::optional<std::int64_t>>> heard;
+    RadioSimulator simulator(serialOnly());
+    simulator.setCommandListener([&](const CIVFrame &frame, const RadioState &state) {
+        std::lock_guard lock(mutex);
+        heard.emplace_back(frame.command, state.frequency);
+        changed.notify_all();
+    });
+    ASSERT_FALSE(simulator.start());
+    PtyClient client(simulator.serialPath());
+    client.send(encodeFrame(radio, 0x05, bcdLittleEndian(7'074'000, 5)));
+    client.send(encodeFrame(0x42, 0x03)); // for another radio: not a command of this one
+    client.send(encodeFrame(radio, 0x03));
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, 3s, [&] { return heard.size() >= 2; }));
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0], std::make_pair(std::uint8_t{0x05}, std::optional<std::int64_t>(7'074'000)));
+    EXPECT_EQ(heard[1].first, 0x03);
+    lock.unlock();
+    EXPECT_EQ(simulator.snapshot().commandLog.size(), 2u);
 }
 
 TEST(RadioSimulator, StartFailsWithAMessageAndRunsNothing) {

@@ -1,6 +1,7 @@
 #include "RadioBench.h"
 
 #include "protocol/AmateurBand.h"
+#include "protocol/AudioFormat.h"
 #include "protocol/BCD.h"
 
 #include <algorithm>
@@ -96,7 +97,7 @@ TEST(Receiver, SameSeedSameBandOtherSeedOtherBand) {
 
 // Power of `samples` at one frequency (Goertzel), as a fraction of a full-scale sine's.
 double toneLevel(const std::vector<std::int16_t> &samples, double hz) {
-    const double w = 2.0 * std::numbers::pi * hz / 48'000.0;
+    const double w = 2.0 * std::numbers::pi * hz / audioSampleRate;
     double s1 = 0, s2 = 0;
     for (const auto sample : samples) {
         const double s = sample / 32768.0 + 2.0 * std::cos(w) * s1 - s2;

@@ -1,5 +1,6 @@
 #include "RadioBench.h"
 
+#include "protocol/AudioFormat.h"
 #include "protocol/BCD.h"
 
 #include <cmath>
@@ -53,10 +54,10 @@ std::int64_t meter(RadioBench &bench, std::uint8_t sub) {
 // 20 ms of a 1 kHz sine with this peak (0...1), as the network's transmit audio brings it.
 void talk(RadioBench &bench, double peak, Duration time) {
     for (auto elapsed = Duration::zero(); elapsed < time; elapsed += 20ms) {
-        std::vector<std::int16_t> block(960);
+        std::vector<std::int16_t> block(audioSamplesIn(20));
         for (std::size_t n = 0; n < block.size(); ++n)
             block[n] = static_cast<std::int16_t>(std::lround(
-                peak * 32767.0 * std::sin(2.0 * std::numbers::pi * 1000.0 * n / 48'000.0)));
+                peak * 32767.0 * std::sin(2.0 * std::numbers::pi * 1000.0 * n / audioSampleRate)));
         bench.radio.acceptTransmitAudio(block);
         bench.run(20ms);
     }
@@ -107,7 +108,7 @@ TEST(Transmitter, AudioIsMeasuredOnlyWhileKeyed) {
     EXPECT_EQ(bench.radio.counters().transmitAudioSamples, 0);
     ASSERT_EQ(bench.ask(0x1C, {0x00, 0x01}), ok);
     talk(bench, 0.3, 100ms);
-    EXPECT_EQ(bench.radio.counters().transmitAudioSamples, 5 * 960);
+    EXPECT_EQ(bench.radio.counters().transmitAudioSamples, std::int64_t{5 * audioSamplesIn(20)});
     EXPECT_NEAR(bench.radio.counters().transmitAudioPeak, 0.3, 1e-3);
 }
 

@@ -7,22 +7,19 @@
 #include "audio/ServerStopped.h"
 #include "session/RadioController.h"
 #include "settings/AppSettings.h"
-#include "settings/CredentialStore.h"
 #include "support/EventLoop.h"
 #include "support/ManualClock.h"
-#include "support/MemoryCredentials.h"
+#include "support/TemporarySettings.h"
+#include "support/VirtualTime.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace orvane::sim {
 namespace {
 
-using orvane::testing::MemoryCredentials;
 using orvane::testing::spinUntil;
 
 using namespace std::chrono_literals;
@@ -62,22 +59,12 @@ protected:
     /// Moves virtual time on one poll interval at a time, letting the radio answer in between, so
     /// that the connection stays alive.
     void pause(Duration total) {
-        const auto until = clock.now() + total;
-        while (clock.now() < until) {
-            clock.advance(std::min<Duration>(RadioController::pollInterval, until - clock.now()));
-            QElapsedTimer elapsed;
-            elapsed.start();
-            while (elapsed.elapsed() < 3)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        }
+        testing::passVirtualTime(clock, total, {.step = RadioController::pollInterval});
     }
 
     // First in, last out: no audio server for the controller's whole life.
     testing::ServerStopped noServer;
-    QTemporaryDir dir;
-    QSettings store{dir.filePath(QStringLiteral("Orvane.conf")), QSettings::IniFormat};
-    MemoryCredentials credentials;
-    AppSettings settings{store, credentials};
+    testing::TemporarySettings settings;
     testing::ManualClock clock;
     std::unique_ptr<RadioSimulator> simulator;
     RadioController controller{clock};

@@ -9,17 +9,16 @@
 #include "RadioSimulator.h"
 #include "audio/PulseServer.h"
 #include "audio/SignalMeasure.h"
+#include "protocol/AudioFormat.h"
 #include "session/RadioController.h"
 #include "settings/AppSettings.h"
-#include "settings/CredentialStore.h"
 #include "support/EventLoop.h"
 #include "support/ManualClock.h"
-#include "support/MemoryCredentials.h"
+#include "support/TemporarySettings.h"
+#include "support/VirtualTime.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <pulse/error.h>
@@ -36,8 +35,6 @@
 #include <thread>
 
 namespace orvane::sim {
-
-using orvane::testing::MemoryCredentials;
 
 using namespace std::chrono_literals;
 
@@ -56,13 +53,15 @@ public:
     Tone(const std::string &sink, double hz, double amplitude)
         : stream_(open(sink)) {
         writer_ = std::thread([this, hz, amplitude] {
-            std::vector<float> block(480);
+            std::vector<float> block(audioSamplesIn(10));
             std::size_t at = 0;
             int error = 0;
             while (isPlaying_) {
                 for (auto &sample : block) {
-                    sample = float(amplitude * std::sin(2 * M_PI * hz * double(at) / 48'000));
-                    at = (at + 1) % 48'000; // a whole number of periods for a whole number of Hz
+                    sample =
+                        float(amplitude * std::sin(2 * M_PI * hz * double(at) / audioSampleRate));
+                    at = (at + 1) %
+                         audioSampleRate; // a whole number of periods for a whole number of Hz
                 }
                 if (pa_simple_write(stream_.get(), block.data(), block.size() * sizeof(float),
                                     &error) < 0)
@@ -80,7 +79,7 @@ private:
     using Stream = std::unique_ptr<pa_simple, void (*)(pa_simple *)>;
 
     static Stream open(const std::string &sink) {
-        const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, 48'000, 1};
+        const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, audioSampleRate, 1};
         pa_buffer_attr attributes{};
         attributes.maxlength = attributes.prebuf = attributes.minreq = attributes.fragsize =
             static_cast<std::uint32_t>(-1);
@@ -196,14 +195,7 @@ protected:
     template <typename Done = bool (*)()>
     void passVirtualTime(
         Duration total, Done done = [] { return false; }) {
-        const auto until = clock.now() + total;
-        while (!done() && clock.now() < until) {
-            clock.advance(RadioController::pollInterval);
-            QElapsedTimer elapsed;
-            elapsed.start();
-            while (elapsed.elapsed() < 3)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        }
+        testing::passVirtualTime(clock, total, {.step = RadioController::pollInterval}, done);
     }
 
     /// `seconds` of `source`, recorded while the event loop runs.
@@ -272,10 +264,7 @@ protected:
         return result;
     }
 
-    QTemporaryDir dir;
-    QSettings store{dir.filePath(QStringLiteral("Orvane.conf")), QSettings::IniFormat};
-    MemoryCredentials credentials;
-    AppSettings settings{store, credentials};
+    testing::TemporarySettings settings;
     testing::ManualClock clock;
     std::unique_ptr<RadioSimulator> simulator;
     RadioController controller{clock};

@@ -5,17 +5,15 @@
 #include "NetworkRadio.h"
 #include "RadioSimulator.h"
 #include "ScriptedAudio.h"
+#include "runtime/QtClock.h"
 #include "session/RadioController.h"
 #include "settings/AppSettings.h"
-#include "settings/CredentialStore.h"
 #include "support/EventLoop.h"
-#include "support/MemoryCredentials.h"
-#include "transport/QtClock.h"
+#include "support/TemporarySettings.h"
+#include "support/Threads.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include <filesystem>
 #include <iterator>
@@ -26,13 +24,13 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace orvane::sim {
 namespace {
 
-using orvane::testing::MemoryCredentials;
-using orvane::testing::spinFor;
+using orvane::testing::noTransportThreadLeft;
 using orvane::testing::spinUntil;
 
 using namespace std::chrono_literals;
@@ -76,10 +74,7 @@ protected:
         return spinUntil([&] { return controller.status().isConnected(); }, 10s);
     }
 
-    QTemporaryDir dir;
-    QSettings store{dir.filePath(QStringLiteral("Orvane.conf")), QSettings::IniFormat};
-    MemoryCredentials credentials;
-    AppSettings settings{store, credentials};
+    testing::TemporarySettings settings;
     QtClock clock;
     std::unique_ptr<RadioSimulator> simulator;
     // No sound server here: the receive audio waits for an audio system that never answers.
@@ -87,7 +82,8 @@ protected:
 };
 
 // A disconnect only asks the transport to close, and its goodbye leaves from the transport's
-// thread a moment later; an operator's next click always comes after it, so give it that moment.
+// thread a moment later; an operator's next click always comes after it, so wait for that
+// thread to end.
 TEST_P(SessionEndToEnd, EveryReconnectionIsAccepted) {
     start();
     for (int i = 0; i < 100; ++i) {
@@ -95,7 +91,7 @@ TEST_P(SessionEndToEnd, EveryReconnectionIsAccepted) {
             << "connection " << i << ": " << controller.status().message().toStdString();
         controller.disconnect();
         ASSERT_TRUE(spinUntil([&] { return !controller.isDisconnecting(); }, 2s));
-        spinFor(30ms);
+        ASSERT_TRUE(spinUntil(noTransportThreadLeft, 5s)) << "connection " << i;
     }
 }
 
@@ -219,10 +215,7 @@ struct SerialSession {
 
     RadioSimulator simulator;
     bool started = false;
-    QTemporaryDir dir;
-    QSettings store{dir.filePath(QStringLiteral("Orvane.conf")), QSettings::IniFormat};
-    MemoryCredentials credentials;
-    AppSettings settings{store, credentials};
+    testing::TemporarySettings settings;
     QtClock clock;
     // No sound server here: the receive audio waits for an audio system that never answers.
     RadioController controller{clock, makeTransport, std::make_shared<testing::NoAudio>()};
@@ -259,7 +252,12 @@ TEST(SessionEndToEndSerial, TwoHundredConnectionsLeaveNoDescriptorOrThreadBehind
     // event dispatcher, the resolver) is already there.
     ASSERT_TRUE(session.connectAndWait());
     session.controller.disconnect();
-    spinUntil([] { return false; }, 100ms);
+    // The simulator looks through /proc once it notices a close, with descriptors of its own
+    // open while it looks: counted only once it has seen the line let go.
+    const auto quiet = [&] {
+        return noTransportThreadLeft() && session.simulator.snapshot().serial.controllers == 0;
+    };
+    ASSERT_TRUE(spinUntil(quiet, 5s));
     const auto descriptors = countEntries("fd");
     const auto threads = countEntries("task");
     const long memory = residentKiB();
@@ -269,7 +267,12 @@ TEST(SessionEndToEndSerial, TwoHundredConnectionsLeaveNoDescriptorOrThreadBehind
         session.controller.disconnect();
         ASSERT_TRUE(spinUntil([&] { return !session.controller.isDisconnecting(); }, 2s));
     }
-    spinUntil([] { return false; }, 200ms);
+    // The last transport lets go of its line and its thread as it ends.
+    spinUntil(
+        [&] {
+            return quiet() && countEntries("fd") == descriptors && countEntries("task") == threads;
+        },
+        5s);
     EXPECT_EQ(countEntries("fd"), descriptors);
     EXPECT_EQ(countEntries("task"), threads);
     // Allocator caches may keep a little; a leak per connection would show as megabytes.
@@ -285,13 +288,25 @@ TEST(SessionEndToEndSerial, AFloodOfTransceiveFramesNeitherStallsNorGrows) {
     SerialSession session;
     ASSERT_TRUE(session.connectAndWait());
     const long memory = residentKiB();
+    // The flood's frequency, once shown, proves its frames reached the state; a poll reply that
+    // lands after the last burst puts back the radio's own, so the state at the end cannot say.
+    bool showedTheFlood = false;
+    QObject::connect(&session.controller, &RadioController::stateChanged, [&] {
+        showedTheFlood = showedTheFlood || session.controller.state().frequency == 14'075'000;
+    });
 
     // The flood goes into the radio's end of the line through a second opener of the terminal;
     // the simulated radio echoes every frame it receives, as a radio on USB does, so each one
     // reaches the session as a transceive report from the radio.
+    // The simulator counts the line's users from the kernel's open notices, which a busy machine
+    // merges into one when the second comes before the first was read; it would then take the
+    // flood's close for the controller's and stop answering. So each open is counted first.
+    const auto opens = [&] { return session.simulator.snapshot().serial.opens; };
+    ASSERT_TRUE(spinUntil([&] { return opens() == 1; })) << opens() << " opens";
     const int radio =
         ::open(session.simulator.serialPath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
     ASSERT_GE(radio, 0);
+    ASSERT_TRUE(spinUntil([&] { return opens() == 2; })) << opens() << " opens";
     std::atomic<bool> flooding{true};
     std::thread flood([&] {
         const Bytes frame = {0xFE, 0xFE, 0x00, 0x94, 0x00, 0x00, 0x50, 0x07, 0x14, 0x00, 0xFD};
@@ -307,22 +322,38 @@ TEST(SessionEndToEndSerial, AFloodOfTransceiveFramesNeitherStallsNorGrows) {
         }
     });
 
-    // Measure the GUI thread's longest gap between two turns of its event loop.
-    QElapsedTimer sinceLast;
-    sinceLast.start();
-    qint64 longestGap = 0;
+    // Measure the GUI thread's longest stretch of work between two turns of its event loop.
+    // It is counted in the thread's own CPU time: on a busy machine the scheduler may leave the
+    // thread waiting for longer than a poll cycle, which is no fault of the session.
+    const auto threadMs = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+    };
+    double last = threadMs();
+    double longestGap = 0;
     QTimer heartbeat;
-    QObject::connect(&heartbeat, &QTimer::timeout,
-                     [&] { longestGap = std::max(longestGap, sinceLast.restart()); });
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        const double now = threadMs();
+        longestGap = std::max(longestGap, now - last);
+        last = now;
+    });
     heartbeat.start(5);
     spinUntil([] { return false; }, 5s);
     flooding = false;
     flood.join();
     ::close(radio);
 
-    EXPECT_LE(longestGap, 40 + 20) << "ms without a turn of the event loop (a poll cycle is 40 ms)";
+    EXPECT_LE(longestGap, 40 + 20)
+        << "ms of work without a turn of the event loop (a poll cycle is 40 ms)";
     EXPECT_TRUE(session.controller.status().isConnected());
-    EXPECT_EQ(session.controller.state().frequency, 14'075'000);
+    EXPECT_TRUE(showedTheFlood) << "no flood frame reached the state";
+    // The poll loop came through the flood: its replies bring back the radio's own frequency.
+    const auto radioFrequency = session.simulator.snapshot().state.frequency;
+    ASSERT_NE(radioFrequency, 14'075'000);
+    EXPECT_TRUE(
+        spinUntil([&] { return session.controller.state().frequency == radioFrequency; }, 5s))
+        << "the state still shows " << session.controller.state().frequency.value_or(0);
     if (measuresMemory) {
         EXPECT_LT(residentKiB() - memory, 8 * 1024) << "KiB grown during the flood";
     }

@@ -3,6 +3,7 @@
 #include "SessionFixture.h"
 
 #include "audio/AudioRingBuffer.h"
+#include "protocol/AudioFormat.h"
 
 #include <QSignalSpy>
 
@@ -51,7 +52,7 @@ TEST_F(SessionTest, NetworkConnectLogsInWithAnAudioBufferForTheRadiosAudio) {
     EXPECT_EQ(controller.activity(),
               QStringLiteral("Connecting to radio.local and logging in\u2026"));
     ASSERT_NE(link().audioSink, nullptr);
-    EXPECT_EQ(link().audioSink->sampleRate(), 48'000.0);
+    EXPECT_EQ(link().audioSink->sampleRate(), audioSampleRate);
     link().completeOpen(OpenResult::opened());
     EXPECT_EQ(link().sent.front().frame.to, 0xA4); // the IC-705's address from the settings
 }

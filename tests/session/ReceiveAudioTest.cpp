@@ -223,6 +223,23 @@ TEST_F(ReceiveAudioTest, ACaptureBuiltAfterTheDisconnectIsStoppedQuietly) {
     EXPECT_EQ(controller.audioIssue(), std::nullopt);
 }
 
+// The capture of an ended connection, built only once the next connection is starting its own
+// audio, must not take that start's progress away.
+TEST_F(ReceiveAudioTest, AnEndedConnectionsLateCaptureLeavesTheNextStartsProgress) {
+    connectAndOpen();
+    audio.answerPermission(true);
+    controller.disconnect();
+    connectAndOpen();
+    ASSERT_EQ(controller.activity(), startingText);
+    audio.completeCapture();
+    EXPECT_EQ(controller.activity(), startingText);
+    audio.answerPermission(true);
+    audio.completeCapture();
+    audio.completePlayer();
+    EXPECT_EQ(controller.activity(), std::nullopt);
+    EXPECT_EQ(audio.live("capture").size(), 1U);
+}
+
 TEST_F(ReceiveAudioTest, ASpeakerChangeStopsTheOldPlayerBeforeBuildingTheNewOne) {
     connectPlaying();
     audio.events.clear();

@@ -1,6 +1,7 @@
 // The scope: switching it on, keeping the stream alive, span and mode, zoom, and the path of
 // sweeps into the waterfall and the published spectrum.
 
+#include "ScopeSweep.h"
 #include "SessionFixture.h"
 
 #include "protocol/BCD.h"
@@ -9,20 +10,6 @@
 
 namespace orvane::testing {
 namespace {
-
-/// One whole sweep in a single division: in centre mode `first` is the centre and `second`
-/// the half-span, in fixed-edge mode they are the edges.
-Bytes sweep(bool isCentered, std::int64_t first, std::int64_t second, std::uint8_t level = 0x50,
-            std::size_t bins = 8) {
-    Bytes payload{0x00, 0x00, 0x01, 0x01, isCentered ? std::uint8_t{0} : std::uint8_t{1}};
-    const auto a = bcdLittleEndian(first, 5);
-    const auto b = bcdLittleEndian(second, 5);
-    payload.insert(payload.end(), a.begin(), a.end());
-    payload.insert(payload.end(), b.begin(), b.end());
-    payload.push_back(0x00);
-    payload.insert(payload.end(), bins, level);
-    return radioFrame(0x27, payload);
-}
 
 /// Whether a row of RGBX pixels is all black.
 bool isBlack(std::span<const std::uint8_t> row) {
@@ -149,13 +136,13 @@ TEST_F(SessionTest, ASweepOfAnotherWidthStartsTheWaterfallAfresh) {
     radio.push(sweep(true, 14'074'000, 25'000, 0xA0));
     clock.advance(100ms);
     radio.push(sweep(true, 14'074'000, 25'000, 0xA0));
-    const auto rowBytes = static_cast<std::size_t>(controller.waterfall().width() * 4);
-    EXPECT_FALSE(isBlack(controller.waterfall().pixels().subspan(rowBytes, rowBytes)));
+    EXPECT_FALSE(isBlack(controller.waterfall().row(1)));
 
     clock.advance(100ms);
     radio.push(sweep(true, 14'074'000, 10'000, 0xA0));
     EXPECT_EQ(controller.waterfall().span(), 20'000);
-    EXPECT_TRUE(isBlack(controller.waterfall().pixels().subspan(rowBytes, rowBytes)));
+    ASSERT_FALSE(controller.waterfall().row(1).empty());
+    EXPECT_TRUE(isBlack(controller.waterfall().row(1)));
 }
 
 TEST_F(SessionTest, OtherScopeRepliesCountOnlyAsSignsOfLife) {

@@ -1,5 +1,7 @@
 #include "ScriptedAudio.h"
 
+#include "protocol/AudioFormat.h"
+
 #include <stdexcept>
 
 namespace orvane::testing {
@@ -70,7 +72,7 @@ void complete(ScriptedAudio &audio, std::deque<ScriptedAudio::Pending<T>> &queue
     object->kind = kind;
     object->uid = pending.uid;
     object->buffer =
-        kind == "capture" ? std::make_shared<AudioRingBuffer>(48'000.0) : pending.buffer;
+        kind == "capture" ? std::make_shared<AudioRingBuffer>(audioSampleRate) : pending.buffer;
     audio.objects.push_back(object);
     pending.done(std::unique_ptr<Interface>(std::make_unique<Made>(Record{object, audio.events})));
 }

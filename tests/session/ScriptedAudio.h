@@ -37,13 +37,20 @@ public:
         events.push_back("permission");
         permissions.push_back(std::move(done));
     }
-    std::optional<std::string> radioInputUID() override { return radioInput; }
-    bool hasDevice(const std::string &uid) override { return devices.contains(uid); }
-    std::optional<std::string> outputDeviceUID(const std::string &) override { return radioOutput; }
+    /// Looking devices up takes no time here, so the answers come at once.
+    void findRadioOutput(const std::string &,
+                         std::function<void(std::optional<std::string>)> done) override {
+        done(radioOutput);
+    }
 
-    void buildCapture(const std::string &uid, Built<ReceiveCapture> done) override {
-        events.push_back("build capture " + uid);
-        captures.push_back({uid, nullptr, std::move(done)});
+    void buildCapture(const std::string &storedUID, Built<ReceiveCapture> done) override {
+        const auto uid = storedUID.empty() ? radioInput : std::optional(storedUID);
+        if (!uid || !devices.contains(*uid)) {
+            done(ReceiveAudioError(ReceiveAudioError::Kind::noRadioAudioDevice));
+            return;
+        }
+        events.push_back("build capture " + *uid);
+        captures.push_back({*uid, nullptr, std::move(done)});
     }
     void buildPlayer(const std::string &uid, std::shared_ptr<AudioRingBuffer> buffer,
                      Built<ReceivePlayer> done) override {
@@ -101,6 +108,8 @@ public:
         return result;
     }
 
+    /// The devices the audio system knows: the radio's among the inputs, every input, and the
+    /// radio's among the outputs.
     std::optional<std::string> radioInput = std::string("radio-in");
     std::set<std::string> devices = {"radio-in", "chosen-in"};
     std::optional<std::string> radioOutput = std::string("radio-out");
@@ -121,11 +130,8 @@ public:
 class NoAudio final : public AudioFactory {
 public:
     void requestMicrophoneAccess(std::function<void(bool)>) override {}
-    std::optional<std::string> radioInputUID() override { return std::nullopt; }
-    bool hasDevice(const std::string &) override { return false; }
-    std::optional<std::string> outputDeviceUID(const std::string &) override {
-        return std::nullopt;
-    }
+    void findRadioOutput(const std::string &,
+                         std::function<void(std::optional<std::string>)>) override {}
     void buildCapture(const std::string &, Built<ReceiveCapture>) override {}
     void buildPlayer(const std::string &, std::shared_ptr<AudioRingBuffer>,
                      Built<ReceivePlayer>) override {}

@@ -2,14 +2,11 @@
 
 #include "ScriptedAudio.h"
 #include "ScriptedTransport.h"
+#include "protocol/BCD.h"
 #include "session/RadioController.h"
 #include "settings/AppSettings.h"
-#include "settings/CredentialStore.h"
 #include "support/ManualClock.h"
-#include "support/MemoryCredentials.h"
-
-#include <QSettings>
-#include <QTemporaryDir>
+#include "support/TemporarySettings.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +19,6 @@ namespace orvane::testing {
 
 using namespace std::chrono_literals;
 
-/// A password store in memory: the session never reads the password itself.
 /// A controller on virtual time whose transports are scripted: `links` holds one entry per
 /// transport built, in order. The settings describe an IC-7300 at 94h on a USB port.
 class SessionTest : public ::testing::Test {
@@ -62,10 +58,20 @@ protected:
     /// The radio answers so that the connection stays alive.
     void keepAlive() { link().push(radioFrame(0xFB, {})); }
 
-    QTemporaryDir dir;
-    QSettings store{dir.filePath(QStringLiteral("Orvane.conf")), QSettings::IniFormat};
-    MemoryCredentials credentials;
-    AppSettings settings{store, credentials};
+    /// The frequencies the controller sent the radio since `from`, after the command flush.
+    std::vector<std::int64_t> frequenciesSent(std::size_t from) {
+        clock.advance(CommandQueue::flushDelay);
+        std::vector<std::int64_t> result;
+        const auto &sent = link().sent;
+        for (auto i = from; i < sent.size(); ++i)
+            if (sent[i].frame.command == 0x05)
+                result.push_back(decodeBCDLittleEndian(sent[i].frame.payload));
+        return result;
+    }
+    std::size_t sentSoFar() { return link().sent.size(); }
+
+    // The password in memory: the session never reads it itself.
+    TemporarySettings settings;
     ManualClock clock;
     std::vector<std::shared_ptr<ScriptedLink>> links;
     std::optional<TransportError> buildError;

@@ -2,7 +2,11 @@
 
 #include "SessionFixture.h"
 
+#include <QMetaMethod>
 #include <QSignalSpy>
+
+#include <memory>
+#include <vector>
 
 namespace orvane::testing {
 namespace {
@@ -17,6 +21,33 @@ TEST_F(SessionTest, AReplyUpdatesTheStateAndNotifiesOnlyOnAChange) {
     EXPECT_EQ(stateChanges.count(), 1);
     radio.push(frequencyReply14074);
     EXPECT_EQ(stateChanges.count(), 1);
+}
+
+// A view bound to one field repaints for that field alone: an S-meter reply, 25 times a second,
+// must not redraw the frequency display or any other control.
+TEST_F(SessionTest, ASMeterReplyNotifiesTheSMeterAndNothingElse) {
+    auto &radio = connectAndOpen();
+    std::vector<std::unique_ptr<QSignalSpy>> others;
+    const QMetaObject &meta = RadioController::staticMetaObject;
+    for (int index = meta.methodOffset(); index < meta.methodCount(); ++index) {
+        const QMetaMethod method = meta.method(index);
+        if (method.methodType() == QMetaMethod::Signal && method.name() != "stateChanged")
+            others.push_back(std::make_unique<QSignalSpy>(&controller, method));
+    }
+    QSignalSpy stateChanges(&controller, &RadioController::stateChanged);
+
+    radio.push(radioFrame(0x15, {0x02, 0x01, 0x20}));
+    ASSERT_EQ(stateChanges.count(), 1);
+    EXPECT_EQ(stateChanges.at(0).at(0).value<RadioStateFields>(),
+              RadioStateFields{RadioStateField::sMeter});
+    for (const auto &spy : others)
+        EXPECT_EQ(spy->count(), 0) << spy->signal().toStdString();
+
+    radio.push(radioFrame(0x04, {0x01, 0x02}));
+    ASSERT_EQ(stateChanges.count(), 2);
+    EXPECT_EQ(stateChanges.at(1).at(0).value<RadioStateFields>(),
+              (RadioStateFields{RadioStateField::modeCode, RadioStateField::filter}))
+        << "one reply that sets two fields notifies once, naming both";
 }
 
 TEST_F(SessionTest, FramesSplitAcrossChunksAndSeveralInOneChunkAllArrive) {

@@ -24,16 +24,10 @@ protected:
     /// quickly. After each second the radio gets the polls it brought and a moment to answer,
     /// so that the connection never looks silent however slow the machine.
     void runFor(Duration total) {
-        const auto until = clock.now() + total;
-        while (clock.now() < until) {
-            const auto heard = simulator->snapshot().radio.framesReceived;
-            clock.advance(std::min<Duration>(1s, until - clock.now()));
-            realTimeUntil([&] { return simulator->snapshot().radio.framesReceived > heard; });
-            QElapsedTimer elapsed;
-            elapsed.start();
-            while (elapsed.elapsed() < 10)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        }
+        testing::passVirtualTime(clock, total,
+                                 {.step = 1s, .settle = 10ms, .progress = [&] {
+                                      return simulator->snapshot().radio.framesReceived;
+                                  }});
     }
 };
 

@@ -225,11 +225,7 @@ TEST_F(AppSettingsTest, ACorruptFileStillStartsWithTheDefaults) {
         garbage.append(static_cast<char>((i * 151 + 7) % 256));
     writeSettingsFile(garbage);
     const auto corrupt = start();
-    QTemporaryDir freshDir;
-    ASSERT_TRUE(freshDir.isValid());
-    QSettings freshSettings(freshDir.filePath("fresh.conf"), QSettings::IniFormat);
-    KeychainCredentialStore credentials;
-    const AppSettings fresh(freshSettings, credentials);
+    const TemporarySettings fresh;
     const QMetaObject &meta = AppSettings::staticMetaObject;
     for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
         const char *name = meta.property(i).name();

@@ -66,7 +66,7 @@ TEST_F(PasswordTest, NeverReachesTheSettingsFileOrAnyOtherFile) {
     EXPECT_FALSE(file.contains(password.toBase64()));
     EXPECT_FALSE(file.contains("assword"));
 
-    for (const QString &root : {SecretServiceEnvironment::rootPath(), m_dir.path()}) {
+    for (const QString &root : {SecretServiceEnvironment::rootPath(), settingsFile.directory()}) {
         QDirIterator files(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (files.hasNext()) {
             QFile candidate(files.next());

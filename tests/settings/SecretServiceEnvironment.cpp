@@ -80,19 +80,19 @@ void SecretServiceEnvironment::SetUp() {
 
 void SecretServiceEnvironment::TearDown() {
     isReady = false;
-    stop(m_keyring);
-    stop(m_bus);
+    stop(keyring_);
+    stop(bus_);
     currentKeyringPid = 0;
     currentRoot.clear();
-    m_root.reset();
+    root_.reset();
 }
 
 bool SecretServiceEnvironment::prepareDirectories() {
-    m_root = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/orvane-keyring-XXXXXX");
-    if (!require(m_root->isValid(), "no temporary directory"))
+    root_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/orvane-keyring-XXXXXX");
+    if (!require(root_->isValid(), "no temporary directory"))
         return false;
-    currentRoot = m_root->path();
-    const QDir root(m_root->path());
+    currentRoot = root_->path();
+    const QDir root(root_->path());
     for (const char *sub : {"home", "config", "data/keyrings", "cache", "runtime"}) {
         if (!require(root.mkpath(sub), std::string("cannot make ") + sub))
             return false;
@@ -119,7 +119,7 @@ bool SecretServiceEnvironment::prepareDirectories() {
 }
 
 bool SecretServiceEnvironment::startBus() {
-    const QDir root(m_root->path());
+    const QDir root(root_->path());
     // No service directories: nothing on this bus is started on demand, so a missing keyring
     // shows as an error instead of starting the system's one.
     const QString config = QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC
@@ -140,46 +140,46 @@ bool SecretServiceEnvironment::startBus() {
     if (!writeFile(root.filePath("bus.conf"), config.toUtf8()))
         return false;
 
-    m_bus = std::make_unique<QProcess>();
+    bus_ = std::make_unique<QProcess>();
     // It complains about resource limits it may not raise; kept aside unless it fails.
-    m_bus->setStandardErrorFile(root.filePath("bus.log"));
-    m_bus->setChildProcessModifier(dieWithParent);
-    m_bus->start(QStringLiteral("dbus-daemon"),
-                 {QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                  QStringLiteral("--print-address=1"),
-                  QStringLiteral("--config-file=") + root.filePath("bus.conf")});
-    if (!require(m_bus->waitForStarted(startTimeoutMs),
-                 "dbus-daemon: " + m_bus->errorString().toStdString()))
+    bus_->setStandardErrorFile(root.filePath("bus.log"));
+    bus_->setChildProcessModifier(dieWithParent);
+    bus_->start(QStringLiteral("dbus-daemon"),
+                {QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                 QStringLiteral("--print-address=1"),
+                 QStringLiteral("--config-file=") + root.filePath("bus.conf")});
+    if (!require(bus_->waitForStarted(startTimeoutMs),
+                 "dbus-daemon: " + bus_->errorString().toStdString()))
         return false;
     const QDeadlineTimer deadline(startTimeoutMs);
-    while (!m_bus->canReadLine() && !deadline.hasExpired() && m_bus->state() == QProcess::Running)
-        m_bus->waitForReadyRead(static_cast<int>(deadline.remainingTime()));
-    m_busAddress = QString::fromUtf8(m_bus->readLine()).trimmed();
-    if (!require(!m_busAddress.isEmpty(), "dbus-daemon printed no address: " +
-                                              readFile(root.filePath("bus.log")).toStdString()))
+    while (!bus_->canReadLine() && !deadline.hasExpired() && bus_->state() == QProcess::Running)
+        bus_->waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+    busAddress_ = QString::fromUtf8(bus_->readLine()).trimmed();
+    if (!require(!busAddress_.isEmpty(), "dbus-daemon printed no address: " +
+                                             readFile(root.filePath("bus.log")).toStdString()))
         return false;
-    qputenv("DBUS_SESSION_BUS_ADDRESS", m_busAddress.toUtf8());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress_.toUtf8());
     return true;
 }
 
 bool SecretServiceEnvironment::startKeyring() {
-    m_keyring = std::make_unique<QProcess>();
-    m_keyring->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_keyring->setStandardOutputFile(QProcess::nullDevice());
-    m_keyring->setChildProcessModifier(dieWithParent);
+    keyring_ = std::make_unique<QProcess>();
+    keyring_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    keyring_->setStandardOutputFile(QProcess::nullDevice());
+    keyring_->setChildProcessModifier(dieWithParent);
     // --unlock reads the login keyring's password from standard input up to its end, and
     // creates the keyring with it if there is none.
-    m_keyring->start(QStringLiteral("gnome-keyring-daemon"),
-                     {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
-                      QStringLiteral("--components=secrets")});
-    if (!require(m_keyring->waitForStarted(startTimeoutMs),
-                 "gnome-keyring-daemon: " + m_keyring->errorString().toStdString()))
+    keyring_->start(QStringLiteral("gnome-keyring-daemon"),
+                    {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
+                     QStringLiteral("--components=secrets")});
+    if (!require(keyring_->waitForStarted(startTimeoutMs),
+                 "gnome-keyring-daemon: " + keyring_->errorString().toStdString()))
         return false;
     // Nothing runs an event loop here, so the password is pushed out before the channel closes.
-    m_keyring->write("orvane-test-keyring");
-    m_keyring->waitForBytesWritten(startTimeoutMs);
-    m_keyring->closeWriteChannel();
-    currentKeyringPid = m_keyring->processId();
+    keyring_->write("orvane-test-keyring");
+    keyring_->waitForBytesWritten(startTimeoutMs);
+    keyring_->closeWriteChannel();
+    currentKeyringPid = keyring_->processId();
     return true;
 }
 
@@ -188,11 +188,11 @@ bool SecretServiceEnvironment::waitForUnlockedLoginKeyring() {
     bool connected = false;
     bool unlocked = false;
     {
-        QDBusConnection bus = QDBusConnection::connectToBus(m_busAddress, connectionName);
+        QDBusConnection bus = QDBusConnection::connectToBus(busAddress_, connectionName);
         connected = bus.isConnected();
         const QDeadlineTimer deadline(startTimeoutMs);
         while (connected && !unlocked && !deadline.hasExpired() &&
-               m_keyring->state() == QProcess::Running) {
+               keyring_->state() == QProcess::Running) {
             QDBusMessage alias = QDBusMessage::createMethodCall(
                 secretsService, QStringLiteral("/org/freedesktop/secrets"),
                 QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("ReadAlias"));

@@ -39,10 +39,10 @@ private:
     bool startKeyring();
     bool waitForUnlockedLoginKeyring();
 
-    std::unique_ptr<QTemporaryDir> m_root;
-    std::unique_ptr<QProcess> m_bus;
-    std::unique_ptr<QProcess> m_keyring;
-    QString m_busAddress;
+    std::unique_ptr<QTemporaryDir> root_;
+    std::unique_ptr<QProcess> bus_;
+    std::unique_ptr<QProcess> keyring_;
+    QString busAddress_;
 };
 
 } // namespace orvane::testing

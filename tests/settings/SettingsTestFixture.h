@@ -3,11 +3,11 @@
 #include "SecretServiceEnvironment.h"
 #include "settings/AppSettings.h"
 #include "settings/KeychainCredentialStore.h"
+#include "support/TemporarySettings.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QSettings>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -45,13 +45,13 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(SecretServiceEnvironment::ready());
-        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(settingsFile.isValid());
         KeychainCredentialStore store;
         store.remove();
         ASSERT_TRUE(store.waitForPendingChanges());
     }
 
-    QString settingsPath() const { return m_dir.filePath(QStringLiteral("Orvane.conf")); }
+    QString settingsPath() const { return settingsFile.path(); }
 
     std::unique_ptr<Run> start() const { return std::make_unique<Run>(settingsPath()); }
 
@@ -67,7 +67,7 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    QTemporaryDir m_dir;
+    SettingsFile settingsFile;
 };
 
 } // namespace orvane::testing

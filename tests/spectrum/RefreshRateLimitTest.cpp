@@ -9,31 +9,37 @@ using namespace std::chrono_literals;
 using Clock = RefreshRateLimit::Clock;
 
 TEST(RefreshRateLimit, PublishesAtMostRateFramesPerSecond) {
+    // Sweep k arrives at k x gap, `jitter` late on odd sweeps and as early on even ones.
     const struct {
         const char *name;
         std::int64_t rate;
         Clock::duration gap;
+        Clock::duration jitter;
         int sweeps;
         int published;
     } cases[] = {
-        {"rate 5, sweeps every 50 ms: one in four", 5, 50ms, 40, 10},
-        {"rate 30, sweeps every 20 ms: one in two", 30, 20ms, 30, 15},
-        {"rate 20, two sweeps 30 ms apart: the first", 20, 30ms, 2, 1},
-        {"rate 20, sweeps slower than the rate: all", 20, 60ms, 10, 10},
-        {"rate 0: all", 0, 1ms, 50, 50},
-        {"negative rate: all", -3, 1ms, 50, 50},
+        {"rate 5, sweeps every 50 ms: about one in four", 5, 50ms, 0ms, 40, 11},
+        {"rate 30, sweeps every 20 ms: one in two", 30, 20ms, 0ms, 30, 15},
+        {"rate 20, two sweeps 30 ms apart: the first", 20, 30ms, 0ms, 2, 1},
+        {"rate 20, sweeps slower than the rate: all", 20, 60ms, 0ms, 10, 10},
+        {"rate 20, sweeps at the rate, 5 ms early or late: all", 20, 50ms, 5ms, 100, 100},
+        {"rate 20, sweeps twice the rate, 5 ms early or late: half", 20, 25ms, 5ms, 100, 50},
+        {"rate 0: all", 0, 1ms, 0ms, 50, 50},
+        {"negative rate: all", -3, 1ms, 0ms, 50, 50},
     };
     for (const auto &c : cases) {
         RefreshRateLimit limit;
-        Clock::time_point now{};
         int published = 0;
-        for (int i = 0; i < c.sweeps; ++i, now += c.gap)
+        for (int k = 0; k < c.sweeps; ++k) {
+            const Clock::time_point now =
+                Clock::time_point{} + k * c.gap + (k % 2 != 0 ? c.jitter : -c.jitter);
             published += limit.admit(now, c.rate) ? 1 : 0;
+        }
         EXPECT_EQ(published, c.published) << c.name;
     }
 }
 
-TEST(RefreshRateLimit, AdmitsExactlyOneIntervalAfterTheLastPublication) {
+TEST(RefreshRateLimit, TakesAFrameAQuarterIntervalAheadOfItsSlot) {
     const struct {
         std::int64_t rate;
         Clock::duration interval;
@@ -45,12 +51,18 @@ TEST(RefreshRateLimit, AdmitsExactlyOneIntervalAfterTheLastPublication) {
     for (const auto &c : cases) {
         RefreshRateLimit limit;
         const Clock::time_point start{};
+        const auto ahead = c.interval / 4;
         ASSERT_TRUE(limit.admit(start, c.rate)) << c.rate;
-        EXPECT_FALSE(limit.admit(start + c.interval - 1ns, c.rate)) << c.rate;
-        EXPECT_TRUE(limit.admit(start + c.interval, c.rate)) << c.rate;
-        // A refused frame does not count as published: the next interval runs from the last.
-        EXPECT_FALSE(limit.admit(start + 2 * c.interval - 1ns, c.rate)) << c.rate;
-        EXPECT_TRUE(limit.admit(start + 2 * c.interval, c.rate)) << c.rate;
+        EXPECT_FALSE(limit.admit(start + c.interval - ahead - 1ns, c.rate)) << c.rate;
+        EXPECT_TRUE(limit.admit(start + c.interval - ahead, c.rate)) << c.rate;
+        // Taken early, the frame keeps the beat: the next slot is two intervals from the start.
+        EXPECT_FALSE(limit.admit(start + 2 * c.interval - ahead - 1ns, c.rate)) << c.rate;
+        EXPECT_TRUE(limit.admit(start + 2 * c.interval - ahead, c.rate)) << c.rate;
+        // A late frame starts a new beat from itself.
+        const auto late = start + 5 * c.interval;
+        ASSERT_TRUE(limit.admit(late, c.rate)) << c.rate;
+        EXPECT_FALSE(limit.admit(late + c.interval - ahead - 1ns, c.rate)) << c.rate;
+        EXPECT_TRUE(limit.admit(late + c.interval - ahead, c.rate)) << c.rate;
     }
 }
 

@@ -1,9 +1,10 @@
 #include "spectrum/SpectrumProcessor.h"
 
+#include "seeded/SeededRandom.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 
 namespace orvane {
 namespace {
@@ -86,8 +87,7 @@ TEST_F(SpectrumProcessorTest, AveragingNSweepsDividesNoiseVarianceByN) {
     constexpr std::size_t bins = 256;
     constexpr float mean = 0.5F;
     constexpr float halfWidth = 0.3F; // uniform noise: variance halfWidth^2 / 3
-    std::mt19937 random(7);
-    std::uniform_real_distribution<float> noise(mean - halfWidth, mean + halfWidth);
+    sim::SeededRandom random(7);
     for (const std::int64_t n : {4, 9, 16}) {
         processor.reset();
         configure(n);
@@ -97,7 +97,7 @@ TEST_F(SpectrumProcessorTest, AveragingNSweepsDividesNoiseVarianceByN) {
         for (int s = 0; s < 400; ++s) {
             std::vector<float> points(bins);
             for (auto &p : points)
-                p = noise(random);
+                p = static_cast<float>(random.between(mean - halfWidth, mean + halfWidth));
             const auto out = next(sweep(std::move(points)));
             if (s < 100)
                 continue; // let the average settle

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <span>
+#include <string>
 
 namespace orvane {
 namespace {
@@ -85,10 +88,14 @@ TEST_F(WaterfallTest, FirstSweepGivesA300RowImageWithOnlyTheTopRowLit) {
     expectSignals(1, 1, 1, "after the first sweep");
 
     // Qt wants the unused byte of Format_RGBX8888 at 255, black pixels included.
-    const auto pixels = waterfall.pixels();
-    ASSERT_EQ(pixels.size(), 5U * 300U * 4U);
-    for (std::size_t i = 3; i < pixels.size(); i += 4)
-        ASSERT_EQ(pixels[i], 255) << "byte " << i;
+    for (std::int64_t age = 0; age < Waterfall::rows; ++age) {
+        const auto pixels = waterfall.row(age);
+        ASSERT_EQ(pixels.size(), 5U * 4U) << "row " << age;
+        for (std::size_t i = 3; i < pixels.size(); i += 4)
+            ASSERT_EQ(pixels[i], 255) << "row " << age << ", byte " << i;
+    }
+    EXPECT_TRUE(waterfall.row(-1).empty());
+    EXPECT_TRUE(waterfall.row(Waterfall::rows).empty());
 }
 
 TEST_F(WaterfallTest, PaintsValuesThroughThePaletteClampingOutOfRangeOnes) {
@@ -204,10 +211,11 @@ TEST_F(WaterfallTest, NotifiesOnlyWhenAnObservedValueChanges) {
     append(distinct, lower + 1'000);
     expectSignals(4, 2, 1, "a move of one pixel");
 
-    const qint64 key = waterfall.image().cacheKey();
+    // Writing into the ring changes its key, so an unchanged key means untouched pixels.
+    const qint64 key = waterfall.ring().cacheKey();
     waterfall.append({}, lower, lower + span);
     expectSignals(4, 2, 1, "an empty sweep");
-    EXPECT_EQ(waterfall.image().cacheKey(), key);
+    EXPECT_EQ(waterfall.ring().cacheKey(), key);
 
     waterfall.reset();
     expectSignals(5, 3, 2, "reset");
@@ -223,7 +231,8 @@ TEST_F(WaterfallTest, ResetEmptiesAndTheNextSweepStartsAfresh) {
     EXPECT_FALSE(waterfall.lowerEdge());
     EXPECT_EQ(waterfall.span(), 0);
     EXPECT_EQ(waterfall.width(), 0);
-    EXPECT_TRUE(waterfall.pixels().empty());
+    EXPECT_TRUE(waterfall.row(0).empty());
+    EXPECT_TRUE(waterfall.ring().isNull());
 
     append(dark, lower + 2'000);
     const QImage image = waterfall.image();
@@ -242,6 +251,87 @@ TEST_F(WaterfallTest, ImageHeldByAViewIsNotChangedByLaterSweeps) {
     expectRow(held, 0, distinct, {0, 1, 2, 3, 4}, "held image");
     EXPECT_TRUE(rowIsBlack(held, 1));
     expectRow(waterfall.image(), 2, distinct, {1, 2, 3, 4, -1}, "current image");
+}
+
+/// Sweep number `k` as five values whose colours together differ from those of any other sweep
+/// among the first few thousand, so that a row read from the wrong place shows.
+std::vector<float> numbered(int k) {
+    return {static_cast<float>(k % 7) / 6.0F, static_cast<float>(k % 11) / 10.0F,
+            static_cast<float>(k % 13) / 12.0F, static_cast<float>(k % 17) / 16.0F, 0.5F};
+}
+
+void expectRowSpan(std::span<const std::uint8_t> row, const std::vector<float> &sweep,
+                   const std::vector<int> &columns, const std::string &what) {
+    ASSERT_EQ(row.size(), columns.size() * 4) << what;
+    for (std::size_t x = 0; x < columns.size(); ++x) {
+        const int source = columns[x];
+        const PaletteColor expected =
+            source < 0 ? PaletteColor{}
+                       : entry(WaterfallPalette::indexFor(sweep[static_cast<std::size_t>(source)]));
+        const PaletteColor actual{row[x * 4], row[x * 4 + 1], row[x * 4 + 2]};
+        EXPECT_EQ(actual, expected) << what << ", column " << x;
+    }
+}
+
+// A sweep overwrites the oldest line of the ring in place; a fault in the ring's arithmetic
+// shows as rows out of order once the start has wrapped past the first line.
+TEST_F(WaterfallTest, RowsAreWrittenInPlaceAndReadNewestFirstAcrossTheWrap) {
+    append(numbered(0));
+    const uchar *storage = waterfall.ring().constBits();
+    constexpr int sweeps = 2 * Waterfall::rows + 17;
+    for (int k = 1; k < sweeps; ++k)
+        append(numbered(k));
+    EXPECT_EQ(waterfall.ring().constBits(), storage) << "the ring was moved or copied";
+    EXPECT_EQ(waterfall.appends(), static_cast<std::uint64_t>(sweeps));
+
+    const QImage picture = waterfall.image();
+    const std::vector<int> all{0, 1, 2, 3, 4};
+    for (int age = 0; age < Waterfall::rows; ++age) {
+        const std::string what = "row " + std::to_string(age);
+        expectRowSpan(waterfall.row(age), numbered(sweeps - 1 - age), all, what);
+        expectRow(picture, age, numbered(sweeps - 1 - age), all, what.c_str());
+    }
+    const auto newest = waterfall.row(0);
+    EXPECT_EQ(newest.data(), waterfall.ring().constScanLine(waterfall.newestRow()));
+
+    // The sideways shift reaches the lines on both sides of the ring's start.
+    append(dark, lower + 1'000);
+    expectRowSpan(waterfall.row(1), numbered(sweeps - 1), {1, 2, 3, 4, -1}, "shifted row 1");
+    expectRowSpan(waterfall.row(Waterfall::rows - 1), numbered(sweeps - Waterfall::rows + 1),
+                  {1, 2, 3, 4, -1}, "shifted oldest row");
+}
+
+// The waterfall view redraws only the rows appended since it last looked unless this counter
+// moved, so every change to an existing row must move it and a plain sweep must not.
+TEST_F(WaterfallTest, RewritesCountEveryChangeToExistingRowsAndNothingElse) {
+    const struct {
+        const char *name;
+        std::function<void(Waterfall &)> change;
+        std::uint64_t rewrites;
+        std::uint64_t appends;
+    } cases[] = {
+        {"a sweep at the same edges", [](Waterfall &w) { w.append(dark, lower, lower + span); }, 0,
+         1},
+        {"a move of less than half a pixel",
+         [](Waterfall &w) { w.append(dark, lower + 400, lower + 400 + span); }, 0, 1},
+        {"an empty sweep", [](Waterfall &w) { w.append({}, lower, lower + span); }, 0, 0},
+        {"a shift", [](Waterfall &w) { w.append(dark, lower + 1'000, lower + 1'000 + span); }, 1,
+         1},
+        {"a restart for the bin count",
+         [](Waterfall &w) { w.append(std::vector<float>(6, 0.0F), lower, lower + span); }, 1, 1},
+        {"a restart for the span", [](Waterfall &w) { w.append(dark, lower, lower + 2 * span); }, 1,
+         1},
+        {"a reset", [](Waterfall &w) { w.reset(); }, 1, 0},
+    };
+    for (const auto &c : cases) {
+        Waterfall fresh;
+        fresh.append(distinct, lower, lower + span);
+        const auto rewrites = fresh.rewrites();
+        const auto appends = fresh.appends();
+        c.change(fresh);
+        EXPECT_EQ(fresh.rewrites() - rewrites, c.rewrites) << c.name;
+        EXPECT_EQ(fresh.appends() - appends, c.appends) << c.name;
+    }
 }
 
 } // namespace

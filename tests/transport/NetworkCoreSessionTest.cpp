@@ -4,7 +4,6 @@
 
 #include "NetworkCoreTestBytes.h"
 #include "SimulatedNetwork.h"
-#include "audio/AudioRingBuffer.h"
 #include "transport/Credential.h"
 
 #include <gtest/gtest.h>
@@ -34,11 +33,11 @@ class OpenConnection : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(net.openClient(), OpenResult::opened()); }
 
-    static IcomNetworkConfig config(AudioRingBuffer *sink) {
+    static IcomNetworkConfig config(bool receivesAudio = true) {
         IcomNetworkConfig c;
         c.username = "operator";
         c.password = "hunter2";
-        c.audioSink = sink;
+        c.receivesAudio = receivesAudio;
         c.enablesTransmitAudio = true;
         return c;
     }
@@ -86,8 +85,7 @@ protected:
         return out;
     }
 
-    AudioRingBuffer sink{48'000};
-    SimulatedNetwork net{config(&sink)};
+    SimulatedNetwork net{config()};
 };
 
 TEST_F(OpenConnection, TeardownSaysGoodbyeInOrder) {
@@ -197,7 +195,7 @@ TEST_F(OpenConnection, TransmitAudioInPacketsOfAtMost1364Bytes) {
     EXPECT_EQ(received, pcm);
 }
 
-TEST_F(OpenConnection, ReceiveAudioGoesToTheSink) {
+TEST_F(OpenConnection, ReceiveAudioGoesToTheShell) {
     const auto audioPacket = [](Bytes samples) {
         Bytes packet(24 + samples.size(), 0);
         packet[0] = static_cast<std::uint8_t>(packet.size());
@@ -207,14 +205,24 @@ TEST_F(OpenConnection, ReceiveAudioGoesToTheSink) {
         std::copy(samples.begin(), samples.end(), packet.begin() + 24);
         return packet;
     };
-    net.radio().sendPacket(NetworkStream::audio, audioPacket(hex("0080 FF7F 0000 0100")));
-    net.radio().sendPacket(NetworkStream::audio, audioPacket(hex("01")));
-    net.radio().sendPacket(NetworkStream::audio, audioPacket(hex("0080 FF")));
     Bytes wrongLength = audioPacket(hex("0080"));
     wrongLength[23] = 1;
-    net.radio().sendPacket(NetworkStream::audio, wrongLength);
-    net.runFor(10ms);
-    EXPECT_EQ(sink.count(), 5) << "4 samples, none from 1 byte, 1 from 3 bytes, none malformed";
+    const auto sendAll = [&](SimulatedNetwork &to) {
+        to.radio().sendPacket(NetworkStream::audio, audioPacket(hex("0080 FF7F 0000 0100")));
+        to.radio().sendPacket(NetworkStream::audio, audioPacket(hex("01")));
+        to.radio().sendPacket(NetworkStream::audio, audioPacket(hex("0080 FF")));
+        to.radio().sendPacket(NetworkStream::audio, wrongLength);
+        to.runFor(10ms);
+    };
+    sendAll(net);
+    EXPECT_EQ(net.receivedAudio(), (std::vector<Bytes>{hex("0080 FF7F 0000 0100"), hex("0080")}))
+        << "4 samples, none from 1 byte, 1 from 3 bytes, none malformed";
+
+    SimulatedNetwork transmitOnly(config(false));
+    ASSERT_EQ(transmitOnly.openClient(), OpenResult::opened());
+    sendAll(transmitOnly);
+    EXPECT_TRUE(transmitOnly.receivedAudio().empty())
+        << "an audio stream opened for transmit alone hands up nothing";
 }
 
 TEST_F(OpenConnection, TheRadioEndsIt) {
@@ -237,7 +245,7 @@ TEST_F(OpenConnection, TheRadioEndsIt) {
         {"disconnect on the audio stream", NetworkStream::audio, disconnect, false},
     };
     for (const auto &c : cases) {
-        SimulatedNetwork fresh(config(&sink));
+        SimulatedNetwork fresh(config());
         ASSERT_EQ(fresh.openClient(), OpenResult::opened());
         fresh.radio().sendPacket(c.stream, c.packet);
         fresh.runFor(10ms);

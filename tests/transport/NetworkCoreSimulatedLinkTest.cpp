@@ -26,10 +26,10 @@ TEST(NetworkCoreSimulatedLink, EveryCIVMessageArrivesOnceAndInOrder) {
     for (const auto &c : cases) {
         SCOPED_TRACE(::testing::Message() << "loss " << c.loss << ", seed " << c.seed);
         LinkConfig link;
-        link.minDelay = 1ms;
-        link.maxDelay = 40ms; // wide enough that datagrams 20 ms apart overtake one another
-        link.loss = c.loss;
-        link.duplication = 0.02;
+        link.faults.delay = 1ms;
+        link.faults.jitter = 39ms; // wide enough that datagrams 20 ms apart overtake one another
+        link.faults.loss = c.loss;
+        link.faults.duplicate = 0.02;
         link.seed = c.seed;
         IcomNetworkConfig config;
         config.username = "operator";

@@ -3,16 +3,19 @@
 
 #include "LoopbackRadio.h"
 #include "audio/AudioRingBuffer.h"
+#include "protocol/AudioFormat.h"
+#include "runtime/QtClock.h"
 #include "transport/CIVAudioPackets.h"
 #include "transport/ControlPackets.h"
 #include "transport/IcomNetworkTransport.h"
-#include "transport/QtClock.h"
 #include "transport/StreamPackets.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "support/EventLoop.h"
 
@@ -38,7 +41,7 @@ protected:
         config.password = QStringLiteral("secret-pw");
         config.clock = clock;
         if (withAudio) {
-            sink = std::make_shared<AudioRingBuffer>(48'000);
+            sink = std::make_shared<AudioRingBuffer>(audioSampleRate);
             config.audioSink = sink;
             config.enablesTransmitAudio = true;
         }
@@ -151,10 +154,11 @@ TEST_F(NetworkShellTest, CarriesAudioBothWays) {
                       payloads[static_cast<std::size_t>(i)].end());
     EXPECT_EQ(joined, transmit);
 
-    // Receive audio: 480 samples from the radio reach the sink.
-    const Bytes samples(960, 0x10);
+    // Receive audio: a packet of samples from the radio reaches the sink.
+    const Bytes samples(networkAudioBytesPerPacket, 0x10);
     radio->radio().sendPacket(NetworkStream::audio, makeAudioPacket(samples, 0, {}));
-    EXPECT_TRUE(spinUntil([&] { return sink->count() == 480; }));
+    EXPECT_TRUE(
+        spinUntil([&] { return sink->count() == std::int64_t{networkAudioSamplesPerPacket}; }));
 }
 
 TEST_F(NetworkShellTest, IgnoresDatagramsFromAnyoneButTheRadio) {
@@ -193,11 +197,22 @@ std::string goodbyeKind(const LoopbackRadio::Arrival &arrival) {
     return {};
 }
 
+// Whether the client's audio stream has finished its handshake: only a ready stream sends its
+// idle packets and pings.
+bool audioStreamIsReady(const LoopbackRadio &radio) {
+    const auto arrivals = radio.arrivalsInOrder();
+    return std::any_of(arrivals.begin(), arrivals.end(), [](const LoopbackRadio::Arrival &a) {
+        const auto type = streamPacketType(a.datagram);
+        return a.stream == NetworkStream::audio &&
+               (type == static_cast<std::uint16_t>(StreamPacketType::data) ||
+                type == static_cast<std::uint16_t>(StreamPacketType::ping));
+    });
+}
+
 TEST_F(NetworkShellTest, GracefulCloseSaysGoodbyeInOrderWithinASecond) {
     start({}, 1.0, true);
     ASSERT_TRUE(openSucceeds());
-    ASSERT_TRUE(spinUntil([&] { return radio->client(NetworkStream::audio).has_value(); }));
-    spinFor(100ms); // let the audio handshake finish
+    ASSERT_TRUE(spinUntil([&] { return audioStreamIsReady(*radio); }));
 
     bool closed = false;
     QElapsedTimer elapsed;
@@ -206,16 +221,20 @@ TEST_F(NetworkShellTest, GracefulCloseSaysGoodbyeInOrderWithinASecond) {
     ASSERT_TRUE(spinUntil([&] { return closed; }, 2s));
     EXPECT_LT(elapsed.elapsed(), 1'000);
     EXPECT_TRUE(spinUntil([&] { return finished == 1; }));
-    spinFor(50ms); // the last goodbyes reach the radio's sockets
 
-    std::vector<std::string> goodbyes;
-    for (const auto &arrival : radio->arrivalsInOrder()) {
-        if (auto kind = goodbyeKind(arrival); !kind.empty())
-            goodbyes.push_back(kind);
-    }
     const std::vector<std::string> expected = {"civ close", "audio disconnect", "civ disconnect",
                                                "token removal", "control disconnect"};
-    EXPECT_EQ(goodbyes, expected);
+    const auto goodbyes = [&] {
+        std::vector<std::string> kinds;
+        for (const auto &arrival : radio->arrivalsInOrder()) {
+            if (auto kind = goodbyeKind(arrival); !kind.empty())
+                kinds.push_back(kind);
+        }
+        return kinds;
+    };
+    // They were all sent before the close completed; the radio's sockets read them as they come.
+    spinUntil([&] { return goodbyes().size() >= expected.size(); });
+    EXPECT_EQ(goodbyes(), expected);
 }
 
 TEST_F(NetworkShellTest, DestroyingAnOpenTransportIsSafe) {

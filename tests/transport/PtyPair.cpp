@@ -76,6 +76,12 @@ bool PtyPair::waitForMasterReadable(std::chrono::milliseconds timeout) {
            (watched.revents & POLLIN) != 0;
 }
 
+bool PtyPair::isFull() const {
+    // The slave is writable while the line has room for one more byte.
+    pollfd watched{slave_, POLLOUT, 0};
+    return ::poll(&watched, 1, 0) == 0;
+}
+
 void PtyPair::closeMaster() {
     if (master_ >= 0)
         ::close(master_);

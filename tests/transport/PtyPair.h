@@ -29,6 +29,8 @@ public:
     Bytes readFromMaster(std::size_t count, std::chrono::milliseconds timeout);
     /// Waits until the master has something to read.
     bool waitForMasterReadable(std::chrono::milliseconds timeout);
+    /// Whether the line holds all it can, so that a writer on the slave waits for room.
+    bool isFull() const;
     /// Hangs up the far side, as a radio that is unplugged.
     void closeMaster();
 

@@ -6,4 +6,4 @@ orvane_test_program(orvane_serial_tests
   ${CMAKE_CURRENT_LIST_DIR}/SerialTransportTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SerialPortListTest.cpp
 )
-target_link_libraries(orvane_serial_tests PRIVATE orvane_transport GTest::gtest)
+target_link_libraries(orvane_serial_tests PRIVATE orvane_transport orvane_test_support GTest::gtest)

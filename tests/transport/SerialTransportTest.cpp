@@ -1,15 +1,16 @@
 #include "transport/SerialTransport.h"
 
 #include "PtyPair.h"
+#include "support/EventLoop.h"
 
 #include <QCoreApplication>
 #include <QThread>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <optional>
 #include <thread>
@@ -18,27 +19,10 @@ namespace orvane {
 namespace {
 
 using namespace std::chrono_literals;
+using orvane::testing::spinUntil;
 using test::PtyPair;
 
 constexpr auto generous = 10s;
-
-/// Runs the GUI thread's event loop until `done` holds or `limit` passes; woken by every event,
-/// so it returns as soon as the awaited delivery was handled.
-bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = generous) {
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    deadline.start(limit);
-    while (!done() && deadline.isActive())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return done();
-}
-
-/// Lets the event loop run for `duration` without waiting for anything in particular.
-void letRun(std::chrono::milliseconds duration) {
-    bool over = false;
-    QTimer::singleShot(duration, [&over] { over = true; });
-    waitUntil([&over] { return over; });
-}
 
 /// Runs `work`; ends the program with a message if it has not returned within `limit`, so that
 /// a hang fails the test instead of stalling the run.
@@ -65,8 +49,9 @@ Bytes pattern(std::size_t size, std::uint8_t seed = 0) {
 
 /// A transport with everything it delivered, and where it was delivered.
 struct Link {
-    explicit Link(const std::string &path, int baudRate = 115200)
-        : transport(std::make_unique<SerialTransport>(path, baudRate)) {
+    explicit Link(const std::string &path, int baudRate = 115200,
+                  std::chrono::milliseconds writePatience = SerialTransport::defaultWritePatience)
+        : transport(std::make_unique<SerialTransport>(path, baudRate, writePatience)) {
         QObject::connect(transport.get(), &RadioTransport::incomingChunk,
                          [this](const Bytes &chunk) {
                              noteThread();
@@ -87,7 +72,7 @@ struct Link {
             noteThread();
             result = std::move(r);
         });
-        EXPECT_TRUE(waitUntil([&result] { return result.has_value(); }));
+        EXPECT_TRUE(spinUntil([&result] { return result.has_value(); }));
         return result.value_or(OpenResult::cancelled());
     }
 
@@ -120,7 +105,7 @@ TEST_F(SerialTransportTest, BurstArrivesInOrderInChunksOfAtMostOneRead) {
 
     const Bytes burst = pattern(10'000);
     pty.writeToMaster(burst);
-    ASSERT_TRUE(waitUntil([&] { return link.received().size() >= burst.size(); }));
+    ASSERT_TRUE(spinUntil([&] { return link.received().size() >= burst.size(); }));
 
     EXPECT_EQ(link.received(), burst);
     EXPECT_GE(link.chunks.size(), 3u);
@@ -142,12 +127,23 @@ TEST_F(SerialTransportTest, MessagesLargerThanTheLineHoldsArriveWholeAndInOrder)
     link.transport->send(large);
     link.transport->send(next);
 
-    // The far side reads nothing for a while, so the writer finds the line full, then reads.
-    ASSERT_TRUE(pty.waitForMasterReadable(generous));
-    letRun(200ms);
+    // The far side reads nothing until the writer finds the line full, then reads.
+    ASSERT_TRUE(spinUntil([&] { return pty.isFull(); }));
     Bytes expected = large;
     expected.insert(expected.end(), next.begin(), next.end());
     EXPECT_EQ(pty.readFromMaster(expected.size(), generous), expected);
+}
+
+TEST_F(SerialTransportTest, AMessageTheLineNeverTakesIsDroppedAndLaterWorkRuns) {
+    // The far side never reads. Without a bound on the wait the close queued behind the write
+    // would never run; the patience is short here so that the test is quick.
+    Link link(pty.slavePath(), 115200, 50ms);
+    ASSERT_TRUE(link.open().isOpened());
+    link.transport->send(pattern(4 * PtyPair::capacity()));
+    ASSERT_TRUE(pty.waitForMasterReadable(generous));
+    link.transport->close();
+    EXPECT_TRUE(spinUntil([&] { return link.finished == 1; }));
+    EXPECT_EQ(pty.slaveOpenCount(), 1) << "only the pair's own descriptor";
 }
 
 TEST_F(SerialTransportTest, SendBeforeOpenIsDropped) {
@@ -168,7 +164,7 @@ TEST_F(SerialTransportTest, FarSideHangingUpEndsIncomingAndReleasesTheDevice) {
 
     pty.closeMaster();
 
-    ASSERT_TRUE(waitUntil([&] { return link.finished > 0; }));
+    ASSERT_TRUE(spinUntil([&] { return link.finished > 0; }));
     EXPECT_EQ(link.finished, 1);
     EXPECT_EQ(pty.slaveOpenCount(), 1);
 }
@@ -265,7 +261,7 @@ TEST_F(SerialTransportTest, CloseAfterOpenReleasesTheDeviceAndIsHarmlessTwice) {
     link.transport->close();
     link.transport->send(pattern(10)); // dropped: the line is closed
 
-    ASSERT_TRUE(waitUntil([&] { return goodbyeDone && link.finished > 0; }));
+    ASSERT_TRUE(spinUntil([&] { return goodbyeDone && link.finished > 0; }));
     EXPECT_EQ(link.finished, 1);
     EXPECT_EQ(pty.slaveOpenCount(), 1);
 }

@@ -1,50 +1,45 @@
 #include "SimulatedNetwork.h"
 
+#include "seeded/SeededRandom.h"
+
 namespace orvane::testing {
 
-std::function<std::uint32_t()> seededRandom(std::uint32_t seed) {
-    return [engine = std::make_shared<std::mt19937>(seed)] { return (*engine)(); };
+std::function<std::uint32_t()> seededRandom(std::uint64_t seed) {
+    return [random = std::make_shared<sim::SeededRandom>(seed)] {
+        return static_cast<std::uint32_t>(random->next());
+    };
 }
 
 SimulatedNetwork::SimulatedNetwork(IcomNetworkConfig config, RadioScript script, LinkConfig link)
-    : link_(link)
-    , random_(link.seed)
-    , radio_(std::move(script),
-             [this](NetworkStream stream, Bytes datagram) { carry(false, stream, datagram); }) {
+    : toRadio_(link.faults, link.seed)
+    , toClient_(link.faults, link.seed ^ 0x5DEECE66DULL)
+    , radio_(std::move(script), [this](NetworkStream stream, Bytes datagram) {
+        toClient_.push({stream, std::move(datagram)}, now_);
+    }) {
     if (!config.random)
         config.random = seededRandom(link.seed ^ 0x9E3779B9u);
     client_ = std::make_unique<IcomNetworkCore>(std::move(config), *this);
 }
 
-void SimulatedNetwork::carry(bool toRadio, NetworkStream stream, const Bytes &datagram) {
-    std::uniform_real_distribution<double> chance(0.0, 1.0);
-    std::uniform_int_distribution<Duration::rep> delay(link_.minDelay.count(),
-                                                       link_.maxDelay.count());
-    if (chance(random_) < link_.loss)
-        return;
-    const int copies = chance(random_) < link_.duplication ? 2 : 1;
-    for (int i = 0; i < copies; ++i)
-        inFlight_.push({now_ + Duration(delay(random_)), order_++, toRadio, stream, datagram});
-}
-
 void SimulatedNetwork::runUntil(MonotonicTime until) {
-    // Whatever is due first goes first; on a tie a datagram, then the client, then the radio.
+    // Whatever is due first goes first; on a tie the datagrams, then the client, then the radio.
     while (true) {
-        const auto datagramAt =
-            inFlight_.empty() ? std::nullopt : std::optional(inFlight_.top().at);
+        const auto toRadioAt = toRadio_.nextDeadline();
+        const auto toClientAt = toClient_.nextDeadline();
         const auto clientAt = client_->nextDeadline();
         const auto radioAt = radio_.nextDeadline();
-        const auto next = earliest(datagramAt, earliest(clientAt, radioAt));
+        const auto next = earliest(earliest(toRadioAt, toClientAt), earliest(clientAt, radioAt));
         if (!next || *next > until)
             break;
         now_ = std::max(now_, *next);
-        if (datagramAt == next) {
-            InFlight datagram = inFlight_.top();
-            inFlight_.pop();
-            if (datagram.toRadio)
+        if (toRadioAt == next) {
+            for (const auto &datagram : toRadio_.takeDue(now_))
                 radio_.receive(datagram.stream, datagram.bytes, now_);
-            else if (connected_.contains(datagram.stream))
-                client_->datagramReceived(datagram.stream, datagram.bytes, now_);
+        } else if (toClientAt == next) {
+            for (const auto &datagram : toClient_.takeDue(now_)) {
+                if (connected_.contains(datagram.stream))
+                    client_->datagramReceived(datagram.stream, datagram.bytes, now_);
+            }
         } else if (clientAt == next) {
             client_->onTimer(now_);
         } else {
@@ -82,7 +77,7 @@ void SimulatedNetwork::transmit(NetworkStream stream, ByteView datagram) {
     Bytes bytes(datagram.begin(), datagram.end());
     record(ShellCall::Kind::transmit, stream, bytes);
     if (connected_.contains(stream))
-        carry(true, stream, bytes);
+        toRadio_.push({stream, std::move(bytes)}, now_);
 }
 
 void SimulatedNetwork::releaseSocket(NetworkStream stream) {
@@ -94,6 +89,10 @@ void SimulatedNetwork::civReceived(ByteView chunk) {
     record(ShellCall::Kind::civReceived, NetworkStream::civ, Bytes(chunk.begin(), chunk.end()));
     if (onCivReceived)
         onCivReceived(chunk);
+}
+
+void SimulatedNetwork::audioReceived(ByteView pcm16) {
+    record(ShellCall::Kind::audioReceived, NetworkStream::audio, Bytes(pcm16.begin(), pcm16.end()));
 }
 
 void SimulatedNetwork::openFinished(const OpenResult &result) {
@@ -121,6 +120,15 @@ std::vector<Bytes> SimulatedNetwork::chunks() const {
     std::vector<Bytes> out;
     for (const auto &call : calls_) {
         if (call.kind == ShellCall::Kind::civReceived)
+            out.push_back(call.bytes);
+    }
+    return out;
+}
+
+std::vector<Bytes> SimulatedNetwork::receivedAudio() const {
+    std::vector<Bytes> out;
+    for (const auto &call : calls_) {
+        if (call.kind == ShellCall::Kind::audioReceived)
             out.push_back(call.bytes);
     }
     return out;

@@ -3,6 +3,7 @@
 #include "ScriptedRadio.h"
 #include "protocol/Bytes.h"
 #include "protocol/Clock.h"
+#include "seeded/FaultyLink.h"
 #include "transport/IcomNetworkCore.h"
 #include "transport/NetworkCoreShell.h"
 
@@ -10,23 +11,17 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <queue>
-#include <random>
 #include <set>
 #include <vector>
 
 namespace orvane::testing {
 
-/// One direction's share of trouble, the same both ways. Each datagram is lost with
-/// probability `loss`, else delivered after a delay drawn uniformly from [minDelay, maxDelay]
-/// (so datagrams overtake one another), and delivered a second time, with a delay of its own,
-/// with probability `duplication`.
+/// The trouble on the link, the same both ways (each direction draws its own from the seed):
+/// the simulator's own faulty link, so that the client is tested against the faults the
+/// simulator puts on a real one.
 struct LinkConfig {
-    Duration minDelay{};
-    Duration maxDelay{};
-    double loss = 0.0;
-    double duplication = 0.0;
-    std::uint32_t seed = 1;
+    sim::LinkFaults faults;
+    std::uint64_t seed = 1;
 };
 
 /// What the core asked of its shell, in order, with the virtual time it happened at.
@@ -36,6 +31,7 @@ struct ShellCall {
         transmit,
         releaseSocket,
         civReceived,
+        audioReceived,
         openFinished,
         incomingFinished,
         teardownFinished,
@@ -43,7 +39,7 @@ struct ShellCall {
     Kind kind;
     MonotonicTime at;
     NetworkStream stream = NetworkStream::control;
-    Bytes bytes; ///< the datagram or the chunk
+    Bytes bytes; ///< the datagram, the CI-V chunk or the samples
     std::uint16_t port = 0;
     std::optional<OpenResult> result;
 };
@@ -72,6 +68,8 @@ public:
     /// The datagrams the client transmitted on `stream`, in order.
     std::vector<Bytes> transmitted(NetworkStream stream) const;
     std::vector<Bytes> chunks() const;
+    /// The receive audio the client handed up, one entry per `audioReceived`.
+    std::vector<Bytes> receivedAudio() const;
     std::optional<OpenResult> openResult() const;
 
     /// Sockets the simulation fails instead of connecting, with this description.
@@ -87,31 +85,23 @@ public:
     void transmit(NetworkStream stream, ByteView datagram) override;
     void releaseSocket(NetworkStream stream) override;
     void civReceived(ByteView chunk) override;
+    void audioReceived(ByteView pcm16) override;
     void openFinished(const OpenResult &result) override;
     void incomingFinished() override;
     void teardownFinished() override;
 
 private:
     struct InFlight {
-        MonotonicTime at;
-        std::uint64_t order;
-        bool toRadio;
         NetworkStream stream;
         Bytes bytes;
-        bool operator>(const InFlight &other) const {
-            return at != other.at ? at > other.at : order > other.order;
-        }
     };
 
-    void carry(bool toRadio, NetworkStream stream, const Bytes &datagram);
     void record(ShellCall::Kind kind, NetworkStream stream = NetworkStream::control,
                 Bytes bytes = {});
 
-    LinkConfig link_;
-    std::mt19937 random_;
     MonotonicTime now_ = start();
-    std::uint64_t order_ = 0;
-    std::priority_queue<InFlight, std::vector<InFlight>, std::greater<>> inFlight_;
+    sim::FaultyLink<InFlight> toRadio_;
+    sim::FaultyLink<InFlight> toClient_;
     std::set<NetworkStream> connected_;
     std::vector<ShellCall> calls_;
     ScriptedRadio radio_;
@@ -119,6 +109,6 @@ private:
 };
 
 /// A random source for cores under test: a fixed seed, so every run draws the same ids.
-std::function<std::uint32_t()> seededRandom(std::uint32_t seed);
+std::function<std::uint32_t()> seededRandom(std::uint64_t seed);
 
 } // namespace orvane::testing

@@ -3,17 +3,23 @@
 #include "LanEndpoint.h"
 #include "RadioDriver.h"
 
-#include "transport/QtClock.h"
-#include "transport/TransportThread.h"
+#include "runtime/QtClock.h"
+#include "runtime/TransportThread.h"
 
 namespace orvane::sim {
 
 struct RadioSimulator::Engine {
-    explicit Engine(const SimulatorOptions &options,
-                    std::function<void(const std::string &)> listener)
+    Engine(const SimulatorOptions &options, std::function<void(const std::string &)> listener,
+           std::function<void(const CIVFrame &, const RadioState &)> commandListener)
         : clock(options.clockRate)
         , listener(std::move(listener))
-        , driver(options.radio, clock, [this](const std::string &line) { note(line); }) {
+        , commandListener(std::move(commandListener))
+        , driver(
+              options.radio, clock, [this](const std::string &line) { note(line); },
+              [this](const CIVFrame &frame) {
+                  if (this->commandListener)
+                      this->commandListener(frame, driver.radio().state());
+              }) {
         if (options.serial) {
             serial = std::make_unique<SerialSide>(
                 options.serialLine, clock,
@@ -62,6 +68,7 @@ struct RadioSimulator::Engine {
 
     QtClock clock; // first: outlives every timer made from it
     std::function<void(const std::string &)> listener;
+    std::function<void(const CIVFrame &, const RadioState &)> commandListener;
     std::vector<std::string> events;
     RadioDriver driver;
     std::unique_ptr<SerialSide> serial;
@@ -80,13 +87,18 @@ void RadioSimulator::setEventListener(std::function<void(const std::string &)> l
     listener_ = std::move(listener);
 }
 
+void RadioSimulator::setCommandListener(
+    std::function<void(const CIVFrame &, const RadioState &)> listener) {
+    commandListener_ = std::move(listener);
+}
+
 std::optional<QString> RadioSimulator::start() {
     if (thread_)
         return std::nullopt;
     thread_ = std::make_unique<TransportThread>("Orvane.radiosim");
     QString error;
     thread_->run([&] {
-        engine_ = std::make_unique<Engine>(options_, listener_);
+        engine_ = std::make_unique<Engine>(options_, listener_, commandListener_);
         if (engine_->serial && !engine_->serial->start(&error)) {
             engine_.reset();
             return;

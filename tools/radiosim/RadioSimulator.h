@@ -59,6 +59,11 @@ public:
 
     /// Called on the simulator's thread with each event as it happens. Set before `start`.
     void setEventListener(std::function<void(const std::string &)> listener);
+    /// Called on the simulator's thread with each CI-V frame addressed to the radio, once the
+    /// radio has carried it out, and the radio's state then. Set before `start`. Unlike
+    /// `snapshot`, it tells a watcher of the commands when each one lands without asking the
+    /// simulator's thread for anything, so watching does not slow the radio down.
+    void setCommandListener(std::function<void(const CIVFrame &, const RadioState &)> listener);
 
     /// Powers the radio on and opens its sides; the error text when one of them could not be
     /// opened (then nothing runs). Once running, a second call does nothing.
@@ -85,6 +90,7 @@ private:
 
     SimulatorOptions options_;
     std::function<void(const std::string &)> listener_;
+    std::function<void(const CIVFrame &, const RadioState &)> commandListener_;
     std::unique_ptr<TransportThread> thread_;
     std::unique_ptr<Engine> engine_; // made, used and destroyed on the thread only
     QString serialPath_;

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "SimRandom.h"
 #include "SimulatedBand.h"
+#include "seeded/SeededRandom.h"
 
+#include "protocol/AudioFormat.h"
 #include "protocol/RadioState.h"
 
 #include <cstdint>
@@ -23,7 +24,7 @@ namespace orvane::sim {
 /// audio are line-level outputs.
 class ReceiveAudio {
 public:
-    static constexpr double sampleRate = 48'000.0;
+    static constexpr double sampleRate = audioSampleRate;
 
     explicit ReceiveAudio(std::uint64_t seed);
 
@@ -44,7 +45,7 @@ private:
         Biquad shape;
     };
 
-    SimRandom noise_;
+    SeededRandom noise_;
     Biquad speechShape_; ///< a fresh band-pass for each station's speech
     double speechNorm_;  ///< makes that band-pass's noise output unit RMS
     std::vector<Voice> voices_;

@@ -11,8 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <linux/kcmp.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 #include <utility>
@@ -188,21 +191,59 @@ void SerialSide::notifications() {
     if (watcher_ < 0)
         return;
     alignas(inotify_event) char buffer[4096];
+    bool isTouched = false;
+    bool wasClosed = false;
     while (true) {
         const ssize_t count = ::read(watcher_, buffer, sizeof buffer);
         if (count <= 0)
-            return;
+            break;
         for (ssize_t offset = 0; offset < count;) {
             const auto *event = reinterpret_cast<const inotify_event *>(buffer + offset);
-            if (event->mask & IN_OPEN) {
-                ++clients_;
+            if (event->mask & IN_OPEN)
                 ++counters_.opens;
-            }
-            if ((event->mask & IN_CLOSE) && clients_ > 0 && --clients_ == 0)
-                lastClose();
+            if (event->mask & IN_CLOSE)
+                wasClosed = true;
+            isTouched = true;
             offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
     }
+    if (!isTouched)
+        return;
+    // The kernel merges two alike notices that arrive before they are read, so they tell that
+    // controllers came or went, not how many: who has the line open is counted afresh.
+    clients_ = openers();
+    if (wasClosed && clients_ == 0)
+        lastClose();
+}
+
+int SerialSide::openers() const {
+    namespace fs = std::filesystem;
+    const fs::path line = path_.toStdString();
+    const pid_t self = ::getpid();
+    int count = 0;
+    std::error_code error;
+    for (auto process = fs::directory_iterator("/proc", error);
+         !error && process != fs::directory_iterator(); process.increment(error)) {
+        const auto name = process->path().filename().string();
+        char *end = nullptr;
+        const long pid = std::strtol(name.c_str(), &end, 10);
+        if (end == name.c_str() || *end != '\0')
+            continue;
+        std::error_code inner;
+        for (auto fd = fs::directory_iterator(process->path() / "fd", inner);
+             !inner && fd != fs::directory_iterator(); fd.increment(inner)) {
+            std::error_code link;
+            if (fs::read_symlink(fd->path(), link) != line || link)
+                continue;
+            // Our own descriptor, also as a forked child inherits it, is no controller. Where
+            // the kernel will not compare, the descriptor counts as a controller's.
+            const long number = std::strtol(fd->path().filename().c_str(), nullptr, 10);
+            if (::syscall(SYS_kcmp, self, static_cast<pid_t>(pid), KCMP_FILE, slave_, number) == 0)
+                continue;
+            ++count;
+        }
+    }
+    return count;
 }
 
 void SerialSide::lastClose() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SimRandom.h"
+#include "seeded/SeededRandom.h"
 
 #include "protocol/Bytes.h"
 #include "protocol/CIVParser.h"
@@ -35,6 +35,9 @@ struct SerialCounters {
     std::int64_t bytesSent = 0;     ///< to the controller, after losses
     std::int64_t bytesDropped = 0;  ///< lost on the line, both directions
     std::int64_t opens = 0;         ///< times a controller opened the line
+    /// Controllers that have the line open, as last counted (after their opens and closes
+    /// were noticed).
+    std::int64_t controllers = 0;
 };
 
 /// The radio's USB serial port, as a pseudo-terminal in raw mode: a controller opens its slave
@@ -65,7 +68,11 @@ public:
     /// The slave device path, such as /dev/pts/5.
     QString path() const { return path_; }
     bool isOpen() const { return master_ >= 0; }
-    SerialCounters counters() const { return counters_; }
+    SerialCounters counters() const {
+        auto counters = counters_;
+        counters.controllers = clients_;
+        return counters;
+    }
 
     /// The radio's bytes for the controller.
     void write(ByteView bytes);
@@ -77,6 +84,8 @@ private:
     void flush();
     void notifications();
     void lastClose();
+    /// Descriptors of the line that controllers hold, in every process we may look into.
+    int openers() const;
     void close();
     bool lost();
 
@@ -84,7 +93,7 @@ private:
     Clock &clock_;
     std::function<void(ByteView)> onFrame_;
     std::function<void(const std::string &)> onEvent_;
-    SimRandom random_;
+    SeededRandom random_;
     CIVParser parser_;
     bool isParsing_ = false;
     bool resetsParser_ = false; // a last close came while parsing
@@ -92,6 +101,7 @@ private:
     int master_ = -1;
     int slave_ = -1;   // held by the simulator, never read
     int watcher_ = -1; // inotify on the slave device
+    /// Controllers that have the line open.
     int clients_ = 0;
     bool linked_ = false;
     Bytes pending_; // accepted for a controller that is not reading fast enough

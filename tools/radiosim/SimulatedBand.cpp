@@ -60,7 +60,7 @@ std::vector<std::uint8_t> keyingOf(const std::string &message) {
     return units;
 }
 
-std::string callSign(SimRandom &random) {
+std::string callSign(SeededRandom &random) {
     std::string call;
     call += static_cast<char>('A' + random.between(std::int64_t{0}, std::int64_t{25}));
     call += static_cast<char>('A' + random.between(std::int64_t{0}, std::int64_t{25}));
@@ -103,7 +103,7 @@ double Station::envelope(double seconds) const {
     case StationKind::voice: {
         // Overs of 3 s: four in five carry speech, the rest are pauses.
         const auto over = static_cast<std::uint64_t>(std::floor(shifted / 3.0));
-        if (SimRandom::hash(rhythm, over) % 5 == 0)
+        if (SeededRandom::hash(rhythm, over) % 5 == 0)
             return 0.0;
         const double syllables = std::abs(std::sin(std::numbers::pi * 3.1 * shifted));
         const double words = 0.6 + 0.4 * std::abs(std::sin(std::numbers::pi * 0.7 * shifted + 1.3));
@@ -121,7 +121,7 @@ double Station::heldEnvelope(double seconds) const {
 }
 
 SimulatedBand::SimulatedBand(RadioModel model, std::int64_t around, std::uint64_t seed) {
-    SimRandom random(seed);
+    SeededRandom random(seed);
     const FrequencyRange tunable{minimumFrequency, maximumFrequency(model)};
     auto place = [&](StationKind kind, double frequency, double lowDbm, double highDbm) {
         Station station;
@@ -192,7 +192,7 @@ std::optional<double> SimulatedBand::strongestIn(FrequencyRange range, double se
 }
 
 void SimulatedBand::sweep(std::int64_t lower, std::int64_t upper, std::span<double> bins,
-                          double seconds, SimRandom &noise) const {
+                          double seconds, SeededRandom &noise) const {
     if (bins.size() < 2 || upper <= lower)
         return;
     const double spacing =

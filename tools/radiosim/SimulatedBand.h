@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SimRandom.h"
+#include "seeded/SeededRandom.h"
 
 #include "protocol/FrequencyRange.h"
 #include "protocol/RadioModel.h"
@@ -64,7 +64,7 @@ public:
     /// scope with one bin of resolution sees it, dBm; `noise` makes the floor and the speech
     /// grainy from sweep to sweep.
     void sweep(std::int64_t lower, std::int64_t upper, std::span<double> bins, double seconds,
-               SimRandom &noise) const;
+               SeededRandom &noise) const;
 
 private:
     std::vector<Station> stations_;

@@ -250,7 +250,7 @@ struct SimulatedRadio::Impl {
     SimulatedScope scope;
     SimulatedTransmitter transmitter;
     ReceiveAudio audio;
-    SimRandom scopeNoise;
+    SeededRandom scopeNoise;
     std::array<Sink, linkCount> sinks;
     std::array<CIVParser, linkCount> parsers;
     RadioCounters counters;

@@ -1,6 +1,7 @@
 #include "SimulatedTransmitter.h"
 
 #include "protocol/AmateurBand.h"
+#include "protocol/AudioFormat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,7 @@ namespace orvane::sim {
 
 namespace {
 
-constexpr double sampleRate = 48'000.0;
+constexpr double sampleRate = audioSampleRate;
 constexpr double peakDecaySeconds = 0.3;
 constexpr auto audioGone = std::chrono::milliseconds(250);
 // 1.2:1 on the SWR meter's scale (0 is 1:1, 48 is 1.5:1).

@@ -4,7 +4,6 @@
 add_library(orvane_radiosim_lan STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ControlPackets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Credential.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/FaultyLink.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LanServer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LanSide.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LanSide.h
@@ -15,7 +14,7 @@ add_library(orvane_radiosim_lan STATIC
 )
 # Included as "lan/LanSide.h" from the simulator, and as "LanSide.h" inside this folder.
 target_include_directories(orvane_radiosim_lan PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
-target_link_libraries(orvane_radiosim_lan PUBLIC orvane_protocol Qt6::Core Qt6::Network)
+target_link_libraries(orvane_radiosim_lan PUBLIC orvane_protocol orvane_seeded Qt6::Core Qt6::Network)
 set_target_properties(orvane_radiosim_lan PROPERTIES AUTOMOC ON)
 orvane_warnings(orvane_radiosim_lan)
 

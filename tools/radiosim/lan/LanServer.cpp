@@ -52,7 +52,8 @@ LanServer::~LanServer() {
 }
 
 std::uint32_t LanServer::newStreamId() {
-    return random_.between(0x01000000, 0xFFFFFFFF);
+    return static_cast<std::uint32_t>(
+        random_.between(std::int64_t{0x01000000}, std::int64_t{0xFFFFFFFF}));
 }
 
 RadioStream LanServer::makeStream(const StreamId &client, MonotonicTime now) {
@@ -150,7 +151,8 @@ void LanServer::handleLogin(Session &session, const ControlRequest &login, const
     }
     session.role = Session::Role::owner;
     session.step = Session::Step::loggedIn;
-    const std::uint32_t token = random_.between(1, 0xFFFFFFFF);
+    const auto token =
+        static_cast<std::uint32_t>(random_.between(std::int64_t{1}, std::int64_t{0xFFFFFFFF}));
     session.token = streamIdBytes(token);
     if (options_.disconnectAfter)
         session.disconnectAt = now + *options_.disconnectAfter;

@@ -4,8 +4,9 @@
 #include "Datagram.h"
 #include "RadioEndpoint.h"
 #include "RadioStream.h"
-#include "SeededRandom.h"
+#include "seeded/SeededRandom.h"
 
+#include "protocol/AudioFormat.h"
 #include "protocol/Clock.h"
 
 #include <chrono>
@@ -46,8 +47,9 @@ public:
     static constexpr Duration replyResendInterval = std::chrono::milliseconds(500);
     /// A control stream that does not hold the radio is forgotten after this much silence.
     static constexpr Duration guestSilenceLimit = std::chrono::seconds(10);
-    static constexpr Duration audioInterval = std::chrono::milliseconds(10);
-    static constexpr std::size_t audioSamplesPerPacket = 480;
+    static constexpr std::size_t audioSamplesPerPacket = networkAudioSamplesPerPacket;
+    static constexpr Duration audioInterval =
+        Duration(std::chrono::seconds(1)) * audioSamplesPerPacket / audioSampleRate;
 
     struct Counters {
         std::int64_t datagramsReceived = 0;

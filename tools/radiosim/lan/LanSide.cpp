@@ -6,6 +6,7 @@
 #include <QUdpSocket>
 
 #include <chrono>
+#include <utility>
 
 namespace orvane::sim {
 
@@ -86,7 +87,8 @@ bool LanSide::start(QString *error) {
     timer_ = clock_.makeTimer([this] { pump(); });
 
     for (std::size_t i = 0; i < sockets_.size(); ++i) {
-        connect(sockets_[i], &QUdpSocket::readyRead, this, [this] { readAllDatagrams(); });
+        const auto port = static_cast<LanPort>(i);
+        connect(sockets_[i], &QUdpSocket::readyRead, this, [this, port] { readDatagrams(port); });
     }
     pump();
     return true;
@@ -116,33 +118,43 @@ LanCounters LanSide::counters() const {
     return counters;
 }
 
-void LanSide::readAllDatagrams() {
-    // Whatever socket woke us, every one is read, the control socket last: datagrams arrive on
-    // loopback as they are sent, so a client's goodbye on the control stream is then handled
-    // after the CI-V and audio it sent before it (an unkey just before disconnecting, say),
-    // not before, as the order in which the sockets' wake-ups happen to be delivered would
-    // have it.
-    for (const auto port : {LanPort::civ, LanPort::audio, LanPort::control})
-        readDatagrams(port);
-    pump();
-}
-
 void LanSide::readDatagrams(LanPort port) {
+    // Only the socket that woke us is read. A QUdpSocket whose readyRead finds nothing of its
+    // own to read reports no further datagrams until it is read again, so draining a socket
+    // whose wake-up is already due (the client's pings reach all three ports at once) would
+    // leave it deaf until traffic on another socket happened to drain it.
     auto *socket = sockets_[static_cast<std::size_t>(port)];
     if (socket == nullptr)
         return;
-    const auto now = clock_.now();
+    auto &arrived = arrived_[static_cast<std::size_t>(port)];
     while (socket->hasPendingDatagrams()) {
         const QNetworkDatagram received = socket->receiveDatagram();
         if (!received.isValid())
             break;
         const QByteArray data = received.data();
-        Datagram datagram{port,
-                          Peer{received.senderAddress().toString().toStdString(),
-                               static_cast<std::uint16_t>(received.senderPort())},
-                          Bytes(data.begin(), data.end())};
-        fromClient_.push(std::move(datagram), now);
+        arrived.push_back(Datagram{port,
+                                   Peer{received.senderAddress().toString().toStdString(),
+                                        static_cast<std::uint16_t>(received.senderPort())},
+                                   Bytes(data.begin(), data.end())});
     }
+    // The wake-ups of every socket that one poll found readable are delivered before anything
+    // posted now runs, in whatever order the event loop keeps its sockets in.
+    if (!std::exchange(isHandOverPosted_, true))
+        QMetaObject::invokeMethod(
+            this, [this] { handArrivedOn(); }, Qt::QueuedConnection);
+}
+
+void LanSide::handArrivedOn() {
+    isHandOverPosted_ = false;
+    // Control last: datagrams arrive on loopback as they are sent, so a client's goodbye on the
+    // control stream is handled after the CI-V and audio it sent before it (an unkey just before
+    // disconnecting, say), not before, as the order of the sockets' wake-ups would have it.
+    const auto now = clock_.now();
+    for (const auto port : {LanPort::civ, LanPort::audio, LanPort::control}) {
+        for (auto &datagram : std::exchange(arrived_[static_cast<std::size_t>(port)], {}))
+            fromClient_.push(std::move(datagram), now);
+    }
+    pump();
 }
 
 void LanSide::pump() {

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "FaultyLink.h"
+#include "Datagram.h"
 #include "RadioEndpoint.h"
+#include "seeded/FaultyLink.h"
 
 #include "protocol/Bytes.h"
 #include "protocol/Clock.h"
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class QUdpSocket;
 
@@ -57,8 +59,11 @@ public:
     LanCounters counters() const;
 
 private:
-    void readAllDatagrams();
+    /// Takes in what has arrived on one socket, to be handed on together with what the other
+    /// sockets' wake-ups of the same round take in.
     void readDatagrams(LanPort port);
+    /// Hands this round's datagrams to the link, CI-V and audio before control, and pumps.
+    void handArrivedOn();
     /// Feeds what has arrived and what is due to the protocol and sends what it answers.
     void pump();
     void rearm();
@@ -67,8 +72,10 @@ private:
     Clock &clock_;
     LanOptions options_;
     std::array<QUdpSocket *, 3> sockets_{};
-    FaultyLink fromClient_;
-    FaultyLink toClient_;
+    std::array<std::vector<Datagram>, 3> arrived_; // by port, until the round's hand-over
+    bool isHandOverPosted_ = false;
+    FaultyLink<Datagram> fromClient_;
+    FaultyLink<Datagram> toClient_;
     std::unique_ptr<LanServer> server_;
     std::unique_ptr<Timer> timer_;
     bool pumping_ = false;

@@ -3,6 +3,8 @@
 #include "StreamPacket.h"
 #include "WireFormat.h"
 
+#include "protocol/AudioFormat.h"
+
 #include <algorithm>
 
 namespace orvane::sim {
@@ -28,20 +30,23 @@ std::optional<std::vector<std::int16_t>> readAudioPacket(ByteView packet) {
     if (packet.size() <= audioHeaderSize || readLE16(packet, 4) != packetType::data ||
         readBE16(packet, 22) != packet.size() - audioHeaderSize)
         return std::nullopt;
-    std::vector<std::int16_t> samples((packet.size() - audioHeaderSize) / 2);
+    std::vector<std::int16_t> samples((packet.size() - audioHeaderSize) /
+                                      networkAudioBytesPerSample);
     for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<std::int16_t>(readLE16(packet, audioHeaderSize + 2 * i));
+        samples[i] = static_cast<std::int16_t>(
+            readLE16(packet, audioHeaderSize + networkAudioBytesPerSample * i));
     return samples;
 }
 
 Bytes makeAudioPacket(std::uint16_t audioSequence, std::span<const std::int16_t> samples) {
-    auto packet =
-        makeStreamPacket(audioHeaderSize + 2 * samples.size(), packetType::data, 0, 0, StreamId{});
+    auto packet = makeStreamPacket(audioHeaderSize + networkAudioBytesPerSample * samples.size(),
+                                   packetType::data, 0, 0, StreamId{});
     packet[16] = 0x80;
     writeBE16(packet, 18, audioSequence);
-    writeBE16(packet, 22, static_cast<std::uint16_t>(2 * samples.size()));
+    writeBE16(packet, 22, static_cast<std::uint16_t>(networkAudioBytesPerSample * samples.size()));
     for (std::size_t i = 0; i < samples.size(); ++i)
-        writeLE16(packet, audioHeaderSize + 2 * i, static_cast<std::uint16_t>(samples[i]));
+        writeLE16(packet, audioHeaderSize + networkAudioBytesPerSample * i,
+                  static_cast<std::uint16_t>(samples[i]));
     return packet;
 }
 

@@ -1,0 +1,100 @@
+#include "CommandLine.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+
+namespace orvane::app {
+
+namespace {
+
+QString modelList() {
+    QStringList names;
+    for (const auto model : allRadioModels)
+        names << commandLineName(model);
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+std::optional<RadioModel> modelNamed(const QString &name) {
+    const QString wanted = QString(name).remove(QLatin1Char('-')).toLower();
+    for (const auto model : allRadioModels) {
+        if (commandLineName(model) == wanted)
+            return model;
+    }
+    return std::nullopt;
+}
+
+QString commandLineName(RadioModel model) {
+    const auto raw = rawValue(model);
+    return QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()))
+        .remove(QLatin1Char('-'))
+        .toLower();
+}
+
+CommandLine parseCommandLine(const QStringList &arguments, const QString &version) {
+    const QString program =
+        arguments.isEmpty() ? QStringLiteral("orvane") : QFileInfo(arguments.first()).fileName();
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Remote control for Icom transceivers (IC-7760, IC-705, IC-7300, "
+                       "IC-7300MK2) over USB or the network."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help and exit."));
+    const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
+                                           QStringLiteral("Show the version and exit."));
+    const QCommandLineOption simulator(
+        QStringLiteral("simulator"),
+        QStringLiteral("Try Orvane without a radio: run a simulated radio inside the program, "
+                       "with settings of its own (your radio's settings and password stay "
+                       "untouched). MODEL is one of %1; without it %2. It is set up for USB; "
+                       "a model with a network side offers that too, on loopback.")
+            .arg(modelList(), commandLineName(defaultSimulatorModel)),
+        QStringLiteral("MODEL"));
+    const QCommandLineOption connect(QStringLiteral("connect"),
+                                     QStringLiteral("Connect to the radio at start."));
+    parser.addOptions({help, versionOption, simulator, connect});
+
+    // The model is optional: a bare --simulator means the default one. The parser knows only
+    // options with a value or without, so a bare one gets the default written in.
+    QStringList normalised = arguments.isEmpty() ? QStringList{program} : arguments;
+    for (auto &argument : normalised) {
+        if (argument == QStringLiteral("--simulator"))
+            argument = QStringLiteral("--simulator=") + commandLineName(defaultSimulatorModel);
+    }
+
+    CommandLine result;
+    auto fail = [&](const QString &message) {
+        result.outcome = CommandLine::Outcome::error;
+        result.text = QStringLiteral("%1: %2 (see %1 --help)").arg(program, message);
+        return result;
+    };
+    if (!parser.parse(normalised))
+        return fail(parser.errorText());
+    if (parser.isSet(help)) {
+        result.outcome = CommandLine::Outcome::help;
+        // Without an application object the parser cannot know the program's name.
+        result.text = parser.helpText().replace(QStringLiteral("<executable_name>"), program);
+        return result;
+    }
+    if (parser.isSet(versionOption)) {
+        result.outcome = CommandLine::Outcome::version;
+        result.text = QStringLiteral("Orvane %1\n").arg(version);
+        return result;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return fail(
+            QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
+    if (parser.isSet(simulator)) {
+        const QString name = parser.value(simulator);
+        result.simulator = modelNamed(name);
+        if (!result.simulator)
+            return fail(
+                QStringLiteral("--simulator: \"%1\" is not a model (%2)").arg(name, modelList()));
+    }
+    result.connectAtStart = parser.isSet(connect);
+    return result;
+}
+
+} // namespace orvane::app

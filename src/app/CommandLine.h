@@ -1,0 +1,44 @@
+#pragma once
+
+#include "protocol/RadioModel.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace orvane::app {
+
+/// What the program's arguments ask for.
+struct CommandLine {
+    enum class Outcome {
+        run,     ///< start the application
+        help,    ///< print `text` (the help) and end with status 0
+        version, ///< print `text` (name and version) and end with status 0
+        error    ///< print `text` (one line saying what is wrong) and end with `usageError`
+    };
+    /// The status for arguments the program cannot take, as most command-line tools use it.
+    static constexpr int usageError = 2;
+
+    Outcome outcome = Outcome::run;
+    QString text;
+    /// Run the radio simulator inside the program, as this model, under its own settings.
+    std::optional<RadioModel> simulator;
+    /// Connect as soon as the window is shown.
+    bool connectAtStart = false;
+};
+
+/// The model the simulator plays without a model named: the IC-7300 over its USB port.
+inline constexpr RadioModel defaultSimulatorModel = RadioModel::ic7300;
+
+/// The model a command-line name means: "ic7300mk2", "IC-7300MK2" and the like, in any case,
+/// with or without the hyphen.
+std::optional<RadioModel> modelNamed(const QString &name);
+/// How the command line writes a model: "ic7300mk2".
+QString commandLineName(RadioModel model);
+
+/// Reads the program's arguments, the first being the program's name. Needs no application
+/// object, so that --help and --version work where no display is.
+CommandLine parseCommandLine(const QStringList &arguments, const QString &version);
+
+} // namespace orvane::app

@@ -1,0 +1,54 @@
+#include "SimulatorProfile.h"
+
+#include <QFileInfo>
+
+namespace orvane::app {
+
+sim::SimulatorOptions SimulatorProfile::simulatorOptions(RadioModel model) {
+    sim::SimulatorOptions options;
+    options.radio.model = model;
+    // Every model is tried over USB first, as most stations have it; a model with a network
+    // side offers that too, so the Connection tab can switch to it.
+    options.serial = true;
+    options.lan = supports(model, ConnectionType::network);
+    options.network.controlPort = options.network.civPort = options.network.audioPort = 0;
+    options.network.username = QString::fromLatin1(username);
+    options.network.password = QString::fromLatin1(password);
+    const auto name = rawValue(model);
+    options.network.radioName = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    return options;
+}
+
+SimulatorProfile::SimulatorProfile(RadioModel model, const QString &settingsFile)
+    : simulator_(simulatorOptions(model))
+    , store_(settingsFile, QSettings::IniFormat)
+    , settings_(store_, credentials_) {}
+
+QString SimulatorProfile::defaultSettingsFile() {
+    const QSettings users(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Orvane"),
+                          QStringLiteral("Orvane"));
+    return QFileInfo(users.fileName()).absolutePath() + QStringLiteral("/simulator.conf");
+}
+
+std::optional<QString> SimulatorProfile::start() {
+    if (auto error = simulator_.start())
+        return error;
+    const auto &options = simulator_.options();
+    // The model first: a model without the current connection type resets it.
+    settings_.setRigModel(options.radio.model);
+    settings_.setConnectionType(ConnectionType::usb);
+    settings_.setSerialPort(simulator_.serialPath());
+    settings_.setBaudRate(115'200);
+    if (options.lan) {
+        settings_.setHost(QStringLiteral("127.0.0.1"));
+        settings_.setPort(simulator_.controlPort());
+        settings_.setUsername(QString::fromLatin1(username));
+        settings_.setPassword(QString::fromLatin1(password));
+    }
+    // A stored address from an earlier try with another model would go unanswered.
+    settings_.setCivAddress(
+        options.radio.civAddress.value_or(defaultCIVAddress(options.radio.model)));
+    return std::nullopt;
+}
+
+} // namespace orvane::app

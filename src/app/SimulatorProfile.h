@@ -1,0 +1,49 @@
+#pragma once
+
+#include "protocol/RadioModel.h"
+#include "radiosim/RadioSimulator.h"
+#include "settings/AppSettings.h"
+#include "settings/MemoryCredentialStore.h"
+
+#include <QSettings>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace orvane::app {
+
+/// Trying the program without a radio: the radio simulator running inside the program, and
+/// settings of their own that reach it. The settings live in a file apart from the user's
+/// (what is changed while trying is kept for the next try) and the password in memory, so the
+/// user's radio settings and keychain entry stay as they were. Every model is offered on a
+/// pseudo-terminal and set up for it; a model with a network side also offers that, on
+/// loopback and free ports, with its address and credentials filled in.
+class SimulatorProfile {
+public:
+    static constexpr auto username = "orvane";
+    static constexpr auto password = "orvane";
+
+    SimulatorProfile(RadioModel model, const QString &settingsFile);
+
+    /// The file the profile's settings are kept in when none is given: beside the user's own
+    /// settings, as simulator.conf.
+    static QString defaultSettingsFile();
+
+    /// Starts the simulator and points the settings at it; the error text when it could not
+    /// start.
+    std::optional<QString> start();
+
+    AppSettings &settings() { return settings_; }
+    sim::RadioSimulator &simulator() { return simulator_; }
+
+    static sim::SimulatorOptions simulatorOptions(RadioModel model);
+
+private:
+    sim::RadioSimulator simulator_;
+    QSettings store_;
+    MemoryCredentialStore credentials_;
+    AppSettings settings_;
+};
+
+} // namespace orvane::app

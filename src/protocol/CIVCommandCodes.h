@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+
+// The command and sub-command bytes of the CI-V vocabulary this program speaks, each named once
+// so that what we send and what we decode cannot drift apart.
+
+namespace orvane::civcode {
+
+// Command bytes.
+/// The radio's unsolicited report of a new frequency (transceive).
+inline constexpr std::uint8_t transceiveFrequency = 0x00;
+/// The radio's unsolicited report of a new mode and filter (transceive).
+inline constexpr std::uint8_t transceiveMode = 0x01;
+inline constexpr std::uint8_t readFrequency = 0x03;
+inline constexpr std::uint8_t readMode = 0x04;
+inline constexpr std::uint8_t setFrequency = 0x05;
+inline constexpr std::uint8_t setMode = 0x06;
+inline constexpr std::uint8_t split = 0x0F;
+inline constexpr std::uint8_t attenuator = 0x11;
+inline constexpr std::uint8_t level = 0x14;
+inline constexpr std::uint8_t meter = 0x15;
+inline constexpr std::uint8_t function = 0x16;
+inline constexpr std::uint8_t identity = 0x19;
+inline constexpr std::uint8_t extended = 0x1A;
+inline constexpr std::uint8_t transmit = 0x1C;
+inline constexpr std::uint8_t scope = 0x27;
+
+// Sub-commands of `level` (0...255 settings).
+inline constexpr std::uint8_t levelAFGain = 0x01;
+inline constexpr std::uint8_t levelRFGain = 0x02;
+inline constexpr std::uint8_t levelPower = 0x0A;
+
+// Sub-commands of `meter`.
+inline constexpr std::uint8_t meterS = 0x02;
+inline constexpr std::uint8_t meterPower = 0x11;
+inline constexpr std::uint8_t meterSWR = 0x12;
+inline constexpr std::uint8_t meterALC = 0x13;
+
+// Sub-commands of `function`.
+inline constexpr std::uint8_t functionPreamp = 0x02;
+inline constexpr std::uint8_t functionAGC = 0x12;
+
+// Sub-commands of `extended`.
+inline constexpr std::uint8_t extendedFilterWidth = 0x03;
+inline constexpr std::uint8_t extendedDataMode = 0x06;
+
+/// Sub-command of `transmit`: whether the radio is transmitting.
+inline constexpr std::uint8_t transmitState = 0x00;
+
+/// Sub-command of `identity`: the radio's CI-V address, which tells the model.
+inline constexpr std::uint8_t identityAddress = 0x00;
+
+// Sub-commands of `scope`.
+/// The radio's waveform data; every other scope sub-command answers one of our settings.
+inline constexpr std::uint8_t scopeWaveform = 0x00;
+inline constexpr std::uint8_t scopeOnOff = 0x10;
+inline constexpr std::uint8_t scopeDataOutput = 0x11;
+inline constexpr std::uint8_t scopeCentreMode = 0x14;
+inline constexpr std::uint8_t scopeSpan = 0x15;
+/// The scope selector after the span and centre-mode sub-commands: the main receiver's scope.
+inline constexpr std::uint8_t scopeMain = 0x00;
+// Values of `scopeCentreMode`.
+inline constexpr std::uint8_t scopeCentred = 0x00;
+inline constexpr std::uint8_t scopeFixed = 0x01;
+
+// Values of on/off settings (transmit, split, scope on and data output).
+inline constexpr std::uint8_t off = 0x00;
+inline constexpr std::uint8_t on = 0x01;
+
+/// Whether the first payload byte of `command` is a sub-command, and so part of its identity.
+constexpr bool carriesSubCommand(std::uint8_t command) {
+    switch (command) {
+    case level:
+    case meter:
+    case function:
+    case identity:
+    case extended:
+    case transmit:
+    case scope:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace orvane::civcode

@@ -1,0 +1,87 @@
+#include "PollLoop.h"
+
+#include <array>
+
+namespace orvane {
+
+namespace {
+
+/// The settings that change rarely, one of them asked for per cycle, in this order.
+CIVCommand slowSetting(std::size_t index) {
+    static const std::array<CIVCommand, PollLoop::slowSettingCount> settings = {
+        civ::readModeAndFilter(),
+        civ::readLevel(RadioLevel::powerLevel),
+        civ::readFilterWidth(),
+        civ::readDataMode(),
+        civ::readPreamp(),
+        civ::readAttenuator(),
+        civ::readAGC(),
+        civ::readLevel(RadioLevel::afGain),
+        civ::readLevel(RadioLevel::rfGain),
+        civ::readSplit(),
+    };
+    return settings[index];
+}
+
+} // namespace
+
+PollLoop::PollLoop(Clock &clock, Handlers handlers)
+    : clock_(clock)
+    , handlers_(std::move(handlers))
+    , lastFrameReceived_(clock.now())
+    , timer_(clock.makeTimer([this] { timerFired(); })) {}
+
+void PollLoop::start() {
+    timer_->cancel();
+    lastFrameReceived_ = clock_.now();
+    slowIndex_ = 0;
+    buildCycle();
+    sendRequest();
+}
+
+void PollLoop::stop() {
+    timer_->cancel();
+}
+
+void PollLoop::frameReceived() {
+    lastFrameReceived_ = clock_.now();
+}
+
+void PollLoop::buildCycle() {
+    cycle_.clear();
+    cycle_.push_back(civ::readFrequency());
+    cycle_.push_back(civ::readTransmitState());
+    if (handlers_.isTransmitting()) {
+        cycle_.push_back(civ::readMeter(RadioMeter::power));
+        cycle_.push_back(civ::readMeter(RadioMeter::swr));
+        cycle_.push_back(civ::readMeter(RadioMeter::alc));
+    } else {
+        cycle_.push_back(civ::readMeter(RadioMeter::sMeter));
+    }
+    cycle_.push_back(slowSetting(slowIndex_));
+    requestIndex_ = 0;
+}
+
+void PollLoop::sendRequest() {
+    // Armed before the send, so that a send which ends the connection can still stop the loop.
+    timer_->start(clock_.now() + pollInterval);
+    handlers_.send(cycle_[requestIndex_]);
+}
+
+void PollLoop::timerFired() {
+    ++requestIndex_;
+    if (requestIndex_ < cycle_.size()) {
+        sendRequest();
+        return;
+    }
+    if (clock_.now() - lastFrameReceived_ > silenceLimit) {
+        handlers_.radioSilent();
+        return;
+    }
+    handlers_.cycleEnded();
+    slowIndex_ = (slowIndex_ + 1) % slowSettingCount;
+    buildCycle();
+    sendRequest();
+}
+
+} // namespace orvane

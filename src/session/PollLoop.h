@@ -1,0 +1,59 @@
+#pragma once
+
+#include "protocol/CIVCommands.h"
+#include "protocol/Clock.h"
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace orvane {
+
+/// Keeps the picture of the radio fresh by asking for it: one read request every
+/// `pollInterval`, in cycles of the frequency, the transmit state, the meters of the current
+/// direction and one of ten settings that change rarely. After every cycle it checks that the
+/// radio still speaks: `silenceLimit` without any frame ends the connection.
+///
+/// Plain C++ on the clock seam. The owner reports every frame with `frameReceived`.
+class PollLoop {
+public:
+    static constexpr std::chrono::milliseconds pollInterval{40};
+    static constexpr std::chrono::seconds silenceLimit{5};
+    /// How many slow settings take turns, one per cycle.
+    static constexpr std::size_t slowSettingCount = 10;
+
+    struct Handlers {
+        std::function<void(const CIVCommand &request)> send;
+        /// Whether the radio transmits now: a cycle asks for the meters of that direction.
+        std::function<bool()> isTransmitting;
+        /// The radio has been silent for too long; the loop has stopped itself first.
+        std::function<void()> radioSilent;
+        /// A cycle ended with the radio alive; the next one starts after this returns.
+        std::function<void()> cycleEnded;
+    };
+
+    PollLoop(Clock &clock, Handlers handlers);
+
+    /// Starts the first cycle with its first slow setting, counting the radio as heard now.
+    void start();
+    void stop();
+    void frameReceived();
+
+private:
+    void buildCycle();
+    void sendRequest();
+    void timerFired();
+
+    Clock &clock_;
+    Handlers handlers_;
+    MonotonicTime lastFrameReceived_;
+    std::vector<CIVCommand> cycle_;
+    std::size_t requestIndex_ = 0;
+    std::size_t slowIndex_ = 0;
+    // Made once and only armed and cancelled: a timer is never destroyed from its own callback.
+    std::unique_ptr<Timer> timer_;
+};
+
+} // namespace orvane

@@ -1,0 +1,267 @@
+#include "RadioController.h"
+
+#include "audio/AudioRingBuffer.h"
+#include "protocol/AudioFormat.h"
+#include "protocol/ReplyDecoding.h"
+#include "settings/AppSettings.h"
+
+namespace orvane {
+
+namespace {
+
+QString connectingText(const AppSettings &settings) {
+    if (settings.connectionType() == ConnectionType::network)
+        return QStringLiteral("Connecting to %1 and logging in\u2026").arg(settings.host());
+    const QString path = settings.serialPort();
+    const QString port = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    return QStringLiteral("Opening USB serial port %1\u2026 This can take several seconds.")
+        .arg(port);
+}
+
+const QString cancellingText =
+    QStringLiteral("Cancelling\u2026 waiting for the port to finish opening.");
+const QString disconnectingText = QStringLiteral("Disconnecting\u2026");
+const QString startingAudioText = QStringLiteral("Starting receiver audio\u2026");
+const QString lostText = QStringLiteral("The connection to the radio was lost.");
+
+QString retryingAudioText(int attempt) {
+    return startingAudioText + QStringLiteral(" The audio system is busy; retrying (%1 of %2).")
+                                   .arg(attempt)
+                                   .arg(RadioController::audioAttempts - 1);
+}
+
+QString failureText(const TransportError &error) {
+    return QString::fromStdString(error.description());
+}
+
+} // namespace
+
+RadioController::RadioController(Clock &clock, TransportFactory factory,
+                                 std::shared_ptr<AudioFactory> audio, QObject *parent)
+    : QObject(parent)
+    , clock_(clock)
+    , transports_(clock, std::move(factory))
+    , commands_(clock, [this](const CIVCommand &command) { send(command); })
+    , poll_(clock, {.send = [this](const CIVCommand &request) { send(request); },
+                    .isTransmitting = [this] { return state_.isTransmitting; },
+                    .radioSilent = [this] { radioSilent(); },
+                    .cycleEnded = [this] { scope_.enableIfStalled(); }})
+    , scope_(clock, [this](const CIVCommand &command) { send(command); })
+    , receiveAudio_(clock, audio, [this] { return transports_.token(); })
+    , transmit_(clock, audio,
+                {.isConnected = [this] { return status_.isConnected(); },
+                 .token = [this] { return transports_.token(); },
+                 .transport = [this] { return transports_.current(); },
+                 .settings = [this]() -> const AppSettings * { return sessionSettings_.data(); },
+                 .state = [this]() -> const RadioState & { return state_; },
+                 .send = [this](const CIVCommand &command) { send(command); },
+                 .setLocally = [this](const StateUpdate &update) { setLocally(update); },
+                 .setDataMode = [this](std::int64_t value) { setDataMode(value); }}) {
+    QObject::connect(&transports_, &TransportKeeper::cancellingChanged, this,
+                     &RadioController::updateProgress);
+    QObject::connect(&receiveAudio_, &ReceiveAudioSession::progressChanged, this,
+                     &RadioController::updateProgress);
+    QObject::connect(&receiveAudio_, &ReceiveAudioSession::issueChanged, this,
+                     &RadioController::audioIssueChanged);
+    QObject::connect(&receiveAudio_, &ReceiveAudioSession::mutedChanged, this,
+                     &RadioController::mutedChanged);
+    QObject::connect(&transmit_, &TransmitControl::requestedChanged, this,
+                     &RadioController::transmitRequestedChanged);
+    QObject::connect(&transmit_, &TransmitControl::issueChanged, this,
+                     &RadioController::transmitIssueChanged);
+}
+
+RadioController::~RadioController() {
+    // The microphone's thread must stop reaching the transport before the transports go.
+    transmit_.closeGate();
+}
+
+void RadioController::setSelectedModel(RadioModel model) {
+    selectedModel_ = model;
+    if (!status_.isActive())
+        setModel(model);
+}
+
+void RadioController::setStatus(Status status) {
+    if (status_ == status)
+        return;
+    status_ = std::move(status);
+    emit statusChanged();
+    updateProgress();
+}
+
+void RadioController::setModel(RadioModel model) {
+    if (model_ == model)
+        return;
+    model_ = model;
+    emit modelChanged();
+}
+
+void RadioController::updateProgress() {
+    std::optional<QString> activity;
+    if (transports_.isCancelling())
+        activity = cancellingText;
+    else if (status_.isConnecting())
+        activity = connectingText_;
+    else if (receiveAudio_.isStopping())
+        activity = disconnectingText;
+    else if (const auto progress = receiveAudio_.startProgress())
+        activity = *progress == 0 ? startingAudioText : retryingAudioText(*progress);
+    if (activity_ != activity) {
+        activity_ = std::move(activity);
+        emit activityChanged();
+    }
+    const bool isDisconnecting = transports_.isCancelling() || receiveAudio_.isStopping();
+    if (isDisconnecting_ != isDisconnecting) {
+        isDisconnecting_ = isDisconnecting;
+        emit disconnectingChanged();
+    }
+}
+
+void RadioController::connect(AppSettings &settings) {
+    if (status_.isActive() || isDisconnecting_)
+        return;
+    std::shared_ptr<AudioRingBuffer> networkAudio;
+    if (settings.connectionType() == ConnectionType::network)
+        networkAudio = std::make_shared<AudioRingBuffer>(audioSampleRate);
+    if (const auto error = transports_.build(settings, networkAudio)) {
+        setStatus(Status::failed(failureText(*error)));
+        return;
+    }
+
+    setModel(settings.rigModel());
+    radioAddress_ = settings.civAddress();
+    setState(RadioState{});
+    if (scope_.reset())
+        emit spectrumChanged();
+    parser_ = CIVParser{};
+    receiveAudio_.clearIssue();
+    transmit_.clearIssue();
+
+    sessionSettings_ = &settings;
+    networkAudio_ = std::move(networkAudio);
+    connectingText_ = connectingText(settings);
+    setStatus(Status::connecting());
+    transports_.open({.opened = [this](const OpenResult &result) { opened(result); },
+                      .received = [this](const Bytes &chunk) { receive(chunk); },
+                      .ended = [this] { linkEnded(); }});
+}
+
+void RadioController::opened(const OpenResult &result) {
+    if (!result.isOpened()) {
+        if (status_.isConnecting())
+            setStatus(
+                Status::failed(failureText(result.error().value_or(TransportError::noResponse()))));
+        teardown([this] { transports_.end(); });
+        return;
+    }
+    setStatus(Status::connected());
+    poll_.start();
+    scope_.start();
+    if (sessionSettings_)
+        receiveAudio_.start(*sessionSettings_, networkAudio_);
+}
+
+void RadioController::receive(const Bytes &chunk) {
+    const auto token = transports_.token();
+    parser_.parse(chunk, [this, token](const CIVFrame &frame) {
+        // A frame never ends the connection, but stay exact should that change.
+        if (transports_.token() == token)
+            handleFrame(frame);
+    });
+}
+
+void RadioController::linkEnded() {
+    if (status_.isConnected())
+        setStatus(Status::failed(lostText));
+    teardown([this] { transports_.end(); });
+}
+
+void RadioController::radioSilent() {
+    setStatus(Status::failed(failureText(TransportError::noResponse())));
+    teardown([this] { transports_.end(); });
+}
+
+void RadioController::disconnect() {
+    if (transports_.current() == nullptr)
+        return;
+    stopTransmit();
+    if (status_.isConnected())
+        scope_.sendDataOff();
+    setStatus(Status::disconnected());
+    teardown([this] { transports_.end(); });
+}
+
+void RadioController::shutdown(std::function<void()> done) {
+    if (transports_.current() == nullptr) {
+        if (done)
+            done();
+        return;
+    }
+    stopTransmit();
+    if (status_.isConnected())
+        scope_.sendDataOff();
+    setStatus(Status::disconnected());
+    teardown([this, &done] { transports_.sayGoodbye(std::move(done)); });
+}
+
+void RadioController::teardown(const std::function<void()> &endTransport) {
+    poll_.stop();
+    commands_.clear();
+    transmit_.finish();
+    endTransport();
+    sessionSettings_ = nullptr;
+    networkAudio_.reset();
+    if (selectedModel_ != model_)
+        setModel(selectedModel_);
+    receiveAudio_.stop();
+    updateProgress();
+}
+
+void RadioController::retryAudio() {
+    if (!status_.isConnected() || transports_.current() == nullptr)
+        return;
+    receiveAudio_.retry();
+}
+
+void RadioController::handleFrame(const CIVFrame &frame) {
+    // Our own requests come back as an echo on the USB line.
+    if (frame.from == controllerAddress)
+        return;
+    if (frame.to != controllerAddress && frame.to != broadcastAddress)
+        return;
+    poll_.frameReceived();
+    if (frame.command == civcode::scope) {
+        if (scope_.take(frame))
+            emit spectrumChanged();
+        return;
+    }
+    RadioStateFields changed;
+    for (const auto &update : decodeReply(frame)) {
+        // A reply still on its way when the operator changed the field would undo the change.
+        if (!commands_.isSuppressed(update.field) && state_.assign(update))
+            changed.insert(update.field);
+    }
+    if (!changed.empty())
+        emit stateChanged(changed);
+}
+
+void RadioController::setLocally(const StateUpdate &update) {
+    commands_.markSet(update.field);
+    if (state_.assign(update))
+        emit stateChanged({update.field});
+}
+
+void RadioController::setState(const RadioState &state) {
+    const auto changed = changedFields(state_, state);
+    if (changed.empty())
+        return;
+    state_ = state;
+    emit stateChanged(changed);
+}
+
+void RadioController::send(const CIVCommand &command) {
+    transports_.send(command.frame(radioAddress_));
+}
+
+} // namespace orvane

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "AudioFactory.h"
+#include "protocol/CIVCommands.h"
+#include "protocol/Clock.h"
+#include "protocol/RadioState.h"
+
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace orvane {
+
+class AppSettings;
+class RadioTransport;
+
+/// Keys the transmitter with the operator's microphone: the checks before keying (microphone
+/// access, a voice mode, somewhere to send the audio), the radio's data mode switched on so it
+/// takes its audio from the computer and restored afterwards, the microphone path, the keying
+/// commands, and a watchdog that unkeys a radio that did not go into transmit or has been
+/// transmitting for `transmitLimit`. Every failure unkeys first, then says why in `issue`.
+///
+/// Lives on the GUI thread; builds and stops its audio off it through the audio factory.
+class TransmitControl : public QObject {
+    Q_OBJECT
+
+public:
+    /// A keyed radio must report transmitting within this long.
+    static constexpr std::chrono::seconds startLimit{2};
+    /// Transmission is ended after this long in all.
+    static constexpr std::chrono::seconds transmitLimit{180};
+
+    /// What transmit control needs of the session it belongs to.
+    struct Session {
+        std::function<bool()> isConnected;
+        /// The current connection's token, 0 without one (see `TransportKeeper::token`).
+        std::function<std::uint64_t()> token;
+        std::function<RadioTransport *()> transport;
+        std::function<const AppSettings *()> settings;
+        std::function<const RadioState &()> state;
+        std::function<void(const CIVCommand &command)> send;
+        /// Sets a field as the operator would, so the next second of replies cannot undo it.
+        std::function<void(const StateUpdate &update)> setLocally;
+        /// The session's own data-mode command, which sends only while connected.
+        std::function<void(std::int64_t value)> setDataMode;
+    };
+
+    TransmitControl(Clock &clock, std::shared_ptr<AudioFactory> audio, Session session,
+                    QObject *parent = nullptr);
+    ~TransmitControl() override;
+
+    bool isRequested() const { return isRequested_; }
+    const std::optional<QString> &issue() const { return issue_; }
+    void clearIssue() { setIssue(std::nullopt); }
+
+    /// The transmit button while not requested: checks, data mode on, microphone path, then keys.
+    void start();
+    /// The transmit button while requested, and every failed check: unkeys, then data mode back.
+    void stop();
+    /// The clean-up shared by `stop` and the end of a connection: request off, watchdog
+    /// cancelled, data mode restored, microphone path stopped. Sends no transmit off.
+    void finish();
+    /// Closes the microphone path's way into the transport; after this no block of audio
+    /// reaches it, from any thread.
+    void closeGate();
+
+signals:
+    void requestedChanged();
+    void issueChanged();
+
+private:
+    struct Gate;
+
+    void setRequested(bool isRequested);
+    void setIssue(std::optional<QString> text);
+    void permitted(std::uint64_t attempt, bool granted);
+    void outputFound(std::uint64_t attempt, std::optional<std::string> output);
+    void proceed(std::uint64_t attempt, TransmitAudio::Destination destination,
+                 std::shared_ptr<Gate> gate);
+    void built(std::uint64_t attempt, AudioResult<std::unique_ptr<SessionAudio>> built);
+    void watchdogFired();
+    /// Whether the start `attempt` still stands: the last one pressed, not released since, and
+    /// its connection still the current one.
+    bool isCurrent(std::uint64_t attempt) const;
+
+    Clock &clock_;
+    std::shared_ptr<AudioFactory> audio_;
+    Session session_;
+
+    bool isRequested_ = false;
+    std::optional<QString> issue_;
+    std::shared_ptr<Gate> gate_;
+    std::unique_ptr<SessionAudio> audioPath_;
+    std::optional<std::int64_t> dataModeBefore_;
+    /// Counts starts, so that a start pressed again while an earlier one is under way wins.
+    std::uint64_t attempt_ = 0;
+    /// The connection the start was pressed on.
+    std::uint64_t startToken_ = 0;
+    bool isWatchdogPastStart_ = false;
+    // Made once and only armed and cancelled: a timer is never destroyed from its own callback.
+    std::unique_ptr<Timer> watchdog_;
+};
+
+} // namespace orvane

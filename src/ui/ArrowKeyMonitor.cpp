@@ -1,0 +1,78 @@
+#include "ArrowKeyMonitor.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTextEdit>
+
+namespace orvane {
+
+namespace {
+
+constexpr Qt::KeyboardModifiers heldModifiers =
+    Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
+} // namespace
+
+ArrowKeyMonitor::ArrowKeyMonitor(QWidget &window, Handler handler, QObject *parent)
+    : QObject(parent)
+    , window_(&window)
+    , handler_(std::move(handler)) {}
+
+ArrowKeyMonitor::~ArrowKeyMonitor() {
+    remove();
+}
+
+void ArrowKeyMonitor::install() {
+    remove();
+    if (auto *application = QCoreApplication::instance()) {
+        application->installEventFilter(this);
+        isInstalled_ = true;
+    }
+}
+
+void ArrowKeyMonitor::remove() {
+    if (!isInstalled_)
+        return;
+    if (auto *application = QCoreApplication::instance())
+        application->removeEventFilter(this);
+    isInstalled_ = false;
+}
+
+bool ArrowKeyMonitor::usesArrowKeys(const QWidget *focus) {
+    if (!focus)
+        return false;
+    // An editable combo box or spin box puts its focus on a line edit inside; that is caught by
+    // the line edit itself.
+    return qobject_cast<const QLineEdit *>(focus) || qobject_cast<const QTextEdit *>(focus) ||
+           qobject_cast<const QPlainTextEdit *>(focus) ||
+           qobject_cast<const QAbstractSpinBox *>(focus) ||
+           qobject_cast<const QAbstractSlider *>(focus) || qobject_cast<const QComboBox *>(focus) ||
+           qobject_cast<const QAbstractItemView *>(focus) || qobject_cast<const QTabBar *>(focus);
+}
+
+bool ArrowKeyMonitor::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() != QEvent::KeyPress || !window_)
+        return false;
+    // A key press visits the platform window first and then the focus widget and its parents;
+    // only the widgets are ours to judge, and every visit judges alike.
+    const auto *receiver = qobject_cast<QWidget *>(watched);
+    if (!receiver || receiver->window() != window_)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() != Qt::Key_Left && key->key() != Qt::Key_Right)
+        return false;
+    if (key->modifiers() & heldModifiers)
+        return false;
+    if (usesArrowKeys(QApplication::focusWidget()))
+        return false;
+    return handler_(key->key() == Qt::Key_Right);
+}
+
+} // namespace orvane

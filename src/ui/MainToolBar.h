@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QToolBar>
+
+class QAction;
+
+namespace orvane {
+
+class AppSettings;
+class RadioController;
+
+/// The main window's toolbar, in this order: the mute toggle, Connect or Disconnect, and the
+/// window's own Settings action. Each item follows the controller: the toggle shows `isMuted`,
+/// the connect item the status, disabled while a disconnect is still finishing.
+class MainToolBar : public QToolBar {
+    Q_OBJECT
+
+public:
+    MainToolBar(AppSettings &settings, RadioController &radio, QAction &settingsAction,
+                QWidget *parent = nullptr);
+
+    QAction &muteAction() const { return *mute_; }
+    QAction &connectAction() const { return *connect_; }
+
+private:
+    void followMuted();
+    void followConnection();
+    void connectOrDisconnect();
+
+    AppSettings &settings_;
+    RadioController &radio_;
+    QAction *mute_;
+    QAction *connect_;
+};
+
+} // namespace orvane

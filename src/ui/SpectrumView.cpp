@@ -1,0 +1,178 @@
+#include "SpectrumView.h"
+
+#include "ScopeGeometry.h"
+#include "ScopeStyle.h"
+#include "TraceRaster.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace orvane {
+
+namespace {
+
+const QColor gridColour = scope::withOpacity(Qt::white, 0.12);
+const QColor passbandColour = scope::withOpacity(Qt::white, 0.12);
+const QColor traceColour = Qt::cyan;
+// The area under the trace fades from the top of the view to its bottom.
+const QColor fillTop = scope::withOpacity(Qt::cyan, 0.55);
+const QColor fillBottom = scope::withOpacity(Qt::blue, 0.15);
+const QColor peakColour = scope::withOpacity(Qt::yellow, 0.55);
+const QColor markerColour = Qt::red;
+const QColor outOfRangeColour = QColor(0xff, 0xa5, 0x00); // Qt's named "orange"
+constexpr double lineWidth = 1.0;
+constexpr double minimumPassbandWidth = 2.0;
+constexpr double captionPadding = 6.0;
+
+} // namespace
+
+SpectrumView::SpectrumView(QWidget *parent)
+    : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAccessibleName(tr("Spectrum scope"));
+    // The ground is always black, so the secondary text must be light whatever the theme.
+    QPalette shades = palette();
+    shades.setColor(QPalette::PlaceholderText, scope::withOpacity(Qt::white, 0.55));
+    setPalette(shades);
+}
+
+void SpectrumView::setFrame(std::optional<SpectrumFrame> frame) {
+    if (frame == frame_)
+        return;
+    frame_ = std::move(frame);
+    update();
+}
+
+void SpectrumView::setTunedFrequency(std::optional<std::int64_t> frequency) {
+    if (frequency == tunedFrequency_)
+        return;
+    tunedFrequency_ = frequency;
+    update();
+}
+
+void SpectrumView::setDisplayOffset(double offset) {
+    if (offset == displayOffset_)
+        return;
+    displayOffset_ = offset;
+    update();
+}
+
+void SpectrumView::setPassband(std::optional<FrequencyRange> passband) {
+    if (passband == passband_)
+        return;
+    passband_ = passband;
+    update();
+}
+
+void SpectrumView::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    const double dpr = scope::devicePixelRatio(painter);
+    if (!updateGrid(dpr))
+        return; // nothing to draw on
+
+    // The ground, the passband and the trace are composed in an image of the view's device
+    // pixels, where the area under the trace is filled and its lines stroked by walking the
+    // pixels; the marker and the captions go on top.
+    if (frame_ && frame_->points.size() >= 2 && canvas_.size() != grid_.size())
+        canvas_ = QImage(grid_.size(), grid_.format());
+    if (!frame_ || frame_->points.size() < 2 || canvas_.isNull()) {
+        painter.drawImage(QPointF(0.0, 0.0), grid_);
+        paintCaption(painter);
+        return;
+    }
+    std::memcpy(canvas_.bits(), grid_.constBits(), static_cast<std::size_t>(grid_.sizeInBytes()));
+    canvas_.setDevicePixelRatio(dpr);
+
+    const auto span = frame_->upperEdge - frame_->lowerEdge;
+    const auto visibleLower = scope::visibleLowerEdge(frame_->lowerEdge, span, displayOffset_);
+    if (span > 0 && passband_)
+        paintPassband(static_cast<double>(visibleLower), static_cast<double>(span), dpr);
+    paintTrace();
+    painter.drawImage(QPointF(0.0, 0.0), canvas_);
+
+    if (span > 0)
+        paintMarker(painter, static_cast<double>(visibleLower), static_cast<double>(span), dpr);
+    paintCaption(painter);
+}
+
+bool SpectrumView::updateGrid(double dpr) {
+    const QSize deviceSize(static_cast<int>(std::ceil(width() * dpr)),
+                           static_cast<int>(std::ceil(height() * dpr)));
+    if (deviceSize.isEmpty())
+        return false;
+    if (grid_.size() == deviceSize && grid_.devicePixelRatio() == dpr)
+        return true;
+    grid_ = QImage(deviceSize, QImage::Format_ARGB32_Premultiplied);
+    if (grid_.isNull())
+        return false;
+    grid_.setDevicePixelRatio(dpr);
+    grid_.fill(Qt::black);
+    QPainter lines(&grid_);
+    const double w = width();
+    const double h = height();
+    for (int k = 1; k <= 9; ++k)
+        lines.fillRect(scope::verticalLine(w * k / 10.0, lineWidth, w, h, dpr), gridColour);
+    for (int k = 1; k <= 3; ++k)
+        lines.fillRect(scope::horizontalLine(h * k / 4.0, lineWidth, w, h, dpr), gridColour);
+    return true;
+}
+
+void SpectrumView::paintPassband(double visibleLower, double span, double dpr) {
+    const double w = width();
+    const double x1 =
+        std::max(0.0, w * (static_cast<double>(passband_->lower) - visibleLower) / span);
+    const double x2 =
+        std::min(w, w * (static_cast<double>(passband_->upper) - visibleLower) / span);
+    if (!(x1 < x2))
+        return;
+    // Whole device pixels, so that the edges are as sharp as the grid.
+    const double left = std::floor(x1 * dpr + 1e-6);
+    const double right =
+        std::max(std::round(x2 * dpr), left + std::round(minimumPassbandWidth * dpr));
+    const double limit = canvas_.width();
+    const auto first = static_cast<int>(std::clamp(left, 0.0, limit));
+    const auto end = static_cast<int>(std::clamp(right, 0.0, limit));
+    scope::blendRect(canvas_, QRect(first, 0, end - first, canvas_.height()), passbandColour);
+}
+
+void SpectrumView::paintTrace() {
+    const double shift = displayOffset_ * width();
+    scope::fillUnderTrace(canvas_, size(), frame_->points, shift, fillTop, fillBottom);
+    scope::strokeTrace(canvas_, size(), frame_->points, shift, lineWidth, traceColour, coverage_);
+    if (frame_->peaks && frame_->peaks->size() == frame_->points.size())
+        scope::strokeTrace(canvas_, size(), *frame_->peaks, shift, lineWidth, peakColour,
+                           coverage_);
+}
+
+void SpectrumView::paintMarker(QPainter &painter, double visibleLower, double span,
+                               double dpr) const {
+    if (!tunedFrequency_)
+        return;
+    const double offset = (static_cast<double>(*tunedFrequency_) - visibleLower) / span;
+    if (offset < 0.0 || offset > 1.0)
+        return;
+    const double w = width();
+    painter.fillRect(scope::verticalLine(w * offset, lineWidth, w, height(), dpr), markerColour);
+}
+
+void SpectrumView::paintCaption(QPainter &painter) const {
+    if (!frame_) {
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter, tr("No spectrum data"));
+    } else if (frame_->isOutOfRange) {
+        QFont caption = scope::captionFont();
+        caption.setBold(true);
+        painter.setFont(caption);
+        painter.setPen(outOfRangeColour);
+        const QRectF inside = QRectF(rect()).adjusted(captionPadding, captionPadding,
+                                                      -captionPadding, -captionPadding);
+        painter.drawText(inside, Qt::AlignTop | Qt::AlignTrailing, tr("Out of range"));
+    }
+}
+
+} // namespace orvane

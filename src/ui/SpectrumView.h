@@ -1,0 +1,70 @@
+#pragma once
+
+#include "protocol/FrequencyRange.h"
+#include "spectrum/SpectrumFrame.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace orvane {
+
+/// The averaged scope trace with its peak hold, the receive passband and the tuned-frequency
+/// marker, on a black ground with a grid of tenths across and quarters down.
+///
+/// The owner passes every field in; each setter repaints only when the value changed. The view
+/// handles no input: pointer events go on to the widget that holds it.
+class SpectrumView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SpectrumView(QWidget *parent = nullptr);
+
+    const std::optional<SpectrumFrame> &frame() const { return frame_; }
+    /// The processed frame to draw; without one the view says so.
+    void setFrame(std::optional<SpectrumFrame> frame);
+
+    std::optional<std::int64_t> tunedFrequency() const { return tunedFrequency_; }
+    /// The radio's frequency (Hz), marked in red where it falls within the visible span.
+    void setTunedFrequency(std::optional<std::int64_t> frequency);
+
+    double displayOffset() const { return displayOffset_; }
+    /// How far the trace is moved left, as a fraction of the span; the ruler and the waterfall
+    /// are given the same value so that all three move together while tuning.
+    void setDisplayOffset(double offset);
+
+    const std::optional<FrequencyRange> &passband() const { return passband_; }
+    /// The receive passband (Hz) for the current frequency, mode and filter.
+    void setPassband(std::optional<FrequencyRange> passband);
+
+    QSize sizeHint() const override { return {1040, 220}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    /// Remakes the ground when the size or pixel ratio changed; false when there is none.
+    bool updateGrid(double dpr);
+    /// The passband, into `canvas_`.
+    void paintPassband(double visibleLower, double span, double dpr);
+    /// The area under the trace, the trace and the peak hold, into `canvas_`.
+    void paintTrace();
+    void paintMarker(QPainter &painter, double visibleLower, double span, double dpr) const;
+    void paintCaption(QPainter &painter) const;
+
+    std::optional<SpectrumFrame> frame_;
+    std::optional<std::int64_t> tunedFrequency_;
+    double displayOffset_ = 0.0;
+    std::optional<FrequencyRange> passband_;
+    /// The black ground and the grid at the current size and pixel ratio; remade when either
+    /// changes, since it is the same for every frame.
+    QImage grid_;
+    /// Where each repaint composes the ground, the passband and the area under the trace.
+    QImage canvas_;
+    std::vector<std::uint8_t> coverage_;
+};
+
+} // namespace orvane

@@ -1,0 +1,236 @@
+#include "TraceRaster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace orvane::scope {
+
+namespace {
+
+/// The four channels of `pixel` times `alpha` / 255, rounded, as Qt's raster engine blends.
+inline std::uint32_t byteMul(std::uint32_t pixel, std::uint32_t alpha) {
+    std::uint32_t redBlue = (pixel & 0xff00ffU) * alpha;
+    redBlue = ((redBlue + ((redBlue >> 8) & 0xff00ffU) + 0x800080U) >> 8) & 0xff00ffU;
+    std::uint32_t alphaGreen = ((pixel >> 8) & 0xff00ffU) * alpha;
+    alphaGreen = (alphaGreen + ((alphaGreen >> 8) & 0xff00ffU) + 0x800080U) & 0xff00ff00U;
+    return redBlue | alphaGreen;
+}
+
+/// One line of the fill: `colour` (premultiplied) over every pixel whose column's area starts
+/// at or above `row`. The store is unconditional so that the loop becomes vector code; built
+/// for AVX2 as well where the processor has it.
+__attribute__((target_clones("avx2", "default"))) void blendLine(std::uint32_t *pixels,
+                                                                 const int *firstRows, int count,
+                                                                 int row, std::uint32_t colour,
+                                                                 std::uint32_t keep) {
+    for (int x = 0; x < count; ++x) {
+        const std::uint32_t under = pixels[x];
+        pixels[x] = firstRows[x] <= row ? colour + byteMul(under, keep) : under;
+    }
+}
+
+/// A value as drawn: one that is not a number lies on the floor, and one far outside the view
+/// is brought near it so that the arithmetic stays finite.
+inline double level(float value) {
+    return std::isnan(value) ? 0.0 : std::clamp(static_cast<double>(value), -1.0, 2.0);
+}
+
+/// `colour` as a premultiplied 0xAARRGGBB word.
+std::uint32_t premultipliedWord(QColor colour) {
+    const QColor rgb = colour.toRgb();
+    const double alpha = rgb.alphaF();
+    auto channel = [](double v) { return static_cast<std::uint32_t>(std::lround(v * 255.0)); };
+    return (channel(alpha) << 24) | (channel(rgb.redF() * alpha) << 16) |
+           (channel(rgb.greenF() * alpha) << 8) | channel(rgb.blueF() * alpha);
+}
+
+/// `v` held within 0...1, written so that it compiles to two instructions without branches.
+inline float unit(float v) {
+    const float low = v > 0.0F ? v : 0.0F;
+    return low < 1.0F ? low : 1.0F;
+}
+
+struct Point {
+    double x;
+    double y;
+};
+
+} // namespace
+
+void strokeTrace(QImage &target, QSizeF size, std::span<const float> values, double shift,
+                 double lineWidth, QColor colour, std::vector<std::uint8_t> &coverage) {
+    const double dpr = target.devicePixelRatio();
+    const double w = size.width();
+    const double h = size.height();
+    if (values.size() < 2 || target.isNull() || !(w > 0.0) || !(h > 0.0) || !(dpr > 0.0) ||
+        !std::isfinite(shift) || !(lineWidth > 0.0))
+        return;
+    const int deviceWidth = target.width();
+    const int deviceHeight = std::min(target.height(), static_cast<int>(std::ceil(h * dpr)));
+    coverage.resize(static_cast<std::size_t>(deviceWidth) * static_cast<std::size_t>(deviceHeight));
+
+    // Beyond `reach` from the line's middle a pixel is not touched; within it its coverage
+    // grows by one per device pixel nearer, full from half a pixel inside the line's edge.
+    const double reach = lineWidth * dpr / 2.0 + 0.5;
+    const double last = static_cast<double>(values.size() - 1);
+    auto point = [&](std::size_t i) {
+        return Point{(w * static_cast<double>(i) / last - shift) * dpr,
+                     h * (1.0 - level(values[i])) * dpr};
+    };
+    std::vector<int> firstRow(static_cast<std::size_t>(deviceWidth), deviceHeight);
+    std::vector<int> lastRow(static_cast<std::size_t>(deviceWidth), -1);
+
+    // Column by column, as the pixels are visited.
+    const auto stride = static_cast<std::size_t>(deviceHeight);
+    Point a = point(0);
+    for (std::size_t i = 1; i < values.size(); ++i) {
+        const Point b = point(i);
+        const double dx = b.x - a.x;
+        const double dy = b.y - a.y;
+        const double lengthSquared = dx * dx + dy * dy;
+        const double inverse = lengthSquared > 0.0 ? 1.0 / lengthSquared : 0.0;
+        // The segment's height where the vertical through `x` meets it, held at its ends.
+        auto heightAt = [&](double x) {
+            if (!(dx > 0.0))
+                return a.y;
+            return a.y + std::clamp((x - a.x) / dx, 0.0, 1.0) * dy;
+        };
+        const double left = std::max(std::floor(a.x - reach), 0.0);
+        const double right = std::min(std::ceil(b.x + reach), static_cast<double>(deviceWidth));
+        for (double column = left; column < right; ++column) {
+            // The rows this segment can reach in this column: its heights across the column's
+            // reach, widened by the reach.
+            const double centre = column + 0.5;
+            const double y1 = heightAt(centre - reach);
+            const double y2 = heightAt(centre + reach);
+            const double top = std::max(std::floor(std::min(y1, y2) - reach), 0.0);
+            const double bottom =
+                std::min(std::ceil(std::max(y1, y2) + reach), static_cast<double>(deviceHeight));
+            if (!(top < bottom))
+                continue;
+            const auto x = static_cast<std::size_t>(column);
+            // In single precision and without branches, so that the loop runs as vector code
+            // (this file is built without errno for the square root); a pixel out of reach
+            // gets coverage 0, which the maximum leaves as it was.
+            const auto across = static_cast<float>(centre - a.x);
+            const auto stepX = static_cast<float>(dx);
+            const auto stepY = static_cast<float>(dy);
+            const auto scale = static_cast<float>(inverse);
+            const auto startY = static_cast<float>(a.y);
+            const auto radius = static_cast<float>(reach);
+            std::uint8_t *cells = coverage.data() + x * stride;
+            const int from = static_cast<int>(top);
+            const int to = static_cast<int>(bottom);
+            const float firstDown = static_cast<float>(from) + 0.5F - startY;
+            for (int k = 0; k < to - from; ++k) {
+                const float down = firstDown + static_cast<float>(k);
+                const float t = unit((across * stepX + down * stepY) * scale);
+                const float ex = across - t * stepX;
+                const float ey = down - t * stepY;
+                const float cover = unit(radius - std::sqrt(ex * ex + ey * ey));
+                const int value = static_cast<int>(cover * 255.0F + 0.5F);
+                const int held = cells[from + k];
+                cells[from + k] = static_cast<std::uint8_t>(held > value ? held : value);
+            }
+            const int firstReached = from;
+            const int reached = to - 1;
+            firstRow[x] = std::min(firstRow[x], firstReached);
+            lastRow[x] = std::max(lastRow[x], reached);
+        }
+        a = b;
+    }
+
+    const std::uint32_t source = premultipliedWord(colour);
+    auto *pixels = reinterpret_cast<std::uint32_t *>(target.bits());
+    const auto pixelStride = static_cast<std::size_t>(target.bytesPerLine()) / 4;
+    for (std::size_t x = 0; x < static_cast<std::size_t>(deviceWidth); ++x) {
+        for (int y = firstRow[x]; y <= lastRow[x]; ++y) {
+            std::uint8_t &cell = coverage[x * stride + static_cast<std::size_t>(y)];
+            if (cell == 0)
+                continue;
+            std::uint32_t &pixel = pixels[static_cast<std::size_t>(y) * pixelStride + x];
+            const std::uint32_t ink = byteMul(source, cell);
+            pixel = ink + byteMul(pixel, 255 - (ink >> 24));
+            cell = 0;
+        }
+    }
+}
+
+void fillUnderTrace(QImage &target, QSizeF size, std::span<const float> values, double shift,
+                    QColor top, QColor bottom) {
+    const double dpr = target.devicePixelRatio();
+    const double w = size.width();
+    const double h = size.height();
+    if (values.size() < 2 || target.isNull() || !(w > 0.0) || !(h > 0.0) || !(dpr > 0.0) ||
+        !std::isfinite(shift))
+        return;
+    const int deviceWidth = target.width();
+    const int deviceHeight = std::min(target.height(), static_cast<int>(std::ceil(h * dpr)));
+
+    // The columns whose centre lies within the moved trace, and the first row filled in each:
+    // the first whose centre is below the trace.
+    const double last = static_cast<double>(values.size() - 1);
+    auto value = [&](std::size_t i) { return level(values[i]); };
+    // Clamped as doubles, since a far shift does not fit an int.
+    const double columns = deviceWidth;
+    const auto firstColumn =
+        static_cast<int>(std::clamp(std::ceil(-shift * dpr - 0.5), 0.0, columns));
+    const auto endColumn =
+        static_cast<int>(std::clamp(std::floor((w - shift) * dpr - 0.5) + 1.0, 0.0, columns));
+    if (firstColumn >= endColumn)
+        return;
+    std::vector<int> firstRows(static_cast<std::size_t>(endColumn - firstColumn));
+    int highest = deviceHeight;
+    for (int x = firstColumn; x < endColumn; ++x) {
+        const double along = std::clamp(((x + 0.5) / dpr + shift) / w * last, 0.0, last);
+        const auto i = std::min(static_cast<std::size_t>(along), values.size() - 2);
+        const double f = along - static_cast<double>(i);
+        const double level = value(i) + (value(i + 1) - value(i)) * f;
+        const double edge = h * (1.0 - level) * dpr;
+        const double first = std::clamp(std::floor(edge - 0.5) + 1.0, 0.0, double(deviceHeight));
+        const int row = static_cast<int>(first);
+        firstRows[static_cast<std::size_t>(x - firstColumn)] = row;
+        highest = std::min(highest, row);
+    }
+
+    // The gradient as Qt draws it: premultiplied colours mixed linearly, sampled at the centre
+    // of each device row.
+    uchar *bits = target.bits();
+    const auto bytesPerLine = static_cast<std::size_t>(target.bytesPerLine());
+    const QColor from = top.toRgb();
+    const QColor to = bottom.toRgb();
+    for (int y = highest; y < deviceHeight; ++y) {
+        const double t = (y + 0.5) / (h * dpr);
+        auto channel = [&](double a, double b) {
+            return static_cast<std::uint32_t>(std::lround((a + (b - a) * t) * 255.0));
+        };
+        const double fromAlpha = from.alphaF();
+        const double toAlpha = to.alphaF();
+        const std::uint32_t alpha = channel(fromAlpha, toAlpha);
+        const std::uint32_t colour =
+            (alpha << 24) | (channel(from.redF() * fromAlpha, to.redF() * toAlpha) << 16) |
+            (channel(from.greenF() * fromAlpha, to.greenF() * toAlpha) << 8) |
+            channel(from.blueF() * fromAlpha, to.blueF() * toAlpha);
+        auto *line =
+            reinterpret_cast<std::uint32_t *>(bits + static_cast<std::size_t>(y) * bytesPerLine) +
+            firstColumn;
+        blendLine(line, firstRows.data(), endColumn - firstColumn, y, colour, 255 - alpha);
+    }
+}
+
+void blendRect(QImage &target, QRect deviceRect, QColor colour) {
+    const QRect area = deviceRect.intersected(target.rect());
+    if (area.isEmpty())
+        return;
+    const std::uint32_t ink = premultipliedWord(colour);
+    const std::uint32_t keep = 255 - (ink >> 24);
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto *pixel = reinterpret_cast<std::uint32_t *>(target.scanLine(y)) + area.left();
+        for (int x = 0; x < area.width(); ++x, ++pixel)
+            *pixel = ink + byteMul(*pixel, keep);
+    }
+}
+
+} // namespace orvane::scope

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QPushButton>
+
+namespace orvane {
+
+class RadioController;
+
+/// The large button that keys the transmitter and returns it to receive. It follows the
+/// controller's transmit request, not the radio's report, so it answers the press at once and
+/// a refused start turns it back: "Transmit" with a microphone in the accent colour, or "Stop
+/// Transmitting" with a stop sign in red.
+class TransmitButton : public QPushButton {
+    Q_OBJECT
+
+public:
+    explicit TransmitButton(RadioController &radio, QWidget *parent = nullptr);
+
+    /// The colour the button is filled with now.
+    QColor tint() const { return tint_; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void follow();
+    void press();
+
+    RadioController &radio_;
+    bool isRequested_ = false;
+    QColor tint_;
+};
+
+} // namespace orvane

@@ -1,0 +1,203 @@
+// The orvane program run as a user runs it: its command line, its answer when there is no
+// display, and a simulated radio run ended by SIGTERM, each in an environment of its own.
+
+#include "support/EventLoop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <csignal>
+
+namespace orvane::app {
+namespace {
+
+using namespace std::chrono_literals;
+
+enum class Display {
+    none,      ///< no X, no Wayland, no platform named
+    offscreen, ///< QT_QPA_PLATFORM=offscreen
+    refused    ///< the X platform asked for, on a display that is not there
+};
+
+/// An environment with nothing of the caller's display or settings in it.
+QProcessEnvironment environmentWith(Display display, const QTemporaryDir &home) {
+    auto environment = QProcessEnvironment::systemEnvironment();
+    for (const auto *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    if (display == Display::offscreen)
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (display == Display::refused) {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":9876"));
+    }
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral("state")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    return environment;
+}
+
+struct Finished {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Finished run(const QStringList &arguments, Display display) {
+    QTemporaryDir home;
+    QProcess process;
+    process.setProcessEnvironment(environmentWith(display, home));
+    process.start(QStringLiteral(ORVANE_PROGRAM), arguments);
+    if (!process.waitForFinished(30'000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromLocal8Bit(process.readAllStandardOutput()),
+            QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+const QString noDisplayLine =
+    QStringLiteral("orvane: there is no display to show the window on; run it in a desktop "
+                   "session, or headless with QT_QPA_PLATFORM=offscreen or xvfb-run\n");
+
+struct EndingCase {
+    const char *name;
+    QStringList arguments;
+    Display display;
+    int status;
+    /// Found in standard output, or (when it starts with "orvane:") the whole standard error.
+    QString says;
+};
+
+void PrintTo(const EndingCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class ProgramEnds : public ::testing::TestWithParam<EndingCase> {};
+
+TEST_P(ProgramEnds, WithItsStatusAndOneAnswer) {
+    const auto &c = GetParam();
+    const auto finished = run(c.arguments, c.display);
+    EXPECT_EQ(finished.status, c.status) << finished.err.toStdString();
+    if (c.says.startsWith(QStringLiteral("orvane:"))) {
+        EXPECT_EQ(finished.err.count(QLatin1Char('\n')), 1) << finished.err.toStdString();
+        EXPECT_TRUE(finished.err.startsWith(c.says)) << finished.err.toStdString();
+        EXPECT_TRUE(finished.out.isEmpty());
+    } else {
+        EXPECT_TRUE(finished.out.contains(c.says)) << finished.out.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, ProgramEnds,
+    ::testing::Values(
+        EndingCase{
+            "help", {QStringLiteral("--help")}, Display::none, 0, QStringLiteral("--simulator")},
+        EndingCase{"short_help",
+                   {QStringLiteral("-h")},
+                   Display::none,
+                   0,
+                   QStringLiteral("Usage: orvane")},
+        EndingCase{"version",
+                   {QStringLiteral("--version")},
+                   Display::none,
+                   0,
+                   QStringLiteral("Orvane " ORVANE_VERSION "\n")},
+        EndingCase{"bad_model",
+                   {QStringLiteral("--simulator=ic9700")},
+                   Display::offscreen,
+                   2,
+                   QStringLiteral("orvane: --simulator: \"ic9700\" is not a model")},
+        EndingCase{"model_as_a_separate_word",
+                   {QStringLiteral("--simulator"), QStringLiteral("ic705")},
+                   Display::offscreen,
+                   2,
+                   QStringLiteral("orvane: unexpected argument \"ic705\"")},
+        EndingCase{"unknown_option",
+                   {QStringLiteral("--frobnicate")},
+                   Display::offscreen,
+                   2,
+                   QStringLiteral("orvane: Unknown option 'frobnicate'")},
+        EndingCase{"no_display", {}, Display::none, 2, noDisplayLine},
+        EndingCase{"no_display_with_a_simulator",
+                   {QStringLiteral("--simulator")},
+                   Display::none,
+                   2,
+                   noDisplayLine},
+        EndingCase{"display_refused", {}, Display::refused, 2, noDisplayLine}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct RunningCase {
+    const char *name;
+    QStringList arguments;
+    const char *model;
+    const char *connectionType;
+    /// Filled in for a model with a network side, so that it can be switched to.
+    const char *host;
+};
+
+void PrintTo(const RunningCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class ProgramRuns : public ::testing::TestWithParam<RunningCase> {};
+
+// The simulator's settings are written once it runs, in a file of their own; SIGTERM then ends
+// the program through its shutdown, with status 0.
+TEST_P(ProgramRuns, UnderTheSimulatorsOwnSettingsUntilSIGTERM) {
+    const auto &c = GetParam();
+    QTemporaryDir home;
+    QProcess process;
+    process.setProcessEnvironment(environmentWith(Display::offscreen, home));
+    process.start(QStringLiteral(ORVANE_PROGRAM), c.arguments);
+    ASSERT_TRUE(process.waitForStarted());
+
+    const QString file = home.filePath(QStringLiteral("config/Orvane/simulator.conf"));
+    const bool written = testing::spinUntil(
+        [&] {
+            return QSettings(file, QSettings::IniFormat).value("connectionType").toString() ==
+                       QLatin1String(c.connectionType) ||
+                   process.state() == QProcess::NotRunning;
+        },
+        20s);
+    EXPECT_TRUE(written);
+    const QSettings stored(file, QSettings::IniFormat);
+    EXPECT_EQ(stored.value("rigModel").toString(), QLatin1String(c.model));
+    EXPECT_EQ(stored.value("connectionType").toString(), QLatin1String(c.connectionType));
+    EXPECT_EQ(stored.value("networkHost").toString(), QLatin1String(c.host));
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("config/Orvane/Orvane.conf"))))
+        << "the user's own settings were touched";
+
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(20'000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, ProgramRuns,
+    ::testing::Values(
+        RunningCase{"default_model", {QStringLiteral("--simulator")}, "IC-7300", "usb", ""},
+        RunningCase{"ic705_connected",
+                    {QStringLiteral("--simulator=ic705"), QStringLiteral("--connect")},
+                    "IC-705",
+                    "usb",
+                    "127.0.0.1"},
+        RunningCase{"ic7300mk2",
+                    {QStringLiteral("--simulator=IC-7300MK2")},
+                    "IC-7300MK2",
+                    "usb",
+                    "127.0.0.1"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace orvane::app
