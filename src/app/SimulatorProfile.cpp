@@ -48,6 +48,11 @@ std::optional<QString> SimulatorProfile::start() {
     // A stored address from an earlier try with another model would go unanswered.
     settings_.setCivAddress(
         options.radio.civAddress.value_or(defaultCIVAddress(options.radio.model)));
+    // On disk before the window is built or a connection made, so that the file another
+    // program (or a second look) reads is the one the simulator answers to.
+    store_.sync();
+    if (store_.status() != QSettings::NoError)
+        return QStringLiteral("its settings could not be written to %1").arg(store_.fileName());
     return std::nullopt;
 }
 

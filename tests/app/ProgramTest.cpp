@@ -136,6 +136,24 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"display_refused", {}, Display::refused, 2, noDisplayLine}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A settings folder that cannot be made (a file stands where it would go) ends the try at once
+// with the reason, instead of a window on a simulator the settings do not reach.
+TEST(ProgramSimulator, EndsWhenItsSettingsCannotBeWritten) {
+    QTemporaryDir home;
+    QFile blocker(home.filePath(QStringLiteral("config")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QProcess process;
+    process.setProcessEnvironment(environmentWith(Display::offscreen, home));
+    process.start(QStringLiteral(ORVANE_PROGRAM), {QStringLiteral("--simulator")});
+    ASSERT_TRUE(process.waitForFinished(30'000));
+    EXPECT_EQ(process.exitCode(), 1);
+    const QString said = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_TRUE(said.contains(QStringLiteral(
+        "orvane: the radio simulator could not start: its settings could not be written to ")))
+        << said.toStdString();
+}
+
 struct RunningCase {
     const char *name;
     QStringList arguments;
@@ -169,7 +187,9 @@ TEST_P(ProgramRuns, UnderTheSimulatorsOwnSettingsUntilSIGTERM) {
                    process.state() == QProcess::NotRunning;
         },
         20s);
-    EXPECT_TRUE(written);
+    EXPECT_TRUE(written) << "the program still runs; so far it said: "
+                         << process.readAllStandardError().toStdString()
+                         << (QFile::exists(file) ? "" : " (and there is no settings file)");
     const QSettings stored(file, QSettings::IniFormat);
     EXPECT_EQ(stored.value("rigModel").toString(), QLatin1String(c.model));
     EXPECT_EQ(stored.value("connectionType").toString(), QLatin1String(c.connectionType));
