@@ -57,11 +57,11 @@ private:
 /// called while it was still opening (nothing to show: the user asked for it).
 class OpenResult {
 public:
-    static OpenResult opened() { return OpenResult(Outcome::opened, std::nullopt); }
+    static OpenResult opened() { return OpenResult(Outcome::opened); }
     static OpenResult failed(TransportError error) {
         return OpenResult(Outcome::failed, std::move(error));
     }
-    static OpenResult cancelled() { return OpenResult(Outcome::cancelled, std::nullopt); }
+    static OpenResult cancelled() { return OpenResult(Outcome::cancelled); }
 
     bool isOpened() const { return outcome_ == Outcome::opened; }
     bool isCancelled() const { return outcome_ == Outcome::cancelled; }
@@ -72,6 +72,10 @@ public:
 
 private:
     enum class Outcome { opened, failed, cancelled };
+    // Without an error there is no empty optional to move from, which g++ 12 takes for a
+    // string that may be used uninitialised once many tests are compiled together.
+    explicit OpenResult(Outcome outcome)
+        : outcome_(outcome) {}
     OpenResult(Outcome outcome, std::optional<TransportError> error)
         : outcome_(outcome)
         , error_(std::move(error)) {}

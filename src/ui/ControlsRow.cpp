@@ -16,7 +16,7 @@ namespace orvane {
 
 namespace {
 
-constexpr int spacing = 14;
+constexpr int controlSpacing = 14;
 constexpr std::int64_t filters = 3;
 
 QString text(std::string_view latin1) {
@@ -63,7 +63,7 @@ ControlsRow::ControlsRow(RadioController &radio, QWidget *parent)
     , agc_(makePicker(tr("AGC"))) {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(spacing);
+    row->setSpacing(controlSpacing);
     auto add = [&](const QString &caption, QComboBox *picker) {
         row->addWidget(new LabeledControl(caption, std::nullopt, picker, this), 0, Qt::AlignTop);
     };

@@ -19,7 +19,7 @@ namespace orvane {
 
 namespace {
 
-constexpr int spacing = 6;
+constexpr int rowSpacing = 6;
 constexpr int entryWidth = 360;
 constexpr int stepMenuLeading = 8;
 constexpr int editIconSize = 20;
@@ -73,12 +73,12 @@ FrequencyControl::FrequencyControl(AppSettings &settings, RadioController &radio
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
+    layout->setSpacing(rowSpacing);
     layout->addWidget(display_, 0, Qt::AlignVCenter);
     layout->addWidget(entry_, 0, Qt::AlignVCenter);
     // The unit sits on the digits' baseline; the button and menu centre on the unit's line.
     auto *side = new QHBoxLayout();
-    side->setSpacing(spacing);
+    side->setSpacing(rowSpacing);
     const QFontMetricsF small(unitFont);
     const int belowBaseline = display_->sizeHint().height() - display_->baseline();
     side->setContentsMargins(0, 0, 0,

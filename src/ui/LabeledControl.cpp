@@ -10,7 +10,7 @@ namespace orvane {
 
 namespace {
 
-constexpr int spacing = 3;
+constexpr int captionSpacing = 3;
 constexpr int leastGap = 4;
 
 } // namespace
@@ -23,7 +23,7 @@ LabeledControl::LabeledControl(const QString &title, std::optional<QString> valu
     setAccessibleName(title);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
+    column->setSpacing(captionSpacing);
 
     auto *caption = new QHBoxLayout;
     caption->setSpacing(leastGap);

@@ -17,7 +17,7 @@ namespace orvane {
 
 namespace {
 
-constexpr int spacing = 4;
+constexpr int meterSpacing = 4;
 
 class AccessibleMeter : public QAccessibleWidget {
 public:
@@ -134,15 +134,15 @@ int MeterBar::lineHeight() const {
 }
 
 QSize MeterBar::sizeHint() const {
-    return {160, lineHeight() + spacing + trackHeight};
+    return {160, lineHeight() + meterSpacing + trackHeight};
 }
 
 QSize MeterBar::minimumSizeHint() const {
-    return {80, lineHeight() + spacing + trackHeight};
+    return {80, lineHeight() + meterSpacing + trackHeight};
 }
 
 QRect MeterBar::trackRect() const {
-    return {0, lineHeight() + spacing, width(), trackHeight};
+    return {0, lineHeight() + meterSpacing, width(), trackHeight};
 }
 
 QRect MeterBar::textRect() const {

@@ -20,7 +20,7 @@ namespace orvane {
 
 namespace {
 
-constexpr int spacing = 6;
+constexpr int buttonSpacing = 6;
 constexpr int padding = 4;
 constexpr qreal cornerRadius = 7;
 constexpr int centerId = 1;
@@ -65,7 +65,7 @@ ScopeControls::ScopeControls(RadioController &radio, QWidget *parent)
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(padding, padding, padding, padding);
-    layout->setSpacing(spacing);
+    layout->setSpacing(buttonSpacing);
     // The bar floats over the scope with its natural size, which changes with the mode.
     layout->setSizeConstraint(QLayout::SetFixedSize);
 

@@ -10,7 +10,7 @@ namespace {
 
 using F = RadioStateField;
 
-struct Case {
+struct DecodingCase {
     const char *name;
     Bytes wire;
     std::vector<StateUpdate> updates;
@@ -18,7 +18,7 @@ struct Case {
 
 // Cases are whole frames as they arrive, so the table also shows the parser and decoder agree.
 TEST(ReplyDecoding, FramesToStateUpdates) {
-    const Case cases[] = {
+    const DecodingCase cases[] = {
         {"frequency reply",
          {0xFE, 0xFE, 0xE0, 0x94, 0x03, 0x00, 0x40, 0x07, 0x14, 0x00, 0xFD},
          {{F::frequency, 14'074'000}}},

@@ -12,7 +12,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-using FaultyLink = sim::FaultyLink<Datagram>;
+using Link = FaultyLink<Datagram>;
 
 const MonotonicTime t0 = MonotonicTime{} + 1h;
 
@@ -27,7 +27,7 @@ int numberOf(const Datagram &datagram) {
 
 /// Pushes `count` numbered datagrams 1 ms apart and drains the link to the end.
 std::vector<int> runLink(LinkFaults faults, std::uint64_t seed, int count) {
-    FaultyLink link(faults, seed);
+    Link link(faults, seed);
     std::vector<int> out;
     MonotonicTime now = t0;
     for (int n = 0; n < count; ++n, now += 1ms) {
@@ -76,16 +76,16 @@ TEST(LanFaultyLink, AReorderedDatagramFollowsTheNextOneOrLeavesAfterTheLongestHo
     const auto swapped = runLink({0, 0, 1.0, {}}, 1, 4);
     EXPECT_EQ(swapped, (std::vector<int>{1, 0, 3, 2}));
 
-    FaultyLink link({0, 0, 1.0, {}}, 1);
+    Link link({0, 0, 1.0, {}}, 1);
     link.push(numbered(9), t0);
-    EXPECT_TRUE(link.takeDue(t0 + FaultyLink::longestHold - 1ns).empty());
-    EXPECT_EQ(link.nextDeadline(), t0 + FaultyLink::longestHold);
-    EXPECT_EQ(link.takeDue(t0 + FaultyLink::longestHold).size(), 1u);
+    EXPECT_TRUE(link.takeDue(t0 + Link::longestHold - 1ns).empty());
+    EXPECT_EQ(link.nextDeadline(), t0 + Link::longestHold);
+    EXPECT_EQ(link.takeDue(t0 + Link::longestHold).size(), 1u);
     EXPECT_FALSE(link.nextDeadline());
 }
 
 TEST(LanFaultyLink, DelayHoldsEveryDatagramForExactlyTheDelay) {
-    FaultyLink link({0, 0, 0, 25ms}, 1);
+    Link link({0, 0, 0, 25ms}, 1);
     link.push(numbered(1), t0);
     link.push(numbered(2), t0 + 1ms);
     EXPECT_EQ(link.nextDeadline(), t0 + 25ms);
@@ -100,7 +100,7 @@ TEST(LanFaultyLink, JitterKeepsEachDatagramAndCopyWithinItsRangeAndLetsCloseOnes
     // 1 ms apart with up to 10 ms of jitter: many overtake, none leaves early or late.
     constexpr int count = 2000;
     const LinkFaults faults{0, 0.2, 0, 5ms, 10ms};
-    FaultyLink link(faults, 5);
+    Link link(faults, 5);
     std::vector<int> order;
     int copies = 0;
     MonotonicTime now = t0;

@@ -13,7 +13,7 @@ namespace orvane {
 namespace {
 
 // Five pixels over 4 kHz: 1 kHz per pixel.
-constexpr std::int64_t lower = 14'000'000;
+constexpr std::int64_t leftEdge = 14'000'000;
 constexpr std::int64_t span = 4'000;
 // Palette entries 51, 102, 153, 204 and 255: a different colour in every column.
 const std::vector<float> distinct{0.2F, 0.4F, 0.6F, 0.8F, 1.0F};
@@ -57,7 +57,7 @@ protected:
         QObject::connect(&waterfall, &Waterfall::spanChanged, [this] { ++spanChanges; });
     }
 
-    void append(const std::vector<float> &points, std::int64_t lowerEdge = lower,
+    void append(const std::vector<float> &points, std::int64_t lowerEdge = leftEdge,
                 std::int64_t width = span) {
         waterfall.append(points, lowerEdge, lowerEdge + width);
     }
@@ -83,7 +83,7 @@ TEST_F(WaterfallTest, FirstSweepGivesA300RowImageWithOnlyTheTopRowLit) {
     expectRow(image, 0, distinct, {0, 1, 2, 3, 4}, "newest row");
     for (int y = 1; y < 300; ++y)
         ASSERT_TRUE(rowIsBlack(image, y)) << "row " << y;
-    EXPECT_EQ(waterfall.lowerEdge(), lower);
+    EXPECT_EQ(waterfall.lowerEdge(), leftEdge);
     EXPECT_EQ(waterfall.span(), span);
     expectSignals(1, 1, 1, "after the first sweep");
 
@@ -143,13 +143,13 @@ TEST_F(WaterfallTest, OlderRowsMoveSidewaysByWholePixelsWithTheEdges) {
     };
     for (const auto &c : cases) {
         Waterfall fresh;
-        fresh.append(distinct, lower, lower + span);
-        fresh.append(dark, lower + c.move, lower + c.move + span);
+        fresh.append(distinct, leftEdge, leftEdge + span);
+        fresh.append(dark, leftEdge + c.move, leftEdge + c.move + span);
         const QImage image = fresh.image();
         EXPECT_EQ(image.size(), QSize(5, 300)) << c.name;
         EXPECT_TRUE(rowIsBlack(image, 0)) << c.name;
         expectRow(image, 1, distinct, c.columns, c.name);
-        EXPECT_EQ(fresh.lowerEdge(), lower + c.lowerEdgeMove) << c.name;
+        EXPECT_EQ(fresh.lowerEdge(), leftEdge + c.lowerEdgeMove) << c.name;
         EXPECT_EQ(fresh.span(), span) << c.name;
     }
 }
@@ -158,22 +158,22 @@ TEST_F(WaterfallTest, OlderRowsMoveSidewaysByWholePixelsWithTheEdges) {
 // one, and a pixel width that is not a whole number of hertz must not drift.
 TEST_F(WaterfallTest, MovesSmallerThanAPixelAddUp) {
     append(distinct);
-    append(dark, lower + 400);
-    EXPECT_EQ(waterfall.lowerEdge(), lower);
-    append(dark, lower + 800);
-    EXPECT_EQ(waterfall.lowerEdge(), lower + 1'000);
+    append(dark, leftEdge + 400);
+    EXPECT_EQ(waterfall.lowerEdge(), leftEdge);
+    append(dark, leftEdge + 800);
+    EXPECT_EQ(waterfall.lowerEdge(), leftEdge + 1'000);
     expectRow(waterfall.image(), 2, distinct, {1, 2, 3, 4, -1}, "first sweep after 800 Hz");
 
     Waterfall thirds; // 1 kHz over four pixels: 333.33 Hz per pixel
     const std::vector<float> four(4, 0.5F);
-    std::int64_t edge = lower;
+    std::int64_t edge = leftEdge;
     thirds.append(four, edge, edge + 1'000);
     for (const std::int64_t step : {333, 334, 333, 333, 334, 333}) {
         edge += step;
         thirds.append(four, edge, edge + 1'000);
         EXPECT_EQ(thirds.lowerEdge(), edge) << "after a step of " << step;
     }
-    EXPECT_DOUBLE_EQ(thirds.alignedLowerEdge(), static_cast<double>(lower + 2'000));
+    EXPECT_DOUBLE_EQ(thirds.alignedLowerEdge(), static_cast<double>(leftEdge + 2'000));
 }
 
 TEST_F(WaterfallTest, ChangedBinCountOrSpanStartsABlackImage) {
@@ -188,15 +188,15 @@ TEST_F(WaterfallTest, ChangedBinCountOrSpanStartsABlackImage) {
     };
     for (const auto &c : cases) {
         Waterfall fresh;
-        fresh.append(distinct, lower, lower + span);
-        fresh.append(distinct, lower, lower + span);
-        fresh.append(c.points, lower + 700, lower + 700 + c.width);
+        fresh.append(distinct, leftEdge, leftEdge + span);
+        fresh.append(distinct, leftEdge, leftEdge + span);
+        fresh.append(c.points, leftEdge + 700, leftEdge + 700 + c.width);
         const QImage image = fresh.image();
         EXPECT_EQ(image.size(), QSize(static_cast<int>(c.points.size()), 300)) << c.name;
         EXPECT_EQ(colourAt(image, 0, 0), entry(255)) << c.name;
         for (int y = 1; y < 300; ++y)
             ASSERT_TRUE(rowIsBlack(image, y)) << c.name << ", row " << y;
-        EXPECT_EQ(fresh.lowerEdge(), lower + 700) << c.name;
+        EXPECT_EQ(fresh.lowerEdge(), leftEdge + 700) << c.name;
         EXPECT_EQ(fresh.span(), c.width) << c.name;
     }
 }
@@ -206,14 +206,14 @@ TEST_F(WaterfallTest, NotifiesOnlyWhenAnObservedValueChanges) {
     expectSignals(1, 1, 1, "first sweep");
     append(distinct);
     expectSignals(2, 1, 1, "same edges: a new image only");
-    append(distinct, lower + 400);
+    append(distinct, leftEdge + 400);
     expectSignals(3, 1, 1, "a move of less than half a pixel");
-    append(distinct, lower + 1'000);
+    append(distinct, leftEdge + 1'000);
     expectSignals(4, 2, 1, "a move of one pixel");
 
     // Writing into the ring changes its key, so an unchanged key means untouched pixels.
     const qint64 key = waterfall.ring().cacheKey();
-    waterfall.append({}, lower, lower + span);
+    waterfall.append({}, leftEdge, leftEdge + span);
     expectSignals(4, 2, 1, "an empty sweep");
     EXPECT_EQ(waterfall.ring().cacheKey(), key);
 
@@ -234,12 +234,12 @@ TEST_F(WaterfallTest, ResetEmptiesAndTheNextSweepStartsAfresh) {
     EXPECT_TRUE(waterfall.row(0).empty());
     EXPECT_TRUE(waterfall.ring().isNull());
 
-    append(dark, lower + 2'000);
+    append(dark, leftEdge + 2'000);
     const QImage image = waterfall.image();
     EXPECT_EQ(image.size(), QSize(5, 300));
     for (int y = 0; y < 300; ++y)
         ASSERT_TRUE(rowIsBlack(image, y)) << "row " << y;
-    EXPECT_EQ(waterfall.lowerEdge(), lower + 2'000);
+    EXPECT_EQ(waterfall.lowerEdge(), leftEdge + 2'000);
 }
 
 // Views keep the image they were given while the next sweeps arrive.
@@ -247,7 +247,7 @@ TEST_F(WaterfallTest, ImageHeldByAViewIsNotChangedByLaterSweeps) {
     append(distinct);
     const QImage held = waterfall.image();
     append(dark);
-    append(dark, lower + 1'000);
+    append(dark, leftEdge + 1'000);
     expectRow(held, 0, distinct, {0, 1, 2, 3, 4}, "held image");
     EXPECT_TRUE(rowIsBlack(held, 1));
     expectRow(waterfall.image(), 2, distinct, {1, 2, 3, 4, -1}, "current image");
@@ -295,7 +295,7 @@ TEST_F(WaterfallTest, RowsAreWrittenInPlaceAndReadNewestFirstAcrossTheWrap) {
     EXPECT_EQ(newest.data(), waterfall.ring().constScanLine(waterfall.newestRow()));
 
     // The sideways shift reaches the lines on both sides of the ring's start.
-    append(dark, lower + 1'000);
+    append(dark, leftEdge + 1'000);
     expectRowSpan(waterfall.row(1), numbered(sweeps - 1), {1, 2, 3, 4, -1}, "shifted row 1");
     expectRowSpan(waterfall.row(Waterfall::rows - 1), numbered(sweeps - Waterfall::rows + 1),
                   {1, 2, 3, 4, -1}, "shifted oldest row");
@@ -310,22 +310,23 @@ TEST_F(WaterfallTest, RewritesCountEveryChangeToExistingRowsAndNothingElse) {
         std::uint64_t rewrites;
         std::uint64_t appends;
     } cases[] = {
-        {"a sweep at the same edges", [](Waterfall &w) { w.append(dark, lower, lower + span); }, 0,
-         1},
+        {"a sweep at the same edges",
+         [](Waterfall &w) { w.append(dark, leftEdge, leftEdge + span); }, 0, 1},
         {"a move of less than half a pixel",
-         [](Waterfall &w) { w.append(dark, lower + 400, lower + 400 + span); }, 0, 1},
-        {"an empty sweep", [](Waterfall &w) { w.append({}, lower, lower + span); }, 0, 0},
-        {"a shift", [](Waterfall &w) { w.append(dark, lower + 1'000, lower + 1'000 + span); }, 1,
-         1},
+         [](Waterfall &w) { w.append(dark, leftEdge + 400, leftEdge + 400 + span); }, 0, 1},
+        {"an empty sweep", [](Waterfall &w) { w.append({}, leftEdge, leftEdge + span); }, 0, 0},
+        {"a shift", [](Waterfall &w) { w.append(dark, leftEdge + 1'000, leftEdge + 1'000 + span); },
+         1, 1},
         {"a restart for the bin count",
-         [](Waterfall &w) { w.append(std::vector<float>(6, 0.0F), lower, lower + span); }, 1, 1},
-        {"a restart for the span", [](Waterfall &w) { w.append(dark, lower, lower + 2 * span); }, 1,
+         [](Waterfall &w) { w.append(std::vector<float>(6, 0.0F), leftEdge, leftEdge + span); }, 1,
          1},
+        {"a restart for the span",
+         [](Waterfall &w) { w.append(dark, leftEdge, leftEdge + 2 * span); }, 1, 1},
         {"a reset", [](Waterfall &w) { w.reset(); }, 1, 0},
     };
     for (const auto &c : cases) {
         Waterfall fresh;
-        fresh.append(distinct, lower, lower + span);
+        fresh.append(distinct, leftEdge, leftEdge + span);
         const auto rewrites = fresh.rewrites();
         const auto appends = fresh.appends();
         c.change(fresh);

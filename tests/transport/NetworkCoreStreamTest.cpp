@@ -20,7 +20,6 @@ using Stage = IcomUDPStream::Stage;
 constexpr std::uint32_t ourId = 0x0A0B0C0D;
 const Bytes ourIdBytes = hex("0D0C0B0A");
 const Bytes radioIdBytes = hex("11223344");
-constexpr Duration ns = 1ns;
 
 Bytes fromRadio(std::uint16_t type, std::uint16_t sequence, std::size_t size = 16) {
     Bytes packet(size, 0);
@@ -99,13 +98,13 @@ TEST_F(StreamTest, HandshakePackets) {
 
 TEST_F(StreamTest, HandshakeGivesUpOnTheEleventhTick) {
     stream.socketReady(t0);
-    advanceTo(t0 + 500ms - ns);
+    advanceTo(t0 + 500ms - 1ns);
     EXPECT_EQ(sent.size(), 1u);
     advanceTo(t0 + 500ms);
     EXPECT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1], sent[0]) << "the resend is the same are-you-there";
 
-    advanceTo(t0 + 5500ms - ns);
+    advanceTo(t0 + 5500ms - 1ns);
     EXPECT_EQ(sent.size(), 11u) << "the first packet and ten resends";
     EXPECT_TRUE(readyResults.empty());
     advanceTo(t0 + 5500ms);
@@ -124,7 +123,7 @@ TEST_F(StreamTest, IAmHereRestartsTheCountButNotThePhase) {
     sent.clear();
     advanceTo(t0 + 1500ms);
     EXPECT_EQ(sent, std::vector<Bytes>{ours("0600 0100", radioIdBytes)});
-    advanceTo(t0 + 6500ms - ns);
+    advanceTo(t0 + 6500ms - 1ns);
     EXPECT_TRUE(readyResults.empty());
     EXPECT_EQ(sent.size(), 10u);
     advanceTo(t0 + 6500ms);
@@ -293,7 +292,7 @@ TEST_F(StreamTest, PingEveryHalfSecondWithTheTimeSinceConstruction) {
                 out.push_back(d);
         return out;
     };
-    advanceTo(t0 + 1734ms - ns);
+    advanceTo(t0 + 1734ms - 1ns);
     EXPECT_TRUE(pings().empty());
     advanceTo(t0 + 1734ms);
     EXPECT_EQ(pings(), std::vector<Bytes>{concat({hex("15000000 0700 0000"), ourIdBytes,
@@ -313,7 +312,7 @@ TEST_F(StreamTest, LateShellSkipsMissedTicks) {
     EXPECT_EQ(pings, 1u);
     EXPECT_EQ(stream.nextDeadline(), t0 + 2300ms) << "idle keeps its 100 ms phase";
     sent.clear();
-    advanceTo(t0 + 2500ms - ns);
+    advanceTo(t0 + 2500ms - 1ns);
     EXPECT_EQ(stream.pingSeq(), 1);
     advanceTo(t0 + 2500ms);
     EXPECT_EQ(stream.pingSeq(), 2) << "ping keeps its 500 ms phase";
@@ -327,7 +326,7 @@ TEST_F(StreamTest, IdlePacketsOnlyAfterAHundredMillisecondsOfQuiet) {
         return count;
     };
     makeReady(t0);
-    advanceTo(t0 + 100ms - ns);
+    advanceTo(t0 + 100ms - 1ns);
     EXPECT_EQ(idles(), 0);
     advanceTo(t0 + 100ms);
     EXPECT_EQ(sent, std::vector<Bytes>{ours("0000 0100", radioIdBytes)})
@@ -344,16 +343,16 @@ TEST_F(StreamTest, IdlePacketsOnlyAfterAHundredMillisecondsOfQuiet) {
 
     // The last tracked packet at 2150 ms: the tick at 2200 ms sees 50 ms, the one at 2300 ms
     // sees 150 ms of quiet.
-    advanceTo(t0 + 2300ms - ns);
+    advanceTo(t0 + 2300ms - 1ns);
     EXPECT_EQ(idles(), 0);
     advanceTo(t0 + 2300ms);
     EXPECT_EQ(idles(), 1);
 
-    // Exactly 100 ms of quiet counts; 1 ns less does not.
+    // Exactly 100 ms of quiet counts; 1 1ns less does not.
     stream.sendTracked(trackedPacket(0xA0), t0 + 2400ms);
     advanceTo(t0 + 2500ms);
     EXPECT_EQ(idles(), 2);
-    stream.sendTracked(trackedPacket(0xA0), t0 + 2500ms + ns);
+    stream.sendTracked(trackedPacket(0xA0), t0 + 2500ms + 1ns);
     advanceTo(t0 + 2600ms);
     EXPECT_EQ(idles(), 2);
     advanceTo(t0 + 2700ms);

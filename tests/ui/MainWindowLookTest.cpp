@@ -16,18 +16,18 @@
 namespace orvane::testing {
 namespace {
 
-struct LookCase {
+struct WindowLookCase {
     const char *name;
     std::function<void(MainWindowTest &)> reach;
     BannerContent::Kind banner;
 };
 
-void PrintTo(const LookCase &c, std::ostream *out) {
+void PrintTo(const WindowLookCase &c, std::ostream *out) {
     *out << c.name;
 }
 
 class MainWindowLook : public MainWindowTest,
-                       public ::testing::WithParamInterface<std::tuple<LookCase, bool>> {
+                       public ::testing::WithParamInterface<std::tuple<WindowLookCase, bool>> {
 protected:
     MainWindowLook()
         : savedPalette(QApplication::palette()) {
@@ -90,26 +90,28 @@ INSTANTIATE_TEST_SUITE_P(
     MainWindow, MainWindowLook,
     ::testing::Combine(
         ::testing::
-            Values(LookCase{"disconnected", [](MainWindowTest &) {}, BannerContent::Kind::none},
-                   LookCase{"connected", connectedAt, BannerContent::Kind::none},
-                   LookCase{"progress", [](MainWindowTest &t) { t.controller.connect(t.settings); },
-                            BannerContent::Kind::activity},
-                   LookCase{"failed",
-                            [](MainWindowTest &t) {
-                                t.controller.connect(t.settings);
-                                t.link().completeOpen(
-                                    OpenResult::failed(TransportError::openFailed("Device busy")));
-                            },
-                            BannerContent::Kind::failed},
-                   LookCase{
+            Values(WindowLookCase{"disconnected", [](MainWindowTest &) {},
+                                  BannerContent::Kind::none},
+                   WindowLookCase{"connected", connectedAt, BannerContent::Kind::none},
+                   WindowLookCase{"progress",
+                                  [](MainWindowTest &t) { t.controller.connect(t.settings); },
+                                  BannerContent::Kind::activity},
+                   WindowLookCase{"failed",
+                                  [](MainWindowTest &t) {
+                                      t.controller.connect(t.settings);
+                                      t.link().completeOpen(OpenResult::failed(
+                                          TransportError::openFailed("Device busy")));
+                                  },
+                                  BannerContent::Kind::failed},
+                   WindowLookCase{
                        "transmit",
                        [](MainWindowTest &t) {
                            connectedAt(t);
                            t.causeTransmitIssue();
                        },
                        BannerContent::Kind::transmitIssue},
-                   LookCase{"audio", [](MainWindowTest &t) { t.connectWithAudioIssue(); },
-                            BannerContent::Kind::audioIssue}),
+                   WindowLookCase{"audio", [](MainWindowTest &t) { t.connectWithAudioIssue(); },
+                                  BannerContent::Kind::audioIssue}),
         ::testing::Bool()),
     [](const auto &info) {
         return std::string(std::get<0>(info.param).name) +

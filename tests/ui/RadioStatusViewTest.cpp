@@ -3,6 +3,7 @@
 // control sends, the transmit button and meters, the keyboard, and which parts a reply repaints.
 
 #include "ui/RadioStatusView.h"
+#include "PaintCounter.h"
 #include "protocol/BCD.h"
 #include "session/SessionFixture.h"
 #include "support/EventLoop.h"
@@ -478,24 +479,6 @@ TEST_F(RadioStatusViewTest, EachControlIsNamedAndSaysItsValue) {
 
 // ---- Repaints ----------------------------------------------------------------------------
 
-/// Counts the paint events of every widget it watches.
-class PaintCounter : public QObject {
-public:
-    void watch(QWidget *widget) { widget->installEventFilter(this); }
-    int operator[](QObject *widget) const {
-        const auto found = counts.find(widget);
-        return found == counts.end() ? 0 : found->second;
-    }
-    std::map<QObject *, int> counts;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Paint)
-            ++counts[watched];
-        return false;
-    }
-};
-
 struct MeterRepaintCase {
     const char *name;
     bool transmitting;
@@ -526,19 +509,19 @@ TEST_P(MeterRepaints, AMeterReplyRepaintsItsBarAlone) {
     // The first paints of a new window trickle in for a while after it is shown and active:
     // count from the first quiet moment on.
     for (int quiet = 0; quiet < 50; ++quiet) {
-        paints.counts.clear();
+        paints.reset();
         testing::spinFor(200ms);
-        if (paints.counts.empty())
+        if (paints.counts().empty())
             break;
     }
-    ASSERT_TRUE(paints.counts.empty()) << "the panel never stopped repainting";
+    ASSERT_TRUE(paints.counts().empty()) << "the panel never stopped repainting";
     reportLevel(0x15, c.subCommand, 90);
     auto &meter = ((*panel).*c.meter)();
     // The bar slides there, and takes its new text along.
     ASSERT_TRUE(spinUntil([&] { return meter.shownValue() == meter.value(); }));
     QCoreApplication::processEvents();
     EXPECT_GE(paints[&meter], 1);
-    for (const auto &[widget, count] : paints.counts)
+    for (const auto &[widget, count] : paints.counts())
         if (widget != &meter)
             ADD_FAILURE() << widget->metaObject()->className() << " "
                           << qobject_cast<QWidget *>(widget)->accessibleName().toStdString()

@@ -1,6 +1,7 @@
 // The scope area bound to a controller whose radio is scripted: what it hands its views, when
 // they repaint, and the arithmetic behind the display offsets and the snapping.
 
+#include "PaintCounter.h"
 #include "ScopeAreaFixture.h"
 #include "ui/ScopeControls.h"
 #include "ui/ScopeTuning.h"
@@ -131,30 +132,6 @@ TEST_F(ScopeAreaTest, TheViewsKeepTheirNamesForAssistiveTools) {
 }
 
 // ---- Repaints ------------------------------------------------------------------------------
-
-/// Counts the paint events of the views it watches.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(std::initializer_list<QWidget *> views) {
-        for (auto *view : views)
-            view->installEventFilter(this);
-    }
-    int operator[](QWidget *view) const {
-        const auto found = counts_.find(view);
-        return found == counts_.end() ? 0 : found->second;
-    }
-    void reset() { counts_.clear(); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Paint)
-            ++counts_[watched];
-        return false;
-    }
-
-private:
-    std::map<QObject *, int> counts_;
-};
 
 struct RepaintCase {
     const char *name;

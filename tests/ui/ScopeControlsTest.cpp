@@ -113,18 +113,18 @@ protected:
 
 // ---- Mode ----------------------------------------------------------------------------------
 
-struct ModeCase {
+struct ScopeModeCase {
     const char *name;
     Scope scope;
     bool showsCentre;
     bool showsZoom;
 };
 
-void PrintTo(const ModeCase &c, std::ostream *out) {
+void PrintTo(const ScopeModeCase &c, std::ostream *out) {
     *out << c.name;
 }
 
-class ScopeBarMode : public ScopeBar, public ::testing::WithParamInterface<ModeCase> {};
+class ScopeBarMode : public ScopeBar, public ::testing::WithParamInterface<ScopeModeCase> {};
 
 TEST_P(ScopeBarMode, ShowsTheSweepsModeAndZoomOnlyInCentreMode) {
     connectAndOpen();
@@ -136,9 +136,9 @@ TEST_P(ScopeBarMode, ShowsTheSweepsModeAndZoomOnlyInCentreMode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ScopeControls, ScopeBarMode,
-                         ::testing::Values(ModeCase{"NoSpectrum", Scope::none, true, false},
-                                           ModeCase{"Fixed", Scope::fixed, false, false},
-                                           ModeCase{"Centred", Scope::centred, true, true}),
+                         ::testing::Values(ScopeModeCase{"NoSpectrum", Scope::none, true, false},
+                                           ScopeModeCase{"Fixed", Scope::fixed, false, false},
+                                           ScopeModeCase{"Centred", Scope::centred, true, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 struct SegmentCase {
@@ -395,7 +395,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Appearance ----------------------------------------------------------------------------
 
-struct LookCase {
+struct ControlsLookCase {
     const char *name;
     bool darkDesktop;
     qreal pixelRatio;
@@ -404,11 +404,11 @@ struct LookCase {
     bool staysConnected = true;
 };
 
-void PrintTo(const LookCase &c, std::ostream *out) {
+void PrintTo(const ControlsLookCase &c, std::ostream *out) {
     *out << c.name;
 }
 
-class ScopeBarLook : public ScopeBar, public ::testing::WithParamInterface<LookCase> {};
+class ScopeBarLook : public ScopeBar, public ::testing::WithParamInterface<ControlsLookCase> {};
 
 TEST_P(ScopeBarLook, IsDarkOnAnyDesktop) {
     const auto savedPalette = QApplication::palette();
@@ -445,13 +445,14 @@ TEST_P(ScopeBarLook, IsDarkOnAnyDesktop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ScopeControls, ScopeBarLook,
-                         ::testing::Values(LookCase{"light-1x", false, 1.0},
-                                           LookCase{"light-2x", false, 2.0},
-                                           LookCase{"dark-1x", true, 1.0},
-                                           LookCase{"dark-2x", true, 2.0},
-                                           LookCase{"listed-2x", true, 2.0, 25'000},
-                                           LookCase{"fixed-2x", false, 2.0, std::nullopt},
-                                           LookCase{"disconnected-2x", false, 2.0, 25'000, false}),
+                         ::testing::Values(ControlsLookCase{"light-1x", false, 1.0},
+                                           ControlsLookCase{"light-2x", false, 2.0},
+                                           ControlsLookCase{"dark-1x", true, 1.0},
+                                           ControlsLookCase{"dark-2x", true, 2.0},
+                                           ControlsLookCase{"listed-2x", true, 2.0, 25'000},
+                                           ControlsLookCase{"fixed-2x", false, 2.0, std::nullopt},
+                                           ControlsLookCase{"disconnected-2x", false, 2.0, 25'000,
+                                                            false}),
                          [](const auto &info) {
                              auto name = std::string(info.param.name);
                              std::erase(name, '-');

@@ -16,9 +16,9 @@ using test::columnsWhere;
 using test::renderView;
 
 // 1000 x 200 points keeps the expected columns readable: grid lines at every 100.
-constexpr int viewWidth = 1000;
-constexpr int viewHeight = 200;
-const QSize viewSize(viewWidth, viewHeight);
+constexpr int spectrumWidth = 1000;
+constexpr int spectrumHeight = 200;
+const QSize spectrumSize(spectrumWidth, spectrumHeight);
 // Between the top edge and the first horizontal grid line, above any trace at level 0.
 constexpr int quietRow = 20;
 
@@ -34,23 +34,23 @@ SpectrumFrame flatFrame(std::int64_t lower, std::int64_t upper, std::size_t poin
 std::vector<int> gridColumns() {
     std::vector<int> columns;
     for (int k = 1; k <= 9; ++k)
-        columns.push_back(k * viewWidth / 10);
+        columns.push_back(k * spectrumWidth / 10);
     return columns;
 }
 
 TEST(SpectrumView, WithoutFrameDrawsTheGridOnBlackAndSaysSo) {
     SpectrumView view;
-    const QImage image = renderView(view, viewSize);
+    const QImage image = renderView(view, spectrumSize);
 
     EXPECT_EQ(columnsWhere(image, quietRow, test::isFaintGrey), gridColumns());
-    EXPECT_EQ(columnsWhere(image, quietRow, test::isBlack).size(), std::size_t{viewWidth - 9});
-    for (const int row : {viewHeight / 4, viewHeight / 2, 3 * viewHeight / 4}) {
+    EXPECT_EQ(columnsWhere(image, quietRow, test::isBlack).size(), std::size_t{spectrumWidth - 9});
+    for (const int row : {spectrumHeight / 4, spectrumHeight / 2, 3 * spectrumHeight / 4}) {
         EXPECT_TRUE(test::isFaintGrey(image.pixelColor(55, row))) << row;
         EXPECT_TRUE(test::isBlack(image.pixelColor(55, row - 1))) << row;
         EXPECT_TRUE(test::isBlack(image.pixelColor(55, row + 1))) << row;
     }
     // The placeholder text sits in the middle, lighter than the grid.
-    const QImage middle = image.copy(viewWidth / 2 - 120, viewHeight / 2 - 20, 240, 40);
+    const QImage middle = image.copy(spectrumWidth / 2 - 120, spectrumHeight / 2 - 20, 240, 40);
     bool lettered = false;
     for (int y = 0; y < middle.height() && !lettered; ++y)
         for (int x = 0; x < middle.width() && !lettered; ++x)
@@ -61,7 +61,7 @@ TEST(SpectrumView, WithoutFrameDrawsTheGridOnBlackAndSaysSo) {
 // The grid is kept between repaints; a stale one would sit at the old size's tenths.
 TEST(SpectrumView, GridFollowsTheSizeAndPixelRatio) {
     SpectrumView view;
-    renderView(view, viewSize);
+    renderView(view, spectrumSize);
     const QImage smaller = renderView(view, QSize(500, 100));
     EXPECT_EQ(columnsWhere(smaller, 10, test::isFaintGrey),
               (std::vector<int>{50, 100, 150, 200, 250, 300, 350, 400, 450}));
@@ -76,10 +76,10 @@ TEST(SpectrumView, SinglePointFrameDrawsOnlyTheGrid) {
     view.setFrame(flatFrame(14'000'000, 14'100'000, 1, 0.5F));
     view.setTunedFrequency(14'050'000);
     view.setPassband(FrequencyRange{14'040'000, 14'060'000});
-    const QImage image = renderView(view, viewSize);
+    const QImage image = renderView(view, spectrumSize);
 
-    for (int y = 0; y < viewHeight; ++y)
-        for (int x = 0; x < viewWidth; ++x) {
+    for (int y = 0; y < spectrumHeight; ++y)
+        for (int x = 0; x < spectrumWidth; ++x) {
             const QColor c = image.pixelColor(x, y);
             ASSERT_TRUE(test::isBlack(c) || test::isFaintGrey(c)) << x << "," << y;
         }
@@ -90,7 +90,7 @@ TEST(SpectrumView, OutOfRangeFrameIsLabelledInTheTopTrailingCorner) {
     auto frame = flatFrame(14'000'000, 14'100'000);
     frame.isOutOfRange = true;
     view.setFrame(frame);
-    const QImage image = renderView(view, viewSize);
+    const QImage image = renderView(view, spectrumSize);
 
     auto orangeIn = [&](QRect area) {
         for (int y = area.top(); y <= area.bottom(); ++y)
@@ -99,11 +99,11 @@ TEST(SpectrumView, OutOfRangeFrameIsLabelledInTheTopTrailingCorner) {
                     return true;
         return false;
     };
-    EXPECT_TRUE(orangeIn(QRect(viewWidth - 150, 6, 144, 30)));
-    EXPECT_FALSE(orangeIn(QRect(0, 0, viewWidth - 200, viewHeight)));
+    EXPECT_TRUE(orangeIn(QRect(spectrumWidth - 150, 6, 144, 30)));
+    EXPECT_FALSE(orangeIn(QRect(0, 0, spectrumWidth - 200, spectrumHeight)));
     // The padding stays clear.
-    EXPECT_FALSE(orangeIn(QRect(viewWidth - 150, 0, 150, 5)));
-    EXPECT_FALSE(orangeIn(QRect(viewWidth - 5, 0, 5, 40)));
+    EXPECT_FALSE(orangeIn(QRect(spectrumWidth - 150, 0, 150, 5)));
+    EXPECT_FALSE(orangeIn(QRect(spectrumWidth - 5, 0, 5, 40)));
 }
 
 struct MarkerCase {
@@ -125,7 +125,7 @@ TEST_P(SpectrumMarker, RedLineAtTheTunedFrequency) {
     view.setFrame(flatFrame(c.lower, c.upper, c.points));
     view.setDisplayOffset(c.displayOffset);
     view.setTunedFrequency(c.tuned);
-    const QImage image = renderView(view, viewSize);
+    const QImage image = renderView(view, spectrumSize);
     EXPECT_EQ(columnsWhere(image, quietRow, test::isRed), c.markedColumns);
 }
 
@@ -165,7 +165,7 @@ TEST_P(SpectrumPassband, FillsTheVisiblePartAtLeastTwoPointsWide) {
     view.setFrame(flatFrame(14'000'000, 14'100'000));
     view.setDisplayOffset(c.displayOffset);
     view.setPassband(c.passband);
-    const QImage image = renderView(view, viewSize);
+    const QImage image = renderView(view, spectrumSize);
 
     std::vector<int> expected = gridColumns();
     if (c.filledColumns)
@@ -215,7 +215,7 @@ TEST_P(SpectrumTraceShift, TraceMovesLeftByTheOffsetTimesTheWidth) {
     SpectrumView view;
     view.setFrame(frame);
     view.setDisplayOffset(c.displayOffset);
-    const QImage image = renderView(view, viewSize);
+    const QImage image = renderView(view, spectrumSize);
 
     const auto cyan = [](QColor p) { return p.green() > 120 && p.blue() > 120 && p.red() < 60; };
     const auto columns = columnsWhere(image, 10, cyan);
@@ -233,10 +233,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, SpectrumTraceShift,
 TEST(SpectrumView, AreaUnderTheTraceFadesFromCyanToBlue) {
     SpectrumView view;
     view.setFrame(flatFrame(14'000'000, 14'100'000, 101, 0.95F));
-    const QImage image = renderView(view, viewSize);
+    const QImage image = renderView(view, spectrumSize);
 
     const QColor high = image.pixelColor(55, 20);
-    const QColor low = image.pixelColor(55, viewHeight - 5);
+    const QColor low = image.pixelColor(55, spectrumHeight - 5);
     EXPECT_GT(high.green(), 80);
     EXPECT_GT(high.green(), 2 * low.green());
     EXPECT_GT(low.blue(), low.green());
@@ -261,7 +261,7 @@ TEST_P(SpectrumPeaks, YellowPeakTraceOnlyWhenItMatchesThePoints) {
         frame.peaks = std::vector<float>(*c.peakCount, 0.6F);
     SpectrumView view;
     view.setFrame(frame);
-    const QImage image = renderView(view, viewSize);
+    const QImage image = renderView(view, spectrumSize);
 
     // Level 0.6 lies at y = 80.
     bool yellow = false;
@@ -283,7 +283,7 @@ TEST(SpectrumView, TraceIsOnePointThickAtEveryDensity) {
     SpectrumView view;
     view.setFrame(flatFrame(14'000'000, 14'100'000, 101, 0.5F)); // the trace lies at y = 100
     for (const double dpr : {1.0, 2.0}) {
-        const QImage image = renderView(view, viewSize, dpr);
+        const QImage image = renderView(view, spectrumSize, dpr);
         const int x = static_cast<int>(555 * dpr);
         double ink = 0.0; // the trace's green, summed over the rows around it, above the fill
         const int line = static_cast<int>(100 * dpr);
@@ -302,8 +302,8 @@ TEST(SpectrumView, AtDoubleDensityLinesAreWholeDevicePixels) {
     view.setFrame(flatFrame(14'000'000, 14'200'000));
     view.setDisplayOffset(0.25);
     view.setTunedFrequency(14'150'000);
-    const QImage image = renderView(view, viewSize, 2.0);
-    ASSERT_EQ(image.width(), 2 * viewWidth);
+    const QImage image = renderView(view, spectrumSize, 2.0);
+    ASSERT_EQ(image.width(), 2 * spectrumWidth);
 
     const int row = 2 * quietRow;
     EXPECT_EQ(columnsWhere(image, row, test::isRed), (std::vector<int>{1000, 1001}));

@@ -13,7 +13,7 @@
 namespace orvane {
 namespace {
 
-const QSizeF viewSize(400, 120);
+const QSizeF traceViewSize(400, 120);
 const QColor top(0, 255, 255, 140);
 const QColor bottom(0, 0, 255, 38);
 
@@ -29,13 +29,13 @@ std::vector<float> awkwardTrace() {
 }
 
 QImage ground(double dpr) {
-    QImage image((viewSize * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    QImage image((traceViewSize * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
     // Stripes, so that blending over something other than black is compared too.
     image.fill(Qt::black);
     QPainter painter(&image);
     for (int x = 0; x < 400; x += 40)
-        painter.fillRect(QRectF(x, 0, 1, viewSize.height()), QColor(255, 255, 255, 31));
+        painter.fillRect(QRectF(x, 0, 1, traceViewSize.height()), QColor(255, 255, 255, 31));
     return image;
 }
 
@@ -44,8 +44,8 @@ QImage ground(double dpr) {
 QImage painted(const std::vector<float> &values, double shift, double dpr) {
     QImage image = ground(dpr);
     QPainter painter(&image);
-    const double w = viewSize.width();
-    const double h = viewSize.height();
+    const double w = traceViewSize.width();
+    const double h = traceViewSize.height();
     QPolygonF area;
     area.append({0.0, h});
     for (std::size_t i = 0; i < values.size(); ++i)
@@ -55,7 +55,7 @@ QImage painted(const std::vector<float> &values, double shift, double dpr) {
     QLinearGradient gradient(0.0, 0.0, 0.0, h);
     gradient.setColorAt(0.0, top);
     gradient.setColorAt(1.0, bottom);
-    painter.setClipRect(QRectF(QPointF(), viewSize));
+    painter.setClipRect(QRectF(QPointF(), traceViewSize));
     painter.translate(-shift, 0.0);
     painter.setPen(Qt::NoPen);
     painter.setBrush(gradient);
@@ -79,7 +79,7 @@ TEST_P(TraceFill, MatchesQPaintersPolygonFillWithTheGradient) {
     const FillCase &c = GetParam();
     const std::vector<float> values = awkwardTrace();
     QImage filled = ground(c.dpr);
-    scope::fillUnderTrace(filled, viewSize, values, c.shift, top, bottom);
+    scope::fillUnderTrace(filled, traceViewSize, values, c.shift, top, bottom);
     const QImage expected = painted(values, c.shift, c.dpr);
 
     int differing = 0;
@@ -111,9 +111,9 @@ TEST(TraceStroke, LeavesItsScratchSpaceClearAndDrawsNothingOutsideTheImage) {
     std::vector<std::uint8_t> coverage;
     const std::vector<float> values = awkwardTrace();
     // Moved entirely out of the view: nothing is drawn.
-    scope::strokeTrace(image, viewSize, values, 500.0, 1.0, Qt::cyan, coverage);
+    scope::strokeTrace(image, traceViewSize, values, 500.0, 1.0, Qt::cyan, coverage);
     EXPECT_EQ(image, before);
-    scope::strokeTrace(image, viewSize, values, 37.5, 1.0, Qt::cyan, coverage);
+    scope::strokeTrace(image, traceViewSize, values, 37.5, 1.0, Qt::cyan, coverage);
     EXPECT_NE(image, before);
     for (const std::uint8_t cell : coverage)
         ASSERT_EQ(cell, 0);

@@ -19,9 +19,9 @@ namespace {
 
 using test::renderView;
 
-constexpr int viewWidth = 1000;
-constexpr int viewHeight = 150;
-const QSize viewSize(viewWidth, viewHeight);
+constexpr int waterfallWidth = 1000;
+constexpr int waterfallHeight = 150;
+const QSize waterfallSize(waterfallWidth, waterfallHeight);
 
 bool isWhite(QColor c) {
     return c.red() > 240 && c.green() > 240 && c.blue() > 240;
@@ -52,26 +52,26 @@ QImage markedImage() {
 TEST(WaterfallView, WithoutImageIsPlainBlack) {
     WaterfallView view;
     view.setDisplayOffset(0.3);
-    const QImage image = renderView(view, viewSize);
-    for (int y = 0; y < viewHeight; ++y)
-        for (int x = 0; x < viewWidth; ++x)
+    const QImage image = renderView(view, waterfallSize);
+    for (int y = 0; y < waterfallHeight; ++y)
+        for (int x = 0; x < waterfallWidth; ++x)
             ASSERT_TRUE(test::isBlack(image.pixelColor(x, y))) << x << "," << y;
 }
 
 TEST(WaterfallView, ImageIsStretchedOverTheWholeViewNewestRowOnTop) {
     WaterfallView view;
     view.setImage(markedImage());
-    const QImage image = renderView(view, viewSize);
+    const QImage image = renderView(view, waterfallSize);
 
     // Each image column is 100 points wide and each image row half a point high.
     EXPECT_TRUE(test::isRed(image.pixelColor(50, 0)));
     EXPECT_TRUE(test::isRed(image.pixelColor(950, 0)));
-    for (const int y : {3, viewHeight / 2, viewHeight - 1}) {
+    for (const int y : {3, waterfallHeight / 2, waterfallHeight - 1}) {
         EXPECT_TRUE(isWhite(image.pixelColor(550, y))) << y;
         EXPECT_TRUE(isImageGround(image.pixelColor(450, y))) << y;
         EXPECT_TRUE(isImageGround(image.pixelColor(650, y))) << y;
         EXPECT_TRUE(isImageGround(image.pixelColor(0, y))) << y;
-        EXPECT_TRUE(isImageGround(image.pixelColor(viewWidth - 1, y))) << y;
+        EXPECT_TRUE(isImageGround(image.pixelColor(waterfallWidth - 1, y))) << y;
     }
 }
 
@@ -92,9 +92,9 @@ TEST_P(WaterfallShift, ImageMovesLeftByTheOffsetTimesTheWidth) {
     WaterfallView view;
     view.setImage(markedImage());
     view.setDisplayOffset(c.displayOffset);
-    const QImage image = renderView(view, viewSize, c.dpr);
+    const QImage image = renderView(view, waterfallSize, c.dpr);
 
-    const int y = static_cast<int>(viewHeight / 2 * c.dpr);
+    const int y = static_cast<int>(waterfallHeight / 2 * c.dpr);
     for (const int x : c.whiteColumns)
         EXPECT_TRUE(isWhite(image.pixelColor(static_cast<int>(x * c.dpr), y))) << x;
     for (const int x : c.groundColumns)
@@ -124,11 +124,11 @@ TEST(WaterfallView, DrawsTheWaterfallsOwnImage) {
     waterfall.append(points, 14'000'000, 14'100'000);
     WaterfallView view;
     view.setImage(waterfall.image());
-    const QImage image = renderView(view, viewSize);
+    const QImage image = renderView(view, waterfallSize);
 
     EXPECT_TRUE(isReddish(image.pixelColor(200, 0)));
     EXPECT_TRUE(test::isBlack(image.pixelColor(800, 0)));
-    EXPECT_TRUE(test::isBlack(image.pixelColor(200, viewHeight / 2)));
+    EXPECT_TRUE(test::isBlack(image.pixelColor(200, waterfallHeight / 2)));
 }
 
 /// A waterfall of 10 bins over 9 kHz (1 kHz per bin) whose ring has wrapped more than once.
@@ -160,7 +160,7 @@ TEST_P(WaterfallRowAge, ASweepIsDrawnAsFarDownAsItIsOld) {
     fillDark(waterfall, c.sweepsAfter);
     WaterfallView view;
     view.setSource(&waterfall);
-    const QImage image = renderView(view, viewSize, c.dpr);
+    const QImage image = renderView(view, waterfallSize, c.dpr);
 
     // 300 image rows over 150 points: image row r lies at y = (r + 0.5) / 2 points. The pixel
     // there shows it; those more than a pixel and a half away show older or newer rows.
@@ -194,8 +194,8 @@ TEST(WaterfallView, ASweepThatLeftTheHistoryIsGone) {
     fillDark(waterfall, 300);
     WaterfallView view;
     view.setSource(&waterfall);
-    const QImage image = renderView(view, viewSize);
-    for (int y = 0; y < viewHeight; ++y)
+    const QImage image = renderView(view, waterfallSize);
+    for (int y = 0; y < waterfallHeight; ++y)
         ASSERT_TRUE(test::isBlack(image.pixelColor(200, y))) << y;
 }
 
@@ -245,7 +245,7 @@ TEST(WaterfallView, KeepsDrawingWhatAFreshViewDrawsThroughSweepsShiftsAndRestart
     for (const double dpr : {1.0, 2.0}) {
         Waterfall waterfall;
         WaterfallView followed;
-        followed.resize(viewSize);
+        followed.resize(waterfallSize);
         followed.setSource(&waterfall);
         for (const Step &step : steps) {
             step.apply(waterfall, followed);
@@ -289,7 +289,7 @@ TEST(WaterfallView, RepaintsOnEachSweepOfItsSourceAndStopsFollowingWhenToldOrGon
     waterfall = nullptr;
     QApplication::processEvents();
     EXPECT_EQ(view.source(), nullptr);
-    const QImage image = renderView(view, viewSize);
+    const QImage image = renderView(view, waterfallSize);
     EXPECT_TRUE(test::isBlack(image.pixelColor(10, 10))) << "a destroyed source shows black";
 }
 
