@@ -111,9 +111,9 @@ void strokeTrace(QImage &target, QSizeF size, std::span<const float> values, dou
             if (!(top < bottom))
                 continue;
             const auto x = static_cast<std::size_t>(column);
-            // In single precision and without branches, so that the loop runs as vector code
-            // (this file is built without errno for the square root); a pixel out of reach
-            // gets coverage 0, which the maximum leaves as it was.
+            // In single precision; a pixel out of reach gets coverage 0, which the maximum
+            // leaves as it was. (Built as vector code, with the square root freed of errno,
+            // this loop measured no faster in the window: its columns are a few dozen rows.)
             const auto across = static_cast<float>(centre - a.x);
             const auto stepX = static_cast<float>(dx);
             const auto stepY = static_cast<float>(dy);
