@@ -46,6 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandReply::data(0x04, {0x22, 0x01}),
                       "04 read mode -> mode 22 filter 1"},
         DescribedCase{"SelectVfoB", 0x07, {0x01}, fb, "07 01 select VFO B -> FB"},
+        DescribedCase{"SelectVfoMode", 0x07, {}, fb, "07 select VFO mode -> FB"},
         DescribedCase{"SubOnASingleReceiver", 0x07, {0xD1}, fa, "07 D1 select sub receiver -> FA"},
         DescribedCase{"UnselectedVfoFrequency",
                       0x25,

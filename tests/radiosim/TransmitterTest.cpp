@@ -107,6 +107,15 @@ TEST(Transmitter, CwKeyedFromCIVIsKeyUpWhateverTheAudio) {
     EXPECT_TRUE(bench.radio.state().isTransmitting);
 }
 
+TEST(Transmitter, WithSplitOnItTransmitsInTheOtherVfosMode) {
+    RadioBench bench;
+    ASSERT_EQ(bench.ask(0x14, {0x0A, 0x01, 0x28}), ok);
+    ASSERT_EQ(bench.ask(0x0F, {0x01}), ok);
+    ASSERT_EQ(bench.ask(0x26, {0x01, code(OperatingMode::fm), 0x00, 0x01}), ok);
+    ASSERT_EQ(bench.ask(0x1C, {0x00, 0x01}), ok);
+    EXPECT_NEAR(meter(bench, 0x11), 143, 2) << "FM's carrier without any audio, not USB's none";
+}
+
 TEST(Transmitter, AlcRisesWithAudioPeaks) {
     RadioBench bench;
     ASSERT_EQ(bench.ask(0x1C, {0x00, 0x01}), ok);

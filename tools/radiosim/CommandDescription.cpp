@@ -46,6 +46,7 @@ const std::vector<Command> &commands() {
         {0x07, {0xB0}, "exchange VFOs", Value::none},
         {0x07, {0xD0}, "select main receiver", Value::none},
         {0x07, {0xD1}, "select sub receiver", Value::none},
+        {0x07, {}, "select VFO mode", Value::none},
         {0x0F, {}, "split", Value::onOff},
         {0x11, {}, "attenuator", Value::decibels},
         {0x14, {0x01}, "AF gain", Value::level},

@@ -118,6 +118,8 @@ CommandReply extended(RadioSettings &settings, ByteView payload) {
 
 // 07: which VFO, and on the IC-7760 which receiver, the other commands act on.
 CommandReply selection(RadioSettings &settings, ByteView payload) {
+    if (payload.empty()) // VFO mode: the radio has no memory mode to leave
+        return CommandReply::ok();
     if (payload.size() != 1)
         return CommandReply::ng();
     switch (payload[0]) {

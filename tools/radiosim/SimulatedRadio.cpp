@@ -77,7 +77,10 @@ struct SimulatedRadio::Impl {
                 level = 10.0 * std::log10(std::pow(10.0, level / 10.0) +
                                           std::pow(10.0, *strongest / 10.0));
         }
-        const auto meters = transmitter.meters(state, now);
+        // With split on the transmitter works in the other VFO's mode.
+        auto transmitting = state;
+        transmitting.modeCode = settings.transmitVfo().modeCode;
+        const auto meters = transmitter.meters(transmitting, now);
         settings.setMeters(sMeterReading(level + frontEndGainDb()), meters.power, meters.swr,
                            meters.alc);
         counters.transmitSeconds = transmitter.transmitSeconds(now);
