@@ -29,6 +29,7 @@ TEST(CommandLine, EachOptionSetsItsOwnField) {
         {{"--answer-every", "4"}, [](auto &o) { return o.radio.answerEveryNth == 4; }},
         {{"--scope-stops-after", "2.5"},
          [](auto &o) { return o.radio.scopeStopsAfterSeconds == 2.5; }},
+        {{"--verbose"}, [](auto &o) { return o.verbose; }},
         {{"--no-serial"}, [](auto &o) { return !o.serial && o.lan; }},
         {{"--link", "/tmp/r"}, [](auto &o) { return o.serialLine.linkPath == "/tmp/r"; }},
         {{"--no-echo"}, [](auto &o) { return !o.serialLine.echo; }},

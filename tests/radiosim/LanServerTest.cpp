@@ -490,5 +490,34 @@ TEST_F(LanServerTest, RadioDisconnectsTheClientAfterTheConfiguredTime) {
     EXPECT_TRUE(loginAccepted(next));
 }
 
+// What a ham watching the simulator sees of a client's session, step by step.
+TEST_F(LanServerTest, EachLoginTokenStepAndDisconnectIsNoted) {
+    Client wrong(40100);
+    login(wrong, "operator", "guess");
+    Client client;
+    negotiate(client);
+    sendControl(client, tokenPacket(client.controlStream, requestType::tokenRenewal, client.token));
+    Client other(40200);
+    login(other);
+    runUntil(now + options.hold);
+
+    ASSERT_EQ(radio.sessionNotes.size(), 6u);
+    EXPECT_EQ(radio.sessionNotes[0], "LAN login refused: wrong user name or password");
+    EXPECT_EQ(radio.sessionNotes[1].rfind("LAN login accepted: token ", 0), 0u);
+    EXPECT_EQ(radio.sessionNotes[1].size(), std::string("LAN login accepted: token ").size() + 8);
+    EXPECT_EQ(radio.sessionNotes[2], "LAN token acknowledged");
+    EXPECT_EQ(radio.sessionNotes[3], "LAN token renewed");
+    EXPECT_EQ(radio.sessionNotes[4], "LAN login refused: the radio is in use");
+    EXPECT_EQ(radio.sessionNotes[5], "LAN disconnect: the client fell silent");
+
+    radio.sessionNotes.clear();
+    Client leaving(40300);
+    negotiate(leaving);
+    sendControl(leaving,
+                tokenPacket(leaving.controlStream, requestType::tokenRemoval, leaving.token));
+    ASSERT_FALSE(radio.sessionNotes.empty());
+    EXPECT_EQ(radio.sessionNotes.back(), "LAN token removed: the client said goodbye");
+}
+
 } // namespace
 } // namespace orvane::sim

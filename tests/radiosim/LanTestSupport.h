@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -133,6 +134,7 @@ public:
     void acceptTransmitAudio(std::span<const std::int16_t> samples) override {
         transmit.insert(transmit.end(), samples.begin(), samples.end());
     }
+    void noteSession(const std::string &line) override { sessionNotes.push_back(line); }
 
     std::function<void(Bytes)> sink;
     int attaches = 0;
@@ -140,6 +142,7 @@ public:
     bool answersAtOnce = false;
     std::vector<Bytes> civ;
     std::vector<std::int16_t> transmit;
+    std::vector<std::string> sessionNotes;
     std::int16_t nextSample = 0;
 };
 

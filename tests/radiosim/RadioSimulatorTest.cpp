@@ -240,11 +240,11 @@ TEST(RadioSimulator, EventsReachTheListenerAsTheyHappen) {
     });
     ASSERT_FALSE(simulator.start());
     PtyClient client(simulator.serialPath());
-    client.send(encodeFrame(radio, 0x06, Bytes{0x03, 0x01})); // CW
+    client.send(encodeFrame(radio, 0x06, Bytes{0x04, 0x01})); // RTTY
     client.send(encodeFrame(radio, 0x1C, Bytes{0x00, 0x01}));
     std::unique_lock lock(mutex);
     ASSERT_TRUE(changed.wait_for(lock, 3s, [&] { return !heard.empty(); }));
-    EXPECT_EQ(heard[0], "Transmit refused: CW is not a voice mode");
+    EXPECT_EQ(heard[0], "Transmit refused: RTTY is not keyed from CI-V");
     lock.unlock();
     EXPECT_EQ(simulator.snapshot().eventLog, heard);
 }

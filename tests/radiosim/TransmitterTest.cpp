@@ -18,12 +18,14 @@ struct KeyCase {
 
 class Keying : public ::testing::TestWithParam<KeyCase> {};
 
-TEST_P(Keying, OnlyInAVoiceModeInsideAnAmateurBand) {
+// A keying the radio carries out is answered FB and shows in the transmit state; one it does
+// not is answered FA, leaves it in receive and is told in the event log.
+TEST_P(Keying, OnlyInAModeItKeysInInsideTheModelsTransmitBands) {
     const auto &c = GetParam();
     RadioBench bench(with([&](RadioOptions &o) { o.model = c.model; }));
     ASSERT_EQ(bench.ask(0x05, bcdLittleEndian(c.frequency, 5)), ok);
     ASSERT_EQ(bench.ask(0x06, {code(c.mode), 0x01}), ok);
-    EXPECT_EQ(bench.ask(0x1C, {0x00, 0x01}), ok) << "accepted as a command either way";
+    EXPECT_EQ(bench.ask(0x1C, {0x00, 0x01}), c.keys ? ok : ng);
     EXPECT_EQ(bench.ask(0x1C, {0x00}), (Bytes{0x1C, 0x00, static_cast<std::uint8_t>(c.keys)}));
     EXPECT_EQ(bench.radio.state().isTransmitting, c.keys);
     EXPECT_EQ(bench.radio.eventLog().size(), c.keys ? 0u : 1u);
@@ -40,11 +42,18 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{RadioModel::ic705, OperatingMode::lsb, 7'300'000, true},
                       KeyCase{RadioModel::ic7300, OperatingMode::am, 28'000'000, true},
                       KeyCase{RadioModel::ic705, OperatingMode::fm, 145'500'000, true},
-                      KeyCase{RadioModel::ic705, OperatingMode::cw, 14'050'000, false},
+                      KeyCase{RadioModel::ic705, OperatingMode::fm, 445'000'000, true},
+                      KeyCase{RadioModel::ic705, OperatingMode::cw, 14'050'000, true},
+                      KeyCase{RadioModel::ic7760, OperatingMode::cwR, 50'100'000, true},
+                      KeyCase{RadioModel::ic7300mk2, OperatingMode::usb, 5'357'000, true},
                       KeyCase{RadioModel::ic705, OperatingMode::rtty, 14'080'000, false},
+                      KeyCase{RadioModel::ic705, OperatingMode::dv, 145'500'000, false},
                       KeyCase{RadioModel::ic705, OperatingMode::usb, 14'350'001, false},
                       KeyCase{RadioModel::ic7760, OperatingMode::lsb, 6'999'999, false},
-                      KeyCase{RadioModel::ic705, OperatingMode::fm, 100'000'000, false}));
+                      KeyCase{RadioModel::ic705, OperatingMode::fm, 100'000'000, false},
+                      KeyCase{RadioModel::ic705, OperatingMode::usb, 70'200'000, false},
+                      KeyCase{RadioModel::ic7300, OperatingMode::usb, 70'200'000, false},
+                      KeyCase{RadioModel::ic7300, OperatingMode::cw, 136'000, false}));
 
 std::int64_t meter(RadioBench &bench, std::uint8_t sub) {
     const auto reply = bench.ask(0x15, {sub});
@@ -86,6 +95,25 @@ TEST(Transmitter, PowerFollowsTheSettingAndTheAudio) {
 
     ASSERT_EQ(bench.ask(0x06, {code(OperatingMode::fm), 0x01}), ok);
     EXPECT_NEAR(meter(bench, 0x11), 143, 2) << "FM keeps its carrier";
+}
+
+TEST(Transmitter, CwKeyedFromCIVIsKeyUpWhateverTheAudio) {
+    RadioBench bench;
+    ASSERT_EQ(bench.ask(0x14, {0x0A, 0x02, 0x55}), ok);
+    ASSERT_EQ(bench.ask(0x06, {code(OperatingMode::cw), 0x01}), ok);
+    ASSERT_EQ(bench.ask(0x1C, {0x00, 0x01}), ok);
+    talk(bench, 0.5, 200ms);
+    EXPECT_EQ(meter(bench, 0x11), 0);
+    EXPECT_TRUE(bench.radio.state().isTransmitting);
+}
+
+TEST(Transmitter, WithSplitOnItTransmitsInTheOtherVfosMode) {
+    RadioBench bench;
+    ASSERT_EQ(bench.ask(0x14, {0x0A, 0x01, 0x28}), ok);
+    ASSERT_EQ(bench.ask(0x0F, {0x01}), ok);
+    ASSERT_EQ(bench.ask(0x26, {0x01, code(OperatingMode::fm), 0x00, 0x01}), ok);
+    ASSERT_EQ(bench.ask(0x1C, {0x00, 0x01}), ok);
+    EXPECT_NEAR(meter(bench, 0x11), 143, 2) << "FM's carrier without any audio, not USB's none";
 }
 
 TEST(Transmitter, AlcRisesWithAudioPeaks) {

@@ -111,6 +111,13 @@ std::vector<Option> allOptions() {
         {"scope-stops-after", "seconds",
          "Fault: the scope stops sending for good after so many seconds (default 0: never).",
          seconds("scope-stops-after", [](O &o, double v) { o.radio.scopeStopsAfterSeconds = v; })},
+        {"verbose", "",
+         "Print each CI-V command the radio gets and its answer, decoded, and each LAN login, "
+         "token and disconnect, one timestamped line each.",
+         [](O &o, const QString &) {
+             o.verbose = true;
+             return QString();
+         }},
         {"no-serial", "", "Do not offer the radio on a pseudo-terminal.",
          [](O &o, const QString &) {
              o.serial = false;

@@ -26,4 +26,9 @@ void LanEndpoint::acceptTransmitAudio(std::span<const std::int16_t> samples) {
     driver_.radio().acceptTransmitAudio(samples);
 }
 
+void LanEndpoint::noteSession(const std::string &line) {
+    if (onSession_)
+        onSession_(line);
+}
+
 } // namespace orvane::sim

@@ -116,6 +116,83 @@ CommandReply extended(RadioSettings &settings, ByteView payload) {
     return CommandReply::ng();
 }
 
+// 07: which VFO, and on the IC-7760 which receiver, the other commands act on.
+CommandReply selection(RadioSettings &settings, ByteView payload) {
+    if (payload.empty()) // VFO mode: the radio has no memory mode to leave
+        return CommandReply::ok();
+    if (payload.size() != 1)
+        return CommandReply::ng();
+    switch (payload[0]) {
+    case 0x00:
+    case 0x01:
+        settings.selectVfo(payload[0]);
+        return CommandReply::ok();
+    case 0xA0:
+        settings.equalizeVfos();
+        return CommandReply::ok();
+    case 0xB0:
+        settings.exchangeVfos();
+        return CommandReply::ok();
+    case 0xD0:
+    case 0xD1:
+        return CommandReply::okIf(settings.selectReceiver(payload[0] - 0xD0));
+    default:
+        return CommandReply::ng();
+    }
+}
+
+// 25: the selected (00) or unselected (01) VFO's frequency.
+CommandReply vfoFrequency(RadioSettings &settings, ByteView payload) {
+    if (payload.empty() || payload[0] > 0x01)
+        return CommandReply::ng();
+    const bool unselected = payload[0] == 0x01;
+    const auto value = payload.subspan(1);
+    if (value.empty()) {
+        const auto digits = bcdLittleEndian(settings.vfo(unselected).frequency, 5);
+        Bytes reply(digits.size() + 1);
+        reply[0] = payload[0];
+        std::copy(digits.begin(), digits.end(), reply.begin() + 1);
+        return CommandReply::data(0x25, reply);
+    }
+    if (value.size() != 5 || !isBCD(value))
+        return CommandReply::ng();
+    const auto frequency = decodeBCDLittleEndian(value);
+    if (!unselected)
+        return CommandReply::okIf(settings.setFrequency(frequency));
+    return CommandReply::okIf(
+        settings.onUnselectedVfo([&](RadioSettings &s) { return s.setFrequency(frequency); }));
+}
+
+// 26: the selected (00) or unselected (01) VFO's mode, data mode and filter. A set may stop
+// after the mode or after the data mode; what it leaves out stays as it was.
+CommandReply vfoMode(RadioSettings &settings, ByteView payload) {
+    if (payload.empty() || payload[0] > 0x01)
+        return CommandReply::ng();
+    const bool unselected = payload[0] == 0x01;
+    const auto value = payload.subspan(1);
+    if (value.empty()) {
+        const auto vfo = settings.vfo(unselected);
+        return CommandReply::data(
+            0x26, {payload[0], vfo.modeCode, byteOf(vfo.dataMode), byteOf(vfo.filter)});
+    }
+    if (value.size() > 3)
+        return CommandReply::ng();
+    const auto change = [&](RadioSettings &s) {
+        std::optional<std::int64_t> filter;
+        if (value.size() == 3)
+            filter = value[2];
+        if (!s.setMode(value[0], filter))
+            return false;
+        return value.size() < 2 || s.setDataMode(value[1], std::nullopt);
+    };
+    // All or nothing: a data mode the new mode cannot take undoes the mode too.
+    const RadioSettings before = settings;
+    const bool accepted = unselected ? settings.onUnselectedVfo(change) : change(settings);
+    if (!accepted)
+        settings = before;
+    return CommandReply::okIf(accepted);
+}
+
 CommandReply transmit(RadioParts &radio, ByteView payload, MonotonicTime now) {
     if (payload.empty() || payload[0] != 0x00 || payload.size() > 2)
         return CommandReply::ng();
@@ -129,9 +206,11 @@ CommandReply transmit(RadioParts &radio, ByteView payload, MonotonicTime now) {
         settings.setTransmitting(false);
         return CommandReply::ok();
     }
-    if (const auto refusal = SimulatedTransmitter::refusal(settings.state())) {
+    const auto vfo = settings.transmitVfo();
+    if (const auto refusal =
+            SimulatedTransmitter::refusal(settings.model(), vfo.frequency, vfo.modeCode)) {
         radio.events.push_back(*refusal);
-        return CommandReply::ok();
+        return CommandReply::ng();
     }
     radio.transmitter.key(now);
     settings.setTransmitting(true);
@@ -153,6 +232,8 @@ CommandReply answer(RadioParts &radio, Link link, const CIVFrame &frame, Monoton
         return frequency(settings, payload);
     case 0x06:
         return mode(settings, payload);
+    case 0x07:
+        return selection(settings, payload);
     case 0x0F:
         if (payload.empty())
             return CommandReply::data(0x0F, {byteOf(*state.split)});
@@ -180,6 +261,10 @@ CommandReply answer(RadioParts &radio, Link link, const CIVFrame &frame, Monoton
         return extended(settings, payload);
     case 0x1C:
         return transmit(radio, payload, now);
+    case 0x25:
+        return vfoFrequency(settings, payload);
+    case 0x26:
+        return vfoMode(settings, payload);
     case 0x27:
         return radio.scope.command(link, frame.from, payload, *state.frequency, now);
     default:

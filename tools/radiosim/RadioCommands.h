@@ -28,15 +28,18 @@ struct RadioParts {
 /// The radio's answer to one CI-V frame addressed to it, having carried out what it asks.
 ///
 /// A command without its value reads (0x03, 0x04, 0x0F, 0x11, 0x14 xx, 0x15 xx, 0x16 xx, 0x19 00,
-/// 0x1A 03/06, 0x1C 00, 0x27 10/11/14 00/15 00) and is answered with the value; with a value it
-/// sets (0x05, 0x06, 0x0F, 0x11, 0x14, 0x16, 0x1A 03/06, 0x1C 00, 0x27) and is answered FB, or
-/// FA with nothing changed when the value is out of range, malformed, or not offered by the
-/// model. Unknown commands and sub-commands are answered FA. Meters must be current in
-/// `settings` before the call.
+/// 0x1A 03/06, 0x1C 00, 0x25 00/01, 0x26 00/01, 0x27 10/11/14 00/15 00) and is answered with the
+/// value; with a value it sets (0x05, 0x06, 0x0F, 0x11, 0x14, 0x16, 0x1A 03/06, 0x1C 00,
+/// 0x25 00/01, 0x26 00/01, 0x27) and is answered FB, or FA with nothing changed when the value
+/// is out of range (a frequency outside the model's receive coverage among them), malformed,
+/// or not offered by the model. 0x07 alone selects the VFO mode (always on), 0x07 selects VFO A or
+/// B (00, 01), copies the selected VFO to the other (A0), exchanges them (B0) and on the IC-7760
+/// selects the main or sub receiver (D0, D1). Unknown commands and sub-commands are answered FA.
+/// Meters must be current in `settings` before the call.
 ///
-/// Keying (1C 00 01) in a mode or at a frequency where the radio may not transmit is answered
-/// FB, as the command itself was well formed, but the radio stays in receive and the refusal
-/// goes to `events`; the controller learns it from the transmit-state poll.
+/// Keying (1C 00 01) is carried out in SSB, AM, FM and CW (key up: no output until keyed)
+/// inside the model's transmit bands, on the transmit VFO. Anywhere else the radio stays in
+/// receive, answers FA and the refusal goes to `events`.
 CommandReply answer(RadioParts &radio, Link link, const CIVFrame &frame, MonotonicTime now);
 
 } // namespace orvane::sim

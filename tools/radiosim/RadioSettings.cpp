@@ -1,6 +1,9 @@
 #include "RadioSettings.h"
 
+#include "RadioCoverage.h"
+
 #include <algorithm>
+#include <utility>
 
 namespace orvane::sim {
 
@@ -44,7 +47,7 @@ RadioSettings::RadioSettings(RadioModel model, std::int64_t frequency)
     : model_(model) {
     for (const auto mode : allOperatingModes)
         widths_[modeSlot(mode)] = factoryWidths(mode);
-    state_.frequency = std::clamp(frequency, minimumFrequency, maximumFrequency(model));
+    state_.frequency = nearestReceivable(model, frequency);
     state_.modeCode =
         code(*state_.frequency >= 10'000'000 ? OperatingMode::usb : OperatingMode::lsb);
     state_.filter = 1;
@@ -59,6 +62,9 @@ RadioSettings::RadioSettings(RadioModel model, std::int64_t frequency)
     state_.isTransmitting = false;
     setMeters(0, 0, 0, 0);
     recallWidth();
+    storeVfo();
+    for (auto &receiver : receivers_)
+        receiver.vfos = {receivers_[0].vfos[0], receivers_[0].vfos[0]};
 }
 
 OperatingMode RadioSettings::mode() const {
@@ -67,7 +73,7 @@ OperatingMode RadioSettings::mode() const {
 }
 
 bool RadioSettings::setFrequency(std::int64_t frequency) {
-    if (frequency < minimumFrequency || frequency > maximumFrequency(model_))
+    if (!receives(model_, frequency))
         return false;
     state_.frequency = frequency;
     return true;
@@ -122,6 +128,9 @@ bool RadioSettings::setLevel(std::uint8_t subCommand, std::int64_t value) {
     case 0x02:
         state_.rfGain = value;
         return true;
+    case 0x03:
+        receivers_[receiver_].squelch = value;
+        return true;
     case 0x0A:
         state_.powerLevel = value;
         return true;
@@ -136,6 +145,8 @@ std::optional<std::int64_t> RadioSettings::level(std::uint8_t subCommand) const 
         return state_.afGain;
     case 0x02:
         return state_.rfGain;
+    case 0x03:
+        return receivers_[receiver_].squelch;
     case 0x0A:
         return state_.powerLevel;
     default:
@@ -171,6 +182,65 @@ void RadioSettings::setMeters(std::int64_t sMeter, std::int64_t power, std::int6
     state_.powerMeter = power;
     state_.swrMeter = swr;
     state_.alcMeter = alc;
+}
+
+void RadioSettings::selectVfo(std::size_t vfo) {
+    storeVfo();
+    receivers_[receiver_].selected = vfo == 0 ? 0 : 1;
+    loadVfo();
+}
+
+void RadioSettings::equalizeVfos() {
+    storeVfo();
+    auto &receiver = receivers_[receiver_];
+    receiver.vfos[1 - receiver.selected] = receiver.vfos[receiver.selected];
+}
+
+void RadioSettings::exchangeVfos() {
+    swapVfos();
+}
+
+bool RadioSettings::selectReceiver(std::size_t receiver) {
+    // A radio with one receiver has no main/sub selection to make.
+    if (receiverCount() < 2 || receiver >= receiverCount())
+        return false;
+    storeVfo();
+    receiver_ = receiver;
+    loadVfo();
+    return true;
+}
+
+std::size_t RadioSettings::receiverCount() const {
+    return model_ == RadioModel::ic7760 ? 2 : 1;
+}
+
+RadioSettings::Vfo RadioSettings::vfo(bool unselected) const {
+    const auto &receiver = receivers_[receiver_];
+    if (unselected)
+        return receiver.vfos[1 - receiver.selected];
+    return {*state_.frequency, *state_.modeCode, *state_.filter, *state_.dataMode};
+}
+
+void RadioSettings::storeVfo() {
+    auto &receiver = receivers_[receiver_];
+    receiver.vfos[receiver.selected] = vfo(false);
+}
+
+void RadioSettings::loadVfo() {
+    const auto &receiver = receivers_[receiver_];
+    const auto &vfo = receiver.vfos[receiver.selected];
+    state_.frequency = vfo.frequency;
+    state_.modeCode = vfo.modeCode;
+    state_.filter = vfo.filter;
+    state_.dataMode = vfo.dataMode;
+    recallWidth();
+}
+
+void RadioSettings::swapVfos() {
+    storeVfo();
+    auto &vfos = receivers_[receiver_].vfos;
+    std::swap(vfos[0], vfos[1]);
+    loadVfo();
 }
 
 void RadioSettings::recallWidth() {

@@ -16,16 +16,31 @@ namespace orvane::sim {
 /// The filter width is remembered per mode and IF filter, as the radios do, so switching the
 /// mode or the filter brings back that combination's width. Modes without an adjustable width
 /// (FM, WFM, DV) leave `filterWidthIndex` unknown: the radio refuses to read or set it there.
+///
+/// Each receiver has two VFOs, A and B, each with its own frequency, mode, filter and data
+/// mode; the IC-7760 has two receivers (main and sub), the others one. `state()` shows the
+/// selected VFO of the selected receiver, and every setter below works on it. With split on,
+/// the radio transmits on the other VFO of the selected receiver.
 class RadioSettings {
 public:
-    /// Tuned to `frequency` (held to the model's range) in USB from 10 MHz up and LSB below.
+    /// What one VFO holds.
+    struct Vfo {
+        std::int64_t frequency = 0;
+        std::uint8_t modeCode = 0;
+        std::int64_t filter = 1;
+        std::int64_t dataMode = 0;
+        bool operator==(const Vfo &) const = default;
+    };
+
+    /// Tuned to `frequency` (held to the model's receive coverage) in USB from 10 MHz up and LSB
+    /// below, on both VFOs of every receiver.
     RadioSettings(RadioModel model, std::int64_t frequency);
 
     RadioModel model() const { return model_; }
     const RadioState &state() const { return state_; }
     OperatingMode mode() const;
 
-    /// Hz, from 30 kHz to the model's highest frequency.
+    /// Hz, inside the model's receive coverage.
     bool setFrequency(std::int64_t frequency);
     /// A mode the model offers, and optionally the IF filter 1...3 (kept when absent). Modes that
     /// cannot carry computer audio switch the data mode off.
@@ -35,7 +50,8 @@ public:
     /// One of the model's data-mode choices; on (not 0) only in LSB, USB, AM and FM. A filter
     /// 1...3 selects that filter; 0 or absent keeps it.
     bool setDataMode(std::int64_t value, std::optional<std::int64_t> filter);
-    /// 0...255 levels by CI-V sub-command: 0x01 AF gain, 0x02 RF gain, 0x0A RF power.
+    /// 0...255 levels by CI-V sub-command: 0x01 AF gain, 0x02 RF gain, 0x03 squelch (its
+    /// receiver's own), 0x0A RF power.
     bool setLevel(std::uint8_t subCommand, std::int64_t value);
     std::optional<std::int64_t> level(std::uint8_t subCommand) const;
     /// 0 off, 1 P.AMP1, 2 P.AMP2.
@@ -46,17 +62,54 @@ public:
     bool setAttenuator(std::int64_t decibels);
     void setSplit(bool on) { state_.split = on; }
 
+    /// 0 VFO A, 1 VFO B.
+    void selectVfo(std::size_t vfo);
+    std::size_t selectedVfo() const { return receivers_[receiver_].selected; }
+    /// A=B: the other VFO takes the selected one's frequency, mode, filter and data mode.
+    void equalizeVfos();
+    /// A/B: the two VFOs trade places; the selected one is then what the other was.
+    void exchangeVfos();
+    /// 0 main, 1 sub; false (and nothing changes) on a model with one receiver.
+    bool selectReceiver(std::size_t receiver);
+    std::size_t receiverCount() const;
+    std::size_t selectedReceiver() const { return receiver_; }
+
+    /// The selected VFO (false) or the other one (true) of the selected receiver.
+    Vfo vfo(bool unselected) const;
+    /// Runs `change` (any of the setters above) on the other VFO instead of the selected one;
+    /// what it returns.
+    template <typename Change> bool onUnselectedVfo(Change change) {
+        swapVfos();
+        const bool accepted = change(*this);
+        swapVfos();
+        return accepted;
+    }
+    /// The VFO the radio transmits on: the other one with split on.
+    Vfo transmitVfo() const { return vfo(*state_.split); }
+
     /// Meters and the transmit state are the radio's physics, not settings: the radio writes
     /// them here so that `state()` shows them.
     void setMeters(std::int64_t sMeter, std::int64_t power, std::int64_t swr, std::int64_t alc);
     void setTransmitting(bool transmitting) { state_.isTransmitting = transmitting; }
 
 private:
+    struct Receiver {
+        std::array<Vfo, 2> vfos;
+        std::size_t selected = 0;
+        std::int64_t squelch = 0;
+    };
+
     void recallWidth();
     static std::size_t modeSlot(OperatingMode mode);
+    // The selected VFO lives in `state_`; these move it between there and its slot.
+    void storeVfo();
+    void loadVfo();
+    void swapVfos();
 
     RadioModel model_;
     RadioState state_;
+    std::array<Receiver, 2> receivers_{};
+    std::size_t receiver_ = 0;
     // Width index by mode slot and filter 1...3; absent for modes without an adjustable width.
     std::array<std::array<std::optional<std::int64_t>, 3>, 10> widths_{};
 };

@@ -10,7 +10,8 @@ namespace orvane::sim {
 
 struct RadioSimulator::Engine {
     Engine(const SimulatorOptions &options, std::function<void(const std::string &)> listener,
-           std::function<void(const CIVFrame &, const RadioState &)> commandListener)
+           std::function<void(const CIVFrame &, const RadioState &)> commandListener,
+           std::function<void(const std::string &)> trafficListener)
         : clock(options.clockRate)
         , listener(std::move(listener))
         , commandListener(std::move(commandListener))
@@ -20,6 +21,8 @@ struct RadioSimulator::Engine {
                   if (this->commandListener)
                       this->commandListener(frame, driver.radio().state());
               }) {
+        if (trafficListener)
+            driver.radio().setTrafficListener(trafficListener);
         if (options.serial) {
             serial = std::make_unique<SerialSide>(
                 options.serialLine, clock,
@@ -30,7 +33,7 @@ struct RadioSimulator::Engine {
         if (options.lan) {
             auto network = options.network;
             network.radioName = QString::fromUtf8(rawValue(options.radio.model));
-            endpoint = std::make_unique<LanEndpoint>(driver);
+            endpoint = std::make_unique<LanEndpoint>(driver, trafficListener);
             lan = std::make_unique<LanSide>(*endpoint, clock, network);
         }
     }
@@ -92,13 +95,17 @@ void RadioSimulator::setCommandListener(
     commandListener_ = std::move(listener);
 }
 
+void RadioSimulator::setTrafficListener(std::function<void(const std::string &)> listener) {
+    trafficListener_ = std::move(listener);
+}
+
 std::optional<QString> RadioSimulator::start() {
     if (thread_)
         return std::nullopt;
     thread_ = std::make_unique<TransportThread>("Orvane.radiosim");
     QString error;
     thread_->run([&] {
-        engine_ = std::make_unique<Engine>(options_, listener_, commandListener_);
+        engine_ = std::make_unique<Engine>(options_, listener_, commandListener_, trafficListener_);
         if (engine_->serial && !engine_->serial->start(&error)) {
             engine_.reset();
             return;

@@ -30,6 +30,8 @@ struct SimulatorOptions {
     /// How fast the simulator's time runs against the wall clock: above 1, tests reach
     /// multi-second rules (holds, hang-ups, a client's time-outs on the same rate) sooner.
     double clockRate = 1.0;
+    /// The program prints the radio's CI-V traffic and the LAN sessions' steps.
+    bool verbose = false;
 };
 
 /// What a test can see of a running simulator, copied at one moment.
@@ -65,6 +67,11 @@ public:
     /// simulator's thread for anything, so watching does not slow the radio down.
     void setCommandListener(std::function<void(const CIVFrame &, const RadioState &)> listener);
 
+    /// Called on the simulator's thread with one line for each CI-V command the radio gets and
+    /// its answer (describeExchange), and for each LAN login, token step and disconnect. Set
+    /// before `start`; unset, no such lines are made.
+    void setTrafficListener(std::function<void(const std::string &)> listener);
+
     /// Powers the radio on and opens its sides; the error text when one of them could not be
     /// opened (then nothing runs). Once running, a second call does nothing.
     std::optional<QString> start();
@@ -91,6 +98,7 @@ private:
     SimulatorOptions options_;
     std::function<void(const std::string &)> listener_;
     std::function<void(const CIVFrame &, const RadioState &)> commandListener_;
+    std::function<void(const std::string &)> trafficListener_;
     std::unique_ptr<TransportThread> thread_;
     std::unique_ptr<Engine> engine_; // made, used and destroyed on the thread only
     QString serialPath_;

@@ -1,6 +1,8 @@
 #include "SimulatedRadio.h"
 
+#include "CommandDescription.h"
 #include "RadioCommands.h"
+#include "RadioCoverage.h"
 #include "RadioFrame.h"
 #include "RadioSettings.h"
 #include "ReceiveAudio.h"
@@ -75,7 +77,10 @@ struct SimulatedRadio::Impl {
                 level = 10.0 * std::log10(std::pow(10.0, level / 10.0) +
                                           std::pow(10.0, *strongest / 10.0));
         }
-        const auto meters = transmitter.meters(state, now);
+        // With split on the transmitter works in the other VFO's mode.
+        auto transmitting = state;
+        transmitting.modeCode = settings.transmitVfo().modeCode;
+        const auto meters = transmitter.meters(transmitting, now);
         settings.setMeters(sMeterReading(level + frontEndGainDb()), meters.power, meters.swr,
                            meters.alc);
         counters.transmitSeconds = transmitter.transmitSeconds(now);
@@ -91,13 +96,17 @@ struct SimulatedRadio::Impl {
             return;
         ++counters.framesReceived;
         commandLog.push_back(frame);
-        if (!options.answersCIV)
+        if (!options.answersCIV ||
+            (options.answerEveryNth > 1 && ++heard % options.answerEveryNth != 0)) {
+            if (traffic)
+                traffic(describeExchange(frame, std::nullopt));
             return;
-        if (options.answerEveryNth > 1 && ++heard % options.answerEveryNth != 0)
-            return;
+        }
         refreshMeters(now);
         RadioParts parts{settings, scope, transmitter, address, events};
         const auto reply = answer(parts, link, frame, now);
+        if (traffic)
+            traffic(describeExchange(frame, reply));
         send(link, radioFrame(frame.from, address, reply.body));
         ++counters.framesAnswered;
         refreshMeters(now);
@@ -191,7 +200,6 @@ struct SimulatedRadio::Impl {
         std::vector<double> bins(scope.points());
         band.sweep(window.lower, window.upper, bins, radioSeconds(now), scopeNoise);
         const double gain = frontEndGainDb();
-        const FrequencyRange receivable{minimumFrequency, maximumFrequency(options.model)};
         const double spacing =
             static_cast<double>(window.upper - window.lower) / static_cast<double>(bins.size() - 1);
         Bytes amplitudes(bins.size());
@@ -200,7 +208,7 @@ struct SimulatedRadio::Impl {
                 window.lower +
                 static_cast<std::int64_t>(std::llround(spacing * static_cast<double>(i)));
             amplitudes[i] =
-                receivable.contains(frequency) ? SimulatedScope::amplitude(bins[i] + gain) : 0;
+                receives(options.model, frequency) ? SimulatedScope::amplitude(bins[i] + gain) : 0;
         }
         for (const auto link : {Link::serial, Link::network}) {
             if (!scope.isSending(link) || !sinks[static_cast<std::size_t>(index(link))])
@@ -256,6 +264,7 @@ struct SimulatedRadio::Impl {
     RadioCounters counters;
     std::vector<CIVFrame> commandLog;
     std::vector<std::string> events;
+    std::function<void(const std::string &)> traffic;
     MonotonicTime start;
     MonotonicTime latest;    // the latest time the radio was given
     const std::int64_t home; // the power-on frequency, within the model's range
@@ -284,6 +293,10 @@ void SimulatedRadio::receive(Link link, ByteView bytes, MonotonicTime now) {
     impl_->noteTime(now);
     impl_->parsers[static_cast<std::size_t>(index(link))].parse(
         bytes, [&](const CIVFrame &frame) { impl_->handle(link, frame, now); });
+}
+
+void SimulatedRadio::setTrafficListener(std::function<void(const std::string &)> listener) {
+    impl_->traffic = std::move(listener);
 }
 
 void SimulatedRadio::advance(MonotonicTime now) {

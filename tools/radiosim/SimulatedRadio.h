@@ -76,6 +76,10 @@ public:
     /// CI-V bytes from a controller on that link, in any chunking.
     void receive(Link link, ByteView bytes, MonotonicTime now);
 
+    /// Gets, for each CI-V frame addressed to the radio, one line saying what it asked and what
+    /// the radio answered (see describeExchange). Unset, the radio builds no such lines.
+    void setTrafficListener(std::function<void(const std::string &)> listener);
+
     /// Runs what is due by `now`: scope sweeps, front-panel retunes, the keying log.
     void advance(MonotonicTime now);
     std::optional<MonotonicTime> nextDeadline() const;

@@ -1,6 +1,7 @@
 #include "SimulatedTransmitter.h"
 
-#include "protocol/AmateurBand.h"
+#include "RadioCoverage.h"
+
 #include "protocol/AudioFormat.h"
 
 #include <algorithm>
@@ -36,6 +37,14 @@ std::int64_t powerReading(double fraction) {
     return 255;
 }
 
+// The voice modes take their audio from the microphone or the computer; CW keyed from CI-V
+// goes into transmit key up, as a CW message sent by CI-V is then sent at once. Nothing at hand
+// says how the radios take keying in RTTY or DV, so they refuse it rather than pretend.
+bool keysFromCIV(OperatingMode mode) {
+    return canTransmitComputerAudio(mode) || mode == OperatingMode::cw ||
+           mode == OperatingMode::cwR;
+}
+
 std::string megahertz(std::int64_t frequency) {
     char text[32];
     std::snprintf(text, sizeof text, "%.6f MHz", static_cast<double>(frequency) / 1e6);
@@ -44,15 +53,16 @@ std::string megahertz(std::int64_t frequency) {
 
 } // namespace
 
-std::optional<std::string> SimulatedTransmitter::refusal(const RadioState &state) {
-    const auto mode = state.modeCode ? operatingMode(*state.modeCode) : std::nullopt;
-    if (!mode || !canTransmitComputerAudio(*mode))
+std::optional<std::string> SimulatedTransmitter::refusal(RadioModel model, std::int64_t frequency,
+                                                         std::uint8_t modeCode) {
+    const auto mode = operatingMode(modeCode);
+    if (!mode || !keysFromCIV(*mode))
         return std::string("Transmit refused: ") +
                (mode ? std::string(label(*mode)) : std::string("this mode")) +
-               " is not a voice mode";
-    if (!state.frequency || !band(*state.frequency))
-        return "Transmit refused: " + megahertz(state.frequency.value_or(0)) +
-               " is outside every amateur band";
+               " is not keyed from CI-V";
+    if (!transmits(model, frequency))
+        return "Transmit refused: " + megahertz(frequency) + " is outside the " +
+               std::string(rawValue(model)) + "'s transmit bands";
     return std::nullopt;
 }
 
@@ -99,6 +109,8 @@ SimulatedTransmitter::Meters SimulatedTransmitter::meters(const RadioState &stat
     double fraction = setting * drive * drive; // SSB: power follows the speech envelope
     if (mode == OperatingMode::fm)
         fraction = setting;
+    else if (mode == OperatingMode::cw || mode == OperatingMode::cwR)
+        fraction = 0.0;
     else if (mode == OperatingMode::am)
         fraction = setting * (0.25 + 0.75 * drive * drive);
 

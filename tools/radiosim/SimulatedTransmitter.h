@@ -17,17 +17,20 @@ namespace orvane::sim {
 /// Output power follows the RF power setting and, in SSB and AM, the transmit audio: peaks at
 /// half of full scale or more give the full set power in SSB, no audio gives none (a silent
 /// microphone puts nothing on the air). FM keeps a steady carrier at the set power, AM a
-/// carrier at a quarter of it that the audio raises. Audio counts as gone 250 ms after the
-/// last samples. The SWR stays at a plausible 1.2:1 while keyed; ALC rises with audio peaks
+/// carrier at a quarter of it that the audio raises; CW keyed from CI-V is key up, with no
+/// output (the key or a keyer sends the Morse, not the audio). Audio counts as gone 250 ms after
+/// the last samples. The SWR stays at a plausible 1.2:1 while keyed; ALC rises with audio peaks
 /// from -10 dBFS to the top of its zone at full scale.
 class SimulatedTransmitter {
 public:
     /// Keyed for this long without a release, the radio logs it.
     static constexpr Duration longKeying = std::chrono::seconds(180);
 
-    /// Why the radio stays in receive when keyed in this state: not a voice mode, or not
-    /// inside an amateur band. None when it may transmit.
-    static std::optional<std::string> refusal(const RadioState &state);
+    /// Why the radio stays in receive when keyed at this frequency in this mode: a mode it
+    /// does not key in from CI-V (only SSB, AM, FM and CW), or outside the model's transmit
+    /// bands. None when it may transmit.
+    static std::optional<std::string> refusal(RadioModel model, std::int64_t frequency,
+                                              std::uint8_t modeCode);
 
     bool isKeyed() const { return keyedAt_.has_value(); }
     void key(MonotonicTime now);

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QTime>
 
 #include <csignal>
 #include <cstdio>
@@ -58,6 +59,12 @@ int main(int argc, char **argv) {
     orvane::sim::RadioSimulator simulator(commandLine.options);
     simulator.setEventListener(
         [](const std::string &line) { printLine(QString::fromStdString(line)); });
+    if (commandLine.options.verbose) {
+        simulator.setTrafficListener([](const std::string &line) {
+            printLine(QTime::currentTime().toString("HH:mm:ss.zzz") + " " +
+                      QString::fromStdString(line));
+        });
+    }
     if (const auto error = simulator.start()) {
         std::fprintf(stderr, "orvane-radiosim: %s\n", error->toLocal8Bit().constData());
         return 1;

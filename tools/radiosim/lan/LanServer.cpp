@@ -4,6 +4,7 @@
 #include "MediaPackets.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 namespace orvane::sim {
@@ -93,8 +94,11 @@ void LanServer::receiveControl(const Datagram &datagram, const StreamHeader &hea
         if (!handleRequest(session, packet, now))
             return;
     }
-    if (received.goodbye)
+    if (received.goodbye) {
+        if (&session == owner_)
+            radio_.noteSession("LAN disconnect: the client said goodbye");
         endSession(session);
+    }
 }
 
 bool LanServer::handleRequest(Session &session, const Bytes &packet, MonotonicTime now) {
@@ -110,16 +114,20 @@ bool LanServer::handleRequest(Session &session, const Bytes &packet, MonotonicTi
         return true;
     if (request->length == tokenPacketSize) {
         if (request->requestType == requestType::tokenRemoval) {
+            radio_.noteSession("LAN token removed: the client said goodbye");
             endSession(session);
             return false;
         }
         if (request->requestType == requestType::tokenAcknowledge &&
             session.step == Session::Step::loggedIn) {
             session.step = Session::Step::announced;
+            radio_.noteSession("LAN token acknowledged");
             reply(session,
                   {makeCapabilities(identity_), makeConnectionInfo(identity_, session.token)}, now);
         }
         // A renewal needs no answer: any datagram keeps the client's hold alive.
+        if (request->requestType == requestType::tokenRenewal)
+            radio_.noteSession("LAN token renewed");
     } else if (request->length == connectionInfoSize &&
                request->requestType == requestType::connectionInfo &&
                session.step != Session::Step::portsSent) {
@@ -141,11 +149,13 @@ void LanServer::handleLogin(Session &session, const ControlRequest &login, const
         if (session.role != Session::Role::refused)
             ++counters_.clientsRefused;
         session.role = Session::Role::refused;
+        radio_.noteSession("LAN login refused: the radio is in use");
         reply(session, {makeStatus(statusRefused, false, 0, 0, Token{})}, now);
         return;
     }
     if (!loginCarries(packet, user_, password_)) {
         ++counters_.loginsRefused;
+        radio_.noteSession("LAN login refused: wrong user name or password");
         reply(session, {makeLoginReply(login, Token{}, loginRefused)}, now);
         return;
     }
@@ -157,6 +167,9 @@ void LanServer::handleLogin(Session &session, const ControlRequest &login, const
     if (options_.disconnectAfter)
         session.disconnectAt = now + *options_.disconnectAfter;
     owner_ = &session;
+    char text[64];
+    std::snprintf(text, sizeof text, "LAN login accepted: token %08X", token);
+    radio_.noteSession(text);
     reply(session, {makeLoginReply(login, session.token, 0)}, now);
 }
 
@@ -270,10 +283,13 @@ void LanServer::sendAudioDue(MonotonicTime now) {
 void LanServer::advance(MonotonicTime now) {
     inCall_ = true;
     if (owner_ != nullptr) {
-        if (owner_->disconnectAt && *owner_->disconnectAt <= now)
+        if (owner_->disconnectAt && *owner_->disconnectAt <= now) {
+            radio_.noteSession("LAN disconnect: the radio ends the session (fault)");
             release(true, now);
-        else if (owner_->lastHeard + options_.hold <= now)
+        } else if (owner_->lastHeard + options_.hold <= now) {
+            radio_.noteSession("LAN disconnect: the client fell silent");
             release(false, now);
+        }
     }
     for (auto &session : sessions_) {
         if (!session->pending.empty() && session->resendAt <= now) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 
 namespace orvane::sim {
 
@@ -22,6 +23,8 @@ public:
     virtual void renderReceiveAudio(std::span<std::int16_t> out) = 0;
     /// The client's transmit audio: 48 kHz mono, signed 16-bit.
     virtual void acceptTransmitAudio(std::span<const std::int16_t> samples) = 0;
+    /// A step of a client's session worth telling a watcher: login, token, disconnect.
+    virtual void noteSession(const std::string &) {}
 };
 
 } // namespace orvane::sim
