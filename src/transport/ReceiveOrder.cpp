@@ -24,6 +24,13 @@ ReceiveOrder::Outcome ReceiveOrder::accept(std::uint16_t sequence, ByteView pack
         restartAt(sequence, deliver);
         ahead = 0;
     }
+    if (ahead == 0 && extent_ == 0) {
+        // The common case, in order with nothing held: straight on, with no copy.
+        ++next_;
+        if (!idle && deliver)
+            deliver(packet);
+        return outcome;
+    }
     if (ahead < extent_) {
         Slot &held = slot(ahead);
         if (held.arrived) {
