@@ -82,8 +82,8 @@ protected:
 };
 
 TEST_F(SimulatorOnLoopback, ConnectsThroughThirtyPercentLossBothWays) {
-    // Protocol time runs four times as fast as real time: the waits are the protocol's own.
-    clock = std::make_shared<QtClock>(4.0);
+    // Protocol time runs twice as fast as real time: the waits are the protocol's own.
+    clock = std::make_shared<QtClock>(2.0);
     int opened = 0;
     std::vector<double> seconds;
     constexpr int connects = 10;
