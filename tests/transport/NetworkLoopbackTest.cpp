@@ -39,8 +39,9 @@ protected:
     SimulatorOnLoopback() { previousHandler = qInstallMessageHandler(keepWarning); }
     ~SimulatorOnLoopback() override { qInstallMessageHandler(previousHandler); }
 
-    void startSide(double loss, quint64 seed) {
+    void startSide(double loss, quint64 seed, double disconnectAfterSeconds = 0) {
         sim::LanOptions options;
+        options.disconnectAfterSeconds = disconnectAfterSeconds;
         options.controlPort = options.civPort = options.audioPort = 0;
         options.username = QStringLiteral("operator");
         options.password = QStringLiteral("correct horse");
@@ -103,7 +104,7 @@ TEST_F(SimulatorOnLoopback, ConnectsThroughThirtyPercentLossBothWays) {
     EXPECT_GE(opened, connects - 1);
 }
 
-TEST_F(SimulatorOnLoopback, SixHundredCyclesWithoutAPauseAreNeverRefusedNorReadAClosingSocket) {
+TEST_F(SimulatorOnLoopback, SixHundredCyclesWithoutAPauseAreNeverRefusedNorWarnedAbout) {
     startSide(0.0, 3);
     int opened = 0;
     for (int cycle = 0; cycle < 600; ++cycle) {
@@ -114,6 +115,19 @@ TEST_F(SimulatorOnLoopback, SixHundredCyclesWithoutAPauseAreNeverRefusedNorReadA
     }
     EXPECT_EQ(opened, 600);
     EXPECT_EQ(side->counters().clientsRefused, 0);
+    const std::lock_guard lock(warningsMutex);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
+
+TEST_F(SimulatorOnLoopback, ARadioThatEndsTheSessionLeavesNoSocketReadAfterItsGoodbye) {
+    startSide(0.0, 4, 0.2);
+    for (int cycle = 0; cycle < 5; ++cycle) {
+        ASSERT_EQ(connectOnce(), OpenResult::opened()) << "cycle " << cycle;
+        bool ended = false;
+        QObject::connect(transport.get(), &RadioTransport::incomingFinished, [&] { ended = true; });
+        ASSERT_TRUE(spinUntil([&] { return ended; }));
+        transport.reset();
+    }
     const std::lock_guard lock(warningsMutex);
     EXPECT_TRUE(warnings.empty()) << warnings.front();
 }
