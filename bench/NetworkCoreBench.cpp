@@ -39,12 +39,21 @@ public:
     void teardownFinished() override {}
 };
 
-Bytes radioPacket(std::size_t size, std::uint16_t type) {
+Bytes radioPacket(std::size_t size, std::uint16_t type, std::uint16_t sequence = 0) {
     Bytes packet(size, 0);
     packet[0] = static_cast<std::uint8_t>(size);
     packet[1] = static_cast<std::uint8_t>(size >> 8);
     packet[4] = static_cast<std::uint8_t>(type);
+    packet[6] = static_cast<std::uint8_t>(sequence);
+    packet[7] = static_cast<std::uint8_t>(sequence >> 8);
     return packet;
+}
+
+// The radio numbers its packets: each one is new to the core, as on the air.
+void numberNext(Bytes &packet) {
+    const auto sequence = static_cast<std::uint16_t>((packet[6] | packet[7] << 8) + 1);
+    packet[6] = static_cast<std::uint8_t>(sequence);
+    packet[7] = static_cast<std::uint8_t>(sequence >> 8);
 }
 
 // A core with its CI-V and audio streams up, as after a successful open.
@@ -62,11 +71,11 @@ std::unique_ptr<IcomNetworkCore> openCore(DiscardingShell &shell) {
         core->datagramReceived(stream, radioPacket(16, 6), start);
     };
     handshake(NetworkStream::control);
-    Bytes login = radioPacket(96, 0);
+    Bytes login = radioPacket(96, 0, 1);
     login[28] = 1;
     core->datagramReceived(NetworkStream::control, login, start);
-    core->datagramReceived(NetworkStream::control, radioPacket(168, 0), start);
-    core->datagramReceived(NetworkStream::control, radioPacket(80, 0), start);
+    core->datagramReceived(NetworkStream::control, radioPacket(168, 0, 2), start);
+    core->datagramReceived(NetworkStream::control, radioPacket(80, 0, 3), start);
     handshake(NetworkStream::civ);
     handshake(NetworkStream::audio);
     return core;
@@ -82,8 +91,9 @@ Bytes civPacket(std::size_t payload) {
 void receiveCIVPacket(benchmark::State &state) {
     DiscardingShell shell;
     auto core = openCore(shell);
-    const Bytes packet = civPacket(static_cast<std::size_t>(state.range(0)));
+    Bytes packet = civPacket(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
+        numberNext(packet);
         core->datagramReceived(NetworkStream::civ, packet, start);
         benchmark::ClobberMemory();
     }
@@ -96,8 +106,9 @@ void receiveAudioPacket(benchmark::State &state) {
     AudioRingBuffer sink(audioSampleRate);
     shell.audioSink = &sink;
     auto core = openCore(shell);
-    const Bytes packet = makeAudioPacket(Bytes(networkAudioBytesPerPacket, 0x21), 7, {});
+    Bytes packet = makeAudioPacket(Bytes(networkAudioBytesPerPacket, 0x21), 7, {});
     for (auto _ : state) {
+        numberNext(packet);
         core->datagramReceived(NetworkStream::audio, packet, start);
         benchmark::ClobberMemory();
     }

@@ -2,10 +2,12 @@
 // open with CI-V and audio), then feeds each of its three streams random datagrams (0 to 1,500
 // bytes) mixed with time passing, CI-V and audio sends, and ends with a teardown. Checks:
 // every datagram it transmits is a well-formed packet of the stream's own id on a socket it has
-// not released; every CI-V chunk it delivers is exactly the payload of the well-formed CI-V data
-// packet being received, and all receive audio, asked for, is the whole samples of the
-// well-formed audio packet being received; nothing follows the end of `incoming`; open, the end
-// of `incoming` and the graceful close each finish once; the histories stay within 256 packets.
+// not released; every CI-V chunk it delivers is exactly the payload of a well-formed CI-V data
+// packet received on that stream (held back packets come later, in the radio's order), and all
+// receive audio, asked for, is the whole samples of a well-formed audio packet received;
+// nothing follows the end of `incoming`; open, the end of `incoming` and the graceful close each
+// finish once; the histories stay within 256 packets; and what it sends in answer to one
+// received datagram is bounded, however that datagram is made.
 
 #include "FuzzCheck.h"
 #include "NetworkFuzzInput.h"
@@ -18,6 +20,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <vector>
 
 using namespace orvane;
 using namespace std::chrono_literals;
@@ -35,8 +38,9 @@ class CheckingShell final : public NetworkCoreShell {
 public:
     IcomNetworkCore *core = nullptr;
     MonotonicTime now{};
-    std::optional<ByteView> civDatagram;   // the datagram being received on the CI-V stream
-    std::optional<ByteView> audioDatagram; // and on the audio stream
+    std::vector<Bytes> civDatagrams;   // every datagram received on the CI-V stream
+    std::vector<Bytes> audioDatagrams; // and on the audio stream
+    std::size_t transmits = 0;
     bool receivesAudio = false;
     bool closesFromCIV = false;
     std::array<bool, 3> asked{};
@@ -57,6 +61,7 @@ public:
         FUZZ_CHECK(d.size() >= streamHeaderSize);
         FUZZ_CHECK(wire::readLE32(d, 0) == d.size());
         FUZZ_CHECK(wire::readLE32(d, 8) == core->stream(stream)->myId());
+        ++transmits;
     }
 
     void releaseSocket(NetworkStream stream) override {
@@ -66,11 +71,13 @@ public:
 
     void civReceived(ByteView chunk) override {
         FUZZ_CHECK(incomingEnds == 0);
-        FUZZ_CHECK(civDatagram.has_value());
-        const ByteView packet = *civDatagram;
-        FUZZ_CHECK(packet.size() > 21 && wire::readLE16(packet, 4) == 0 && packet[16] == 0xC1);
-        FUZZ_CHECK(wire::readLE16(packet, 17) == packet.size() - 21);
-        FUZZ_CHECK(std::equal(chunk.begin(), chunk.end(), packet.begin() + 21, packet.end()));
+        const bool fromAPacket =
+            std::any_of(civDatagrams.begin(), civDatagrams.end(), [&](const Bytes &packet) {
+                return packet.size() > 21 && wire::readLE16(packet, 4) == 0 && packet[16] == 0xC1 &&
+                       wire::readLE16(packet, 17) == packet.size() - 21 &&
+                       std::equal(chunk.begin(), chunk.end(), packet.begin() + 21, packet.end());
+            });
+        FUZZ_CHECK(fromAPacket);
         if (closesFromCIV)
             core->close(now);
     }
@@ -78,12 +85,15 @@ public:
     void audioReceived(ByteView pcm16) override {
         FUZZ_CHECK(receivesAudio);
         FUZZ_CHECK(incomingEnds == 0);
-        FUZZ_CHECK(audioDatagram.has_value());
-        const ByteView packet = *audioDatagram;
-        FUZZ_CHECK(packet.size() > 24 && wire::readLE16(packet, 4) == 0);
-        FUZZ_CHECK(wire::readBE16(packet, 22) == packet.size() - 24);
-        FUZZ_CHECK(!pcm16.empty() && pcm16.size() == ((packet.size() - 24) & ~std::size_t{1}));
-        FUZZ_CHECK(std::equal(pcm16.begin(), pcm16.end(), packet.begin() + 24));
+        FUZZ_CHECK(!pcm16.empty());
+        const bool fromAPacket =
+            std::any_of(audioDatagrams.begin(), audioDatagrams.end(), [&](const Bytes &packet) {
+                return packet.size() > 24 && wire::readLE16(packet, 4) == 0 &&
+                       wire::readBE16(packet, 22) == packet.size() - 24 &&
+                       pcm16.size() == ((packet.size() - 24) & ~std::size_t{1}) &&
+                       std::equal(pcm16.begin(), pcm16.end(), packet.begin() + 24);
+            });
+        FUZZ_CHECK(fromAPacket);
     }
 
     void openFinished(const OpenResult &) override { ++openFinishes; }
@@ -91,12 +101,19 @@ public:
     void teardownFinished() override { ++teardownEnds; }
 };
 
+// Answers to one datagram: a retransmit request gets at most the history; the packets it lets
+// through in order each bring at most one control request of ours; then one request for what is
+// missing, the opening of the other two streams and the goodbyes of a teardown.
+constexpr std::size_t answersPerDatagram = 2 * IcomUDPStream::historyCapacity + 16;
+
 void deliver(IcomNetworkCore &core, CheckingShell &shell, NetworkStream stream, ByteView d) {
-    shell.civDatagram = stream == NetworkStream::civ ? std::optional(d) : std::nullopt;
-    shell.audioDatagram = stream == NetworkStream::audio ? std::optional(d) : std::nullopt;
+    if (stream == NetworkStream::civ)
+        shell.civDatagrams.emplace_back(d.begin(), d.end());
+    if (stream == NetworkStream::audio)
+        shell.audioDatagrams.emplace_back(d.begin(), d.end());
+    shell.transmits = 0;
     core.datagramReceived(stream, d, shell.now);
-    shell.civDatagram.reset();
-    shell.audioDatagram.reset();
+    FUZZ_CHECK(shell.transmits <= answersPerDatagram);
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // with time passing, tracked sends and socket events, and checks what the stream promises:
 // everything it transmits is a well-formed packet of ours, it never transmits after releasing
 // its socket, it reports the end of its handshake and its failure once each, `onPacket` sees
-// only packets this layer does not answer itself, and the history stays within 256 packets.
+// only packets this layer does not answer itself, the history stays within 256 packets, and
+// one received datagram is answered with at most the history's worth of packets and one request
+// of ours for what the radio's packets lack.
 
 #include "FuzzCheck.h"
 #include "NetworkFuzzInput.h"
@@ -20,6 +22,7 @@ namespace {
 constexpr std::uint32_t ourId = 0x0A0B0C0D;
 
 struct Observed {
+    std::size_t transmits = 0;
     bool released = false;
     int readyReports = 0;
     bool readySucceeded = false;
@@ -41,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                                   FUZZ_CHECK(d.size() >= streamHeaderSize);
                                   FUZZ_CHECK(wire::readLE32(d, 0) == d.size());
                                   FUZZ_CHECK(wire::readLE32(d, 8) == ourId);
+                                  ++seen.transmits;
                               },
                           .releaseSocket =
                               [&] {
@@ -77,7 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const std::uint8_t op = in.byte();
         switch (static_cast<fuzz::Op>(op % 4)) {
         case fuzz::Op::datagram:
+            seen.transmits = 0;
             stream.receive(in.take(in.le16() % (fuzz::maxDatagram + 1)), now);
+            FUZZ_CHECK(seen.transmits <= IcomUDPStream::historyCapacity + 1);
             break;
         case fuzz::Op::time: {
             const std::uint8_t steps = in.byte();

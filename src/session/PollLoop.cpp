@@ -34,6 +34,7 @@ PollLoop::PollLoop(Clock &clock, Handlers handlers)
 void PollLoop::start() {
     timer_->cancel();
     lastFrameReceived_ = clock_.now();
+    hasHeardAnswer_ = false;
     slowIndex_ = 0;
     buildCycle();
     sendRequest();
@@ -45,6 +46,7 @@ void PollLoop::stop() {
 
 void PollLoop::frameReceived() {
     lastFrameReceived_ = clock_.now();
+    hasHeardAnswer_ = true;
 }
 
 void PollLoop::buildCycle() {

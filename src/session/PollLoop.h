@@ -14,7 +14,7 @@ namespace orvane {
 /// Keeps the picture of the radio fresh by asking for it: one read request every
 /// `pollInterval`, in cycles of the frequency, the transmit state, the meters of the current
 /// direction and one of ten settings that change rarely. After every cycle it checks that the
-/// radio still speaks: `silenceLimit` without any frame ends the connection.
+/// radio still hears us: `silenceLimit` without any answer ends the connection.
 ///
 /// Plain C++ on the clock seam. The owner reports every frame with `frameReceived`.
 class PollLoop {
@@ -39,7 +39,10 @@ public:
     /// Starts the first cycle with its first slow setting, counting the radio as heard now.
     void start();
     void stop();
+    /// A frame that answers us (not the scope's waveform, not a broadcast report).
     void frameReceived();
+    /// Whether an answer has come since `start`.
+    bool hasHeardAnswer() const { return hasHeardAnswer_; }
 
 private:
     void buildCycle();
@@ -49,6 +52,7 @@ private:
     Clock &clock_;
     Handlers handlers_;
     MonotonicTime lastFrameReceived_;
+    bool hasHeardAnswer_ = false;
     std::vector<CIVCommand> cycle_;
     std::size_t requestIndex_ = 0;
     std::size_t slowIndex_ = 0;

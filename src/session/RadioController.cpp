@@ -131,6 +131,7 @@ void RadioController::connect(AppSettings &settings) {
 
     setModel(settings.rigModel());
     radioAddress_ = settings.civAddress();
+    isNetworkSession_ = settings.connectionType() == ConnectionType::network;
     setState(RadioState{});
     if (scope_.reset())
         emit spectrumChanged();
@@ -178,7 +179,12 @@ void RadioController::linkEnded() {
 }
 
 void RadioController::radioSilent() {
-    setStatus(Status::failed(failureText(TransportError::noResponse())));
+    // A network radio that answered and then fell silent has lost the link (a Wi-Fi gone bad,
+    // the radio switched off); the address and baud-rate hint is for one that never answered.
+    if (isNetworkSession_ && poll_.hasHeardAnswer())
+        setStatus(Status::failed(lostText));
+    else
+        setStatus(Status::failed(failureText(TransportError::noResponse())));
     teardown([this] { transports_.end(); });
 }
 
@@ -230,7 +236,12 @@ void RadioController::handleFrame(const CIVFrame &frame) {
         return;
     if (frame.to != controllerAddress && frame.to != broadcastAddress)
         return;
-    poll_.frameReceived();
+    // Only what answers us shows that the radio still hears us: the scope's waveform and the
+    // broadcast reports keep coming over a link whose other direction is gone.
+    const bool isWaveform = frame.command == civcode::scope && !frame.payload.empty() &&
+                            frame.payload[0] == civcode::scopeWaveform;
+    if (frame.to == controllerAddress && !isWaveform)
+        poll_.frameReceived();
     if (frame.command == civcode::scope) {
         if (scope_.take(frame))
             emit spectrumChanged();

@@ -234,6 +234,7 @@ private:
     TransportKeeper transports_;
     CommandQueue commands_;
     PollLoop poll_;
+    bool isNetworkSession_ = false;
     ScopeSession scope_;
     ReceiveAudioSession receiveAudio_;
     TransmitControl transmit_;

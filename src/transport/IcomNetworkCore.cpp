@@ -26,7 +26,8 @@ IcomNetworkCore::IcomNetworkCore(IcomNetworkConfig config, NetworkCoreShell &she
     , controlPort_(config.controlPort != 0 ? config.controlPort : defaultControlPort)
     , receivesAudio_(config.receivesAudio)
     , enablesTransmitAudio_(config.enablesTransmitAudio)
-    , random_(std::move(config.random)) {
+    , random_(std::move(config.random))
+    , lastGoodbye_(config.lastGoodbye) {
     wipe(config.username);
     wipe(config.password);
     tokenRequest_ = static_cast<std::uint16_t>(drawInRange(1, 0xFFFF));
@@ -195,6 +196,7 @@ const IcomUDPStream *IcomNetworkCore::stream(NetworkStream which) const {
 
 std::optional<MonotonicTime> IcomNetworkCore::nextDeadline() const {
     std::optional<MonotonicTime> next = earliest(openTimeout_.at(), tokenTimer_.at());
+    next = earliest(next, earliest(resendTimer_.at(), busyRetryTimer_.at()));
     for (const auto *stream : {control_.get(), civ_.get(), audio_.get()}) {
         if (stream)
             next = earliest(next, stream->nextDeadline());
@@ -204,16 +206,20 @@ std::optional<MonotonicTime> IcomNetworkCore::nextDeadline() const {
 
 void IcomNetworkCore::runTimers() {
     // One due timer at a time, earliest first, so that a teardown by one silences the rest.
-    // Ties go open time-out, token renewal, then the streams' timers.
+    // Ties go open time-out, token renewal, the streams' timers, then the control resends.
     while (true) {
         const auto isDue = [this](std::optional<MonotonicTime> at) { return at && *at <= now_; };
         std::optional<MonotonicTime> first;
         int which = -1;
         const std::optional<MonotonicTime> candidates[] = {
-            openTimeout_.at(), tokenTimer_.at(), control_ ? control_->nextDeadline() : std::nullopt,
+            openTimeout_.at(),
+            tokenTimer_.at(),
+            control_ ? control_->nextDeadline() : std::nullopt,
             civ_ ? civ_->nextDeadline() : std::nullopt,
-            audio_ ? audio_->nextDeadline() : std::nullopt};
-        for (int i = 0; i < 5; ++i) {
+            audio_ ? audio_->nextDeadline() : std::nullopt,
+            resendTimer_.at(),
+            busyRetryTimer_.at()};
+        for (int i = 0; i < 7; ++i) {
             if (isDue(candidates[i]) && (!first || *candidates[i] < *first)) {
                 first = candidates[i];
                 which = i;
@@ -237,6 +243,14 @@ void IcomNetworkCore::runTimers() {
         case 4:
             audio_->onTimer(now_);
             break;
+        case 5:
+            resendTimer_.fire(now_);
+            resendControlRequest();
+            break;
+        case 6:
+            busyRetryTimer_.fire(now_);
+            sendLogin();
+            break;
         default:
             return;
         }
@@ -254,6 +268,9 @@ void IcomNetworkCore::teardown(const std::optional<TransportError> &error, bool 
     isClosed_ = true;
     openTimeout_.cancel();
     tokenTimer_.cancel();
+    resendTimer_.cancel();
+    busyRetryTimer_.cancel();
+    awaiting_ = Awaiting::nothing;
     if (isOpen_ && civ_)
         civ_->sendTracked(makeCIVOpenClosePacket(false, civSendSeq_++, civ_->address()), now_);
     if (audio_)
@@ -261,8 +278,10 @@ void IcomNetworkCore::teardown(const std::optional<TransportError> &error, bool 
     if (civ_)
         civ_->close();
     if (control_) {
-        if (token_ != SessionToken{})
+        if (token_ != SessionToken{}) {
             sendControl(makeTokenPacket(ControlRequest::tokenRemoval, nextRequest()));
+            hasSaidGoodbye_ = true;
+        }
         control_->close();
     }
     isOpen_ = false;

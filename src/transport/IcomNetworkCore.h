@@ -30,6 +30,9 @@ struct IcomNetworkConfig {
     /// connection test.
     bool receivesAudio = false;
     bool enablesTransmitAudio = false;
+    /// When this process last said goodbye to the same radio, if it did: a radio still busy with
+    /// that session refuses us for a moment, which is worth one more try.
+    std::optional<MonotonicTime> lastGoodbye;
     /// Uniformly distributed 32-bit values (QRandomGenerator::system() in the shell), for the
     /// stream ids and `tokenRequest`. Required.
     std::function<std::uint32_t()> random;
@@ -59,6 +62,14 @@ public:
     /// local-network access, counted from that report.
     static constexpr Duration localNetworkWait = std::chrono::seconds(60);
     static constexpr Duration tokenRenewalInterval = std::chrono::seconds(60);
+    /// A control request whose answer has not come (and is not being asked for as a lost packet)
+    /// is sent again after this wait, at most `controlResends` times.
+    static constexpr Duration controlResendWait = std::chrono::seconds(1);
+    static constexpr int controlResends = 6;
+    /// A busy answer this soon after our own goodbye is our old session still being let go:
+    /// the login is tried once more after `busyRetryWait`.
+    static constexpr Duration busyAfterGoodbye = std::chrono::seconds(1);
+    static constexpr Duration busyRetryWait = std::chrono::milliseconds(500);
 
     /// Draws `tokenRequest`; opens nothing. The password and user name text are not kept.
     IcomNetworkCore(IcomNetworkConfig config, NetworkCoreShell &shell);
@@ -105,6 +116,8 @@ public:
     /// The CI-V stream is up: `send` works.
     bool isOpen() const { return isOpen_; }
     bool isClosed() const { return isClosed_; }
+    /// The teardown told the radio that we leave (a token removal went out).
+    bool hasSaidGoodbye() const { return hasSaidGoodbye_; }
 
     // For tests and diagnostics.
     const IcomUDPStream *stream(NetworkStream which) const;
@@ -112,8 +125,13 @@ public:
     std::uint16_t tokenRequest() const { return tokenRequest_; }
     std::uint16_t civSendSeq() const { return civSendSeq_; }
     std::uint16_t audioSendSeq() const { return audioSendSeq_; }
+    /// Control requests sent again for want of an answer.
+    int controlRequestsResent() const { return controlRequestsResent_; }
 
 private:
+    /// The control answer the connection waits for.
+    enum class Awaiting { nothing, loginReply, radioDescription, status };
+
     // Entry points run one at a time: `run` does `work` at once, or, when called from inside a
     // callback, queues it in `deferred_` for the outermost `run` to do before it returns.
     // `runWithBytes` copies the bytes only when it has to queue.
@@ -130,6 +148,9 @@ private:
     void sendControl(Bytes packet);
     void controlReady(const std::optional<TransportError> &error);
     void controlPacket(ByteView packet);
+    void sendLogin();
+    void await(Awaiting what);
+    void resendControlRequest();
     void loginReply(const LoginReply &reply);
     void requestStreams();
     void status(const StatusReport &report);
@@ -156,6 +177,14 @@ private:
 
     Deadline openTimeout_;
     Deadline tokenTimer_;
+    Deadline resendTimer_;
+    Deadline busyRetryTimer_;
+    Awaiting awaiting_ = Awaiting::nothing;
+    int resendsLeft_ = 0;
+    int controlRequestsResent_ = 0;
+    const std::optional<MonotonicTime> lastGoodbye_;
+    bool hasRetriedBusy_ = false;
+    bool hasSaidGoodbye_ = false;
     std::uint16_t innerSeq_ = 0;
     std::uint16_t tokenRequest_ = 0;
     SessionToken token_{};

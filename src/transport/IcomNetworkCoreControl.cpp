@@ -25,7 +25,52 @@ void IcomNetworkCore::controlReady(const std::optional<TransportError> &error) {
         teardown(error, false);
         return;
     }
+    sendLogin();
+}
+
+void IcomNetworkCore::sendLogin() {
     sendControl(makeLoginPacket(nextRequest(), username_, password_));
+    await(Awaiting::loginReply);
+}
+
+void IcomNetworkCore::await(Awaiting what) {
+    awaiting_ = what;
+    resendsLeft_ = controlResends;
+    if (what == Awaiting::nothing)
+        resendTimer_.cancel();
+    else
+        resendTimer_.startOnce(now_ + controlResendWait);
+}
+
+void IcomNetworkCore::resendControlRequest() {
+    if (awaiting_ == Awaiting::nothing || !control_)
+        return;
+    // An answer missing from the radio's numbering is being asked for already; a request sent
+    // again would only bring a second answer.
+    if (control_->missingCount() > 0) {
+        resendTimer_.startOnce(now_ + controlResendWait);
+        return;
+    }
+    if (resendsLeft_ <= 0)
+        return; // the open time-out decides
+    --resendsLeft_;
+    ++controlRequestsResent_;
+    switch (awaiting_) {
+    case Awaiting::loginReply:
+        sendControl(makeLoginPacket(nextRequest(), username_, password_));
+        break;
+    case Awaiting::radioDescription:
+        sendControl(makeTokenPacket(ControlRequest::tokenAcknowledge, nextRequest()));
+        break;
+    case Awaiting::status:
+        if (radio_)
+            sendControl(
+                makeConnectionInfoPacket(nextRequest(), *radio_, username_, enablesTransmitAudio_));
+        break;
+    case Awaiting::nothing:
+        break;
+    }
+    resendTimer_.startOnce(now_ + controlResendWait);
 }
 
 void IcomNetworkCore::controlPacket(ByteView packet) {
@@ -59,6 +104,8 @@ void IcomNetworkCore::loginReply(const LoginReply &reply) {
     token_ = reply.token;
     sendControl(makeTokenPacket(ControlRequest::tokenAcknowledge, nextRequest()));
     tokenTimer_.startRepeating(now_ + tokenRenewalInterval, tokenRenewalInterval);
+    if (awaiting_ == Awaiting::loginReply)
+        await(Awaiting::radioDescription);
 }
 
 void IcomNetworkCore::requestStreams() {
@@ -66,14 +113,23 @@ void IcomNetworkCore::requestStreams() {
         return;
     streamRequested_ = true;
     sendControl(makeConnectionInfoPacket(nextRequest(), *radio_, username_, enablesTransmitAudio_));
+    if (!civ_)
+        await(Awaiting::status);
 }
 
 void IcomNetworkCore::status(const StatusReport &report) {
     if (report.refused) {
+        if (!civ_ && !hasRetriedBusy_ && lastGoodbye_ && now_ - *lastGoodbye_ <= busyAfterGoodbye) {
+            hasRetriedBusy_ = true;
+            await(Awaiting::nothing);
+            busyRetryTimer_.startOnce(now_ + busyRetryWait);
+            return;
+        }
         teardown(TransportError::radioBusy(), false);
         return;
     }
     if (!civ_) {
+        await(Awaiting::nothing);
         openCIVStream(report.civPort);
         if (receivesAudio_ || enablesTransmitAudio_)
             openAudioStream(report.audioPort);

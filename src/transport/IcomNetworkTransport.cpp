@@ -11,6 +11,8 @@
 #include <QUdpSocket>
 
 #include <array>
+#include <map>
+#include <mutex>
 
 namespace orvane {
 
@@ -20,6 +22,33 @@ constexpr std::size_t streamCount = 3;
 
 std::size_t indexOf(NetworkStream stream) {
     return static_cast<std::size_t>(stream);
+}
+
+/// When each radio (host and control port) was last told goodbye by a transport of this
+/// process. A radio lets the old session go a moment after the goodbye, so a connection made at
+/// once may still find it busy.
+class GoodbyeLog {
+public:
+    void record(const QString &radio, MonotonicTime at) {
+        const std::lock_guard lock(mutex_);
+        last_[radio] = at;
+    }
+    std::optional<MonotonicTime> last(const QString &radio) const {
+        const std::lock_guard lock(mutex_);
+        const auto found = last_.find(radio);
+        if (found == last_.end())
+            return std::nullopt;
+        return found->second;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::map<QString, MonotonicTime> last_;
+};
+
+GoodbyeLog &goodbyes() {
+    static GoodbyeLog log;
+    return log;
 }
 
 } // namespace
@@ -34,7 +63,8 @@ public:
         , clock_(*front.clock_)
         , host_(config.host)
         , audioSink_(front.audioSink_.get())
-        , core_(coreConfig(config, audioSink_ != nullptr), *this)
+        , goodbyeKey_(goodbyeKey(config, clock_))
+        , core_(coreConfig(config, audioSink_ != nullptr, clock_), *this)
         , timer_(clock_.makeTimer(
               [this] { drive([this](MonotonicTime now) { core_.onTimer(now); }); })) {}
 
@@ -126,6 +156,8 @@ public:
     }
 
     void incomingFinished() override {
+        if (core_.hasSaidGoodbye())
+            goodbyes().record(goodbyeKey(), clock_.now());
         IcomNetworkTransport *front = &front_;
         QMetaObject::invokeMethod(
             front, [front] { emit front->incomingFinished(); }, Qt::QueuedConnection);
@@ -138,7 +170,14 @@ public:
     }
 
 private:
-    static IcomNetworkConfig coreConfig(const Config &config, bool receivesAudio) {
+    // Times of one clock only compare with times of the same clock.
+    static QString goodbyeKey(const Config &config, const Clock &clock) {
+        return config.host + QLatin1Char(':') + QString::number(config.port) + QLatin1Char('@') +
+               QString::number(reinterpret_cast<quintptr>(&clock));
+    }
+    QString goodbyeKey() const { return goodbyeKey_; }
+
+    static IcomNetworkConfig coreConfig(const Config &config, bool receivesAudio, Clock &clock) {
         IcomNetworkConfig core;
         core.username = config.username.toStdString();
         core.password = config.password.toStdString();
@@ -146,6 +185,7 @@ private:
         core.receivesAudio = receivesAudio;
         core.enablesTransmitAudio = config.enablesTransmitAudio;
         core.random = [] { return QRandomGenerator::system()->generate(); };
+        core.lastGoodbye = goodbyes().last(goodbyeKey(config, clock));
         return core;
     }
 
@@ -181,7 +221,9 @@ private:
     }
 
     void readDatagrams(NetworkStream stream, QUdpSocket *socket) {
-        while (socket->hasPendingDatagrams() && sockets_[indexOf(stream)] == socket) {
+        // The socket is asked only while it is still ours: a datagram handed on may end the
+        // connection, and a released socket is closing and has nothing left to read.
+        while (sockets_[indexOf(stream)] == socket && socket->hasPendingDatagrams()) {
             const qint64 size = socket->pendingDatagramSize();
             buffer_.resize(static_cast<std::size_t>(std::max<qint64>(size, 0)));
             QHostAddress sender;
@@ -204,6 +246,7 @@ private:
     Clock &clock_;
     const QString host_;
     AudioRingBuffer *const audioSink_; // the front owns it and outlives this worker
+    const QString goodbyeKey_;
     IcomNetworkCore core_;
     std::unique_ptr<Timer> timer_;
     std::optional<QHostAddress> address_;

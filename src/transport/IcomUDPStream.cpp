@@ -57,19 +57,71 @@ void IcomUDPStream::receive(ByteView datagram, MonotonicTime now) {
     }
     if (type == typeOf(StreamPacketType::retransmit)) {
         // Whole 2-byte numbers only: an odd trailing byte is not half a request.
-        for (std::size_t offset = streamHeaderSize;
-             offset + 1 < datagram.size() && stage_ != Stage::closed; offset += 2)
-            retransmit(wire::readLE16(datagram, offset));
+        const std::size_t whole = (datagram.size() - streamHeaderSize) / 2 * 2;
+        answerRequest(datagram.subspan(streamHeaderSize, whole));
+        return;
+    }
+    if (type == typeOf(StreamPacketType::data)) {
+        receiveTracked(datagram, now);
         return;
     }
     if (callbacks_.onPacket)
         callbacks_.onPacket(datagram);
 }
 
+void IcomUDPStream::receiveTracked(ByteView datagram, MonotonicTime now) {
+    const bool idle = datagram.size() == streamHeaderSize;
+    const auto outcome = order_.accept(wire::readLE16(datagram, 6), datagram, idle,
+                                       [this](ByteView packet) { deliver(packet); });
+    if (stage_ == Stage::closed)
+        return;
+    if (!order_.hasGaps()) {
+        requestTimer_.cancel();
+        return;
+    }
+    // A new gap is asked for at once unless a request is already due soon.
+    if (outcome.opensGap && !requestTimer_.isActive())
+        requestMissing(now);
+}
+
+void IcomUDPStream::deliver(ByteView packet) {
+    if (stage_ != Stage::closed && callbacks_.onPacket)
+        callbacks_.onPacket(packet);
+}
+
+void IcomUDPStream::requestMissing(MonotonicTime now) {
+    const auto missing = order_.takeRequest([this](ByteView packet) { deliver(packet); });
+    if (stage_ == Stage::closed)
+        return;
+    if (missing.empty()) {
+        if (order_.hasGaps())
+            requestTimer_.startOnce(now + retransmitRequestInterval);
+        else
+            requestTimer_.cancel();
+        return;
+    }
+    if (missing.size() == 1) {
+        sendControl(StreamPacketType::retransmit, missing.front());
+    } else {
+        const std::size_t count = std::min(missing.size(), requestCapacity);
+        Bytes request = makeStreamPacket(streamHeaderSize + 2 * count, StreamPacketType::retransmit,
+                                         0, address());
+        for (std::size_t i = 0; i < count; ++i)
+            wire::writeLE16(request, streamHeaderSize + 2 * i, missing[i]);
+        transmit(request);
+    }
+    ++retransmitRequestsSent_;
+    requestTimer_.startOnce(now + retransmitRequestInterval);
+}
+
 void IcomUDPStream::receiveHeaderOnly(ByteView datagram, MonotonicTime now) {
     switch (streamPacketType(datagram)) {
     case typeOf(StreamPacketType::retransmit):
-        retransmit(wire::readLE16(datagram, 6));
+        answerRequest(datagram.subspan(6, 2));
+        break;
+    case typeOf(StreamPacketType::data):
+        if (stage_ == Stage::ready)
+            receiveTracked(datagram, now);
         break;
     case typeOf(StreamPacketType::iAmHere):
         std::copy(datagram.begin() + 8, datagram.begin() + 12, remoteId_.begin());
@@ -102,13 +154,46 @@ void IcomUDPStream::enterReady(MonotonicTime now) {
         handler(std::nullopt);
 }
 
-void IcomUDPStream::retransmit(std::uint16_t sequence) {
+void IcomUDPStream::answerRequest(ByteView numbers) {
+    std::size_t answers = 0;
+    for (std::size_t at = 0; at + 1 < numbers.size(); at += 2) {
+        if (stage_ == Stage::closed || answers >= historyCapacity)
+            break;
+        const std::uint16_t sequence = wire::readLE16(numbers, at);
+        std::uint64_t &word = answered_[sequence / 64];
+        const std::uint64_t bit = std::uint64_t{1} << (sequence % 64);
+        if ((word & bit) != 0)
+            continue;
+        if (retransmit(sequence)) {
+            word |= bit;
+            answeredList_.push_back(sequence);
+            ++answers;
+        }
+    }
+    for (const auto sequence : answeredList_)
+        answered_[sequence / 64] = 0;
+    answeredList_.clear();
+}
+
+bool IcomUDPStream::retransmit(std::uint16_t sequence) {
     if (const auto kept = historyEntry(sequence)) {
         sendUntracked(*kept);
-        return;
+        return true;
     }
+    // A number we never sent is not ours to fill: an idle packet for it would move the radio's
+    // order past the packets we really send.
+    if (!wasSent(sequence))
+        return false;
     // An idle packet in the lost one's place, so that the radio stops asking for it.
     sendControl(StreamPacketType::data, sequence);
+    return true;
+}
+
+bool IcomUDPStream::wasSent(std::uint16_t sequence) const {
+    // Counted back from the last number sent; half the number space is as far back as a
+    // 16-bit number can tell.
+    const auto back = static_cast<std::uint16_t>(sendSeq_ - 1 - sequence);
+    return back < std::min<std::uint64_t>(trackedSent_, 0x8000);
 }
 
 void IcomUDPStream::sendTracked(Bytes packet, MonotonicTime now) {
@@ -121,6 +206,7 @@ void IcomUDPStream::sendTracked(Bytes packet, MonotonicTime now) {
     slot.sequence = sequence;
     slot.packet = std::move(packet);
     ++sendSeq_;
+    ++trackedSent_;
     lastTrackedSend_ = now;
     transmit(slot.packet);
 }
@@ -144,6 +230,7 @@ void IcomUDPStream::close(const std::function<void()> &completion) {
         handshakeTimer_.cancel();
         pingTimer_.cancel();
         idleTimer_.cancel();
+        requestTimer_.cancel();
         if (oldStage == Stage::ready) {
             // The goodbye goes out before the stage closes, since a closed stream sends nothing.
             // Its sequence is the next number, neither advanced nor kept.
@@ -200,10 +287,10 @@ void IcomUDPStream::idleTick(MonotonicTime now) {
 
 void IcomUDPStream::onTimer(MonotonicTime now) {
     // Each pass fires the earliest due timer; a fired timer moves past `now`, so every timer
-    // fires at most once. Ties go handshake, ping, idle.
+    // fires at most once. Ties go handshake, ping, idle, retransmit request.
     while (stage_ != Stage::closed) {
         Deadline *due = nullptr;
-        for (Deadline *timer : {&handshakeTimer_, &pingTimer_, &idleTimer_}) {
+        for (Deadline *timer : {&handshakeTimer_, &pingTimer_, &idleTimer_, &requestTimer_}) {
             if (timer->isDue(now) && (due == nullptr || *timer->at() < *due->at()))
                 due = timer;
         }
@@ -214,13 +301,16 @@ void IcomUDPStream::onTimer(MonotonicTime now) {
             handshakeTick();
         else if (due == &pingTimer_)
             pingTick(now);
-        else
+        else if (due == &idleTimer_)
             idleTick(now);
+        else
+            requestMissing(now);
     }
 }
 
 std::optional<MonotonicTime> IcomUDPStream::nextDeadline() const {
-    return earliest(handshakeTimer_.at(), earliest(pingTimer_.at(), idleTimer_.at()));
+    return earliest(earliest(handshakeTimer_.at(), requestTimer_.at()),
+                    earliest(pingTimer_.at(), idleTimer_.at()));
 }
 
 std::size_t IcomUDPStream::historySize() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Deadline.h"
+#include "ReceiveOrder.h"
 #include "StreamPackets.h"
 #include "TransportError.h"
 #include "protocol/Bytes.h"
@@ -12,13 +13,18 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace orvane {
 
 /// One stream of the radio's UDP remote-control protocol, as a sans-I/O state machine: the
 /// handshake, the keep-alive pings and idle packets, the numbering and 256-packet history of
-/// tracked packets with the answers to the radio's retransmission requests, and the goodbye.
-/// Everything above the 16-byte header goes to `onPacket` for the owner.
+/// tracked packets with the answers to the radio's retransmission requests, the radio's tracked
+/// packets put back in order with requests for the ones lost, and the goodbye. Everything above
+/// the 16-byte header goes to `onPacket` for the owner.
+///
+/// Answers to the radio are bounded: a retransmission request gets each number it names at most
+/// once and at most `historyCapacity` packets in all, and a number we never sent gets nothing.
 ///
 /// The stream owns no socket, clock or timer. The owner connects a UDP socket to the stream's
 /// host and port, reports its state (`socketReady`, `socketWaiting`, `socketFailed`), hands over
@@ -41,6 +47,10 @@ public:
     /// The first are-you-there plus this many resends, then the handshake gives up.
     static constexpr int handshakeResends = 10;
     static constexpr std::size_t historyCapacity = 256;
+    /// While the radio's packets have a gap, the missing numbers are asked for this often.
+    static constexpr Duration retransmitRequestInterval = std::chrono::milliseconds(100);
+    /// The most numbers one request of ours names.
+    static constexpr std::size_t requestCapacity = ReceiveOrder::span;
 
     struct Callbacks {
         /// Sends one datagram on the stream's socket. The bytes are valid only during the call.
@@ -53,7 +63,8 @@ public:
         /// Once, when the handshake ends: no error on success, else why it failed.
         std::function<void(std::optional<TransportError>)> ready;
         /// Every packet longer than the header that this layer does not answer itself, whole,
-        /// header included. The bytes are valid only during the call.
+        /// header included; data packets (type 0) in the radio's order, each number once. The
+        /// bytes are valid only during the call.
         std::function<void(ByteView packet)> onPacket;
         /// Once, when the stream fails after a successful handshake.
         std::function<void(const TransportError &)> onDisconnect;
@@ -107,6 +118,11 @@ public:
     std::size_t historySize() const;
     /// The kept packet numbered `sequence`, if any. Valid until the next tracked send.
     std::optional<ByteView> historyEntry(std::uint16_t sequence) const;
+    /// Retransmission requests we have sent, single or list.
+    std::int64_t retransmitRequestsSent() const { return retransmitRequestsSent_; }
+    /// The radio's packets held back behind a gap, and the numbers still missing.
+    std::size_t heldBack() const { return order_.waitingCount(); }
+    std::size_t missingCount() const { return order_.missingCount(); }
 
 private:
     struct HistorySlot {
@@ -116,7 +132,13 @@ private:
     };
 
     void receiveHeaderOnly(ByteView datagram, MonotonicTime now);
-    void retransmit(std::uint16_t sequence);
+    void receiveTracked(ByteView datagram, MonotonicTime now);
+    /// `numbers`: 2-byte little-endian sequence numbers, one after another.
+    void answerRequest(ByteView numbers);
+    bool retransmit(std::uint16_t sequence);
+    bool wasSent(std::uint16_t sequence) const;
+    void requestMissing(MonotonicTime now);
+    void deliver(ByteView packet);
     void handshakeTick();
     void pingTick(MonotonicTime now);
     void idleTick(MonotonicTime now);
@@ -140,7 +162,14 @@ private:
     Deadline handshakeTimer_;
     Deadline pingTimer_;
     Deadline idleTimer_;
+    Deadline requestTimer_;
     bool isLocalNetworkBlocked_ = false;
+    std::uint64_t trackedSent_ = 0;
+    ReceiveOrder order_;
+    std::int64_t retransmitRequestsSent_ = 0;
+    // The numbers one request has been answered for: a bit each, cleared after the request.
+    std::array<std::uint64_t, 65536 / 64> answered_{};
+    std::vector<std::uint16_t> answeredList_;
 };
 
 } // namespace orvane

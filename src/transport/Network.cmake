@@ -12,6 +12,7 @@ add_library(orvane_network_core STATIC
   IcomNetworkCoreControl.cpp
   IcomUDPStream.cpp
   NetworkCoreShell.h
+  ReceiveOrder.cpp
   StreamPackets.cpp
   TransportError.cpp
   WireOrder.h

@@ -352,6 +352,19 @@ TEST_F(LanServerTest, RepliesAreSentAgainUntilTheClientTakesTheNextStep) {
     EXPECT_FALSE(findPacket(runFor(2s), statusPacketSize)) << "the client has used the ports";
 }
 
+TEST_F(LanServerTest, WithoutRepeatsAReplyComesAgainOnlyWhenTheClientAsksForIt) {
+    options.repeatReplies = false;
+    makeServer();
+    Client client;
+    const auto reply = findPacket(login(client), loginReplySize);
+    ASSERT_TRUE(reply);
+    EXPECT_FALSE(findPacket(runFor(3s), loginReplySize)) << "not repeated unasked";
+    const auto asked =
+        send(LanPort::control, client.control,
+             client.controlStream.packet(16, packetType::retransmit, readLE16(*reply, 6)));
+    EXPECT_EQ(findPacket(asked, loginReplySize), reply) << "the very same packet, when asked";
+}
+
 TEST_F(LanServerTest, CivStreamIsForTheHolderOnceItKnowsThePorts) {
     Client owner;
     login(owner);

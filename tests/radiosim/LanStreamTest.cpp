@@ -268,6 +268,7 @@ TEST_F(LanRadioStreamTest, DataIsDeliveredOnceAndInSequenceOrder) {
         {"retransmission after delivery", {1, 2, 3, 2, 1}, {1, 2, 3}},
         {"idle packets hold their places", {1, -3, 4, -2, 5}, {1, 4, 5}},
         {"too far ahead gives the gap up", {1, 3, 300, 2, 301}, {1, 3, 300 & 0xFF, 301 & 0xFF}},
+        {"an idle packet far ahead moves nothing", {1, -20000, 3, 2}, {1, 2, 3}},
         // Two jumps of under half the number space bring the order to the wrap.
         {"across the wrap",
          {1, 30000, 60000, 65534, 0, 65535, 1},

@@ -1,5 +1,9 @@
 #include "RadioBench.h"
 
+#include "radiosim/LanEndpoint.h"
+#include "radiosim/RadioDriver.h"
+#include "support/ManualClock.h"
+
 #include "protocol/AudioFormat.h"
 #include "protocol/BCD.h"
 
@@ -154,6 +158,28 @@ TEST(Transmitter, KeyingHeldFor180SecondsIsLoggedOnce) {
     bench.run(30s);
     EXPECT_NEAR(bench.radio.counters().transmitSeconds, 380.0, 1e-6);
     EXPECT_FALSE(bench.radio.state().isTransmitting);
+}
+
+// When the LAN session ends (goodbye, or the hold after a vanished client), nobody is left to
+// unkey: a keyed radio goes back to receive by itself, and an unkeyed one is left alone.
+TEST(Transmitter, AKeyedRadioReturnsToReceiveWhenItsLanSessionEnds) {
+    for (const bool keyed : {true, false}) {
+        orvane::testing::ManualClock clock;
+        RadioDriver driver(with([](RadioOptions &o) { o.model = RadioModel::ic705; }), clock,
+                           [](const std::string &) {});
+        LanEndpoint endpoint(driver);
+        endpoint.attachNetwork([](Bytes) {});
+        const auto to = driver.radio().civAddress();
+        endpoint.receiveCIV(encodeFrame(to, 0x05, bcdLittleEndian(14'200'000, 5)));
+        endpoint.receiveCIV(encodeFrame(to, 0x06, Bytes{code(OperatingMode::usb), 0x01}));
+        if (keyed)
+            endpoint.receiveCIV(encodeFrame(to, 0x1C, Bytes{0x00, 0x01}));
+        ASSERT_EQ(driver.radio().state().isTransmitting, keyed);
+        const auto commands = driver.radio().commandLog().size();
+        endpoint.detachNetwork();
+        EXPECT_FALSE(driver.radio().state().isTransmitting);
+        EXPECT_EQ(driver.radio().commandLog().size(), commands + (keyed ? 1u : 0u));
+    }
 }
 
 } // namespace

@@ -247,5 +247,46 @@ INSTANTIATE_TEST_SUITE_P(SessionTest, Silence,
                                            SilenceCase{"answeredOnce", 1s, 6080ms}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Which text a silent radio gets: the address and baud-rate hint is for a radio that never
+// answered; a network radio that answered and then stopped has lost its link. The scope's
+// waveform keeps arriving throughout: it does not show that the radio hears us.
+struct SilenceTextCase {
+    const char *name;
+    ConnectionType connection;
+    bool answeredFirst;
+    bool isLost;
+};
+
+class SilenceText : public SessionTest, public ::testing::WithParamInterface<SilenceTextCase> {};
+
+TEST_P(SilenceText, TellsALostNetworkLinkFromARadioThatNeverAnswered) {
+    settings.setConnectionType(GetParam().connection);
+    const auto openedAt = clock.now();
+    auto &radio = connectAndOpen();
+    if (GetParam().answeredFirst)
+        radio.push(radioFrame(0xFB, {}));
+    const Bytes waveform = radioFrame(0x27, {0x00, 0x00, 0x01, 0x01});
+    for (auto at = 100ms; at < 7s; at += 100ms) {
+        clock.advanceTo(openedAt + at);
+        if (!controller.status().isConnected())
+            break;
+        radio.push(waveform);
+    }
+    EXPECT_EQ(controller.status(),
+              Status::failed(GetParam().isLost
+                                 ? QStringLiteral("The connection to the radio was lost.")
+                                 : noResponseText));
+    EXPECT_EQ(radio.closes, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(SessionTest, SilenceText,
+                         ::testing::Values(SilenceTextCase{"networkAnsweredThenSilent",
+                                                           ConnectionType::network, true, true},
+                                           SilenceTextCase{"networkNeverAnswered",
+                                                           ConnectionType::network, false, false},
+                                           SilenceTextCase{"usbAnsweredThenSilent",
+                                                           ConnectionType::usb, true, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace orvane::testing

@@ -68,20 +68,20 @@ TEST_F(SessionTest, FramesSplitAcrossChunksAndSeveralInOneChunkAllArrive) {
 struct FrameCase {
     const char *name;
     Bytes frame;
-    bool isAccepted;
+    bool answersUs; ///< keeps the connection alive past the silence limit
     std::optional<std::int64_t> frequency;
 };
 
 class FrameFilter : public SessionTest, public ::testing::WithParamInterface<FrameCase> {};
 
-TEST_P(FrameFilter, AcceptsRepliesAndReportsButNotEchoesOrOthersTraffic) {
+TEST_P(FrameFilter, TakesRepliesAndReportsButOnlyAnswersToUsShowTheRadioHearsUs) {
     const auto openedAt = clock.now();
     auto &radio = connectAndOpen();
     clock.advanceTo(openedAt + 4900ms);
     radio.push(GetParam().frame);
     EXPECT_EQ(controller.state().frequency, GetParam().frequency);
     clock.advanceTo(openedAt + 5120ms);
-    EXPECT_EQ(controller.status().isConnected(), GetParam().isAccepted);
+    EXPECT_EQ(controller.status().isConnected(), GetParam().answersUs);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,7 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FrameCase{"reply", frequencyReply14074, true, 14'074'000},
         FrameCase{"transceiveReport", radioFrame(0x00, {0x00, 0x40, 0x07, 0x14, 0x00}, 0x94, 0x00),
-                  true, 14'074'000},
+                  false, 14'074'000},
+        FrameCase{"scopeWaveform", radioFrame(0x27, {0x00, 0x00, 0x01, 0x01}), false, std::nullopt},
+        FrameCase{"scopeSettingAnswer", radioFrame(0x27, {0x11, 0x01}), true, std::nullopt},
         FrameCase{"acknowledgement", radioFrame(0xFB, {}), true, std::nullopt},
         FrameCase{"tooShortReply", radioFrame(0x14, {0x0A, 0x01}), true, std::nullopt},
         FrameCase{"unknownCommand", radioFrame(0x7E, {0x01}), true, std::nullopt},

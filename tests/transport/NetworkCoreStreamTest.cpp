@@ -212,7 +212,7 @@ TEST_F(StreamTest, ReceiveDispatch) {
     const Case cases[] = {
         {"empty", {}, {}, false},
         {"shorter than a header", Bytes(15, 0), {}, false},
-        {"16-byte type 0", fromRadio(0, 9), {}, false},
+        {"16-byte type 0 in order", fromRadio(0, 1), {}, false},
         {"16-byte type 7", fromRadio(7, 9), {}, false},
         {"16-byte I-am-ready once ready", fromRadio(6, 1), {}, false},
         {"the radio's ping is answered", pingRequest, {ourReply}, false},
@@ -220,7 +220,7 @@ TEST_F(StreamTest, ReceiveDispatch) {
         {"our answer states its real length", lyingPing, {ourReply}, false},
         {"22-byte type 7", fromRadio(7, 0, 22), {}, true},
         {"17-byte list asks for nothing", fromRadio(1, 0, 17), {}, false},
-        {"data packet", fromRadio(0, 5, 30), {}, true},
+        {"data packet", fromRadio(0, 2, 30), {}, true},
         {"type 4 longer than a header", fromRadio(4, 0, 20), {}, true},
     };
     for (const auto &c : cases) {
@@ -251,15 +251,14 @@ TEST_F(StreamTest, RetransmissionFromTheHistory) {
 
     sent.clear();
     stream.receive(fromRadio(1, 300), t0);
-    EXPECT_EQ(sent, std::vector<Bytes>{ours("0000 2C01", radioIdBytes)})
-        << "an idle packet stands in for one the history does not hold";
+    EXPECT_TRUE(sent.empty()) << "a number never sent is not ours to answer";
 
     sent.clear();
     Bytes list = fromRadio(1, 0, 23);
     const Bytes numbers = hex("0100 0300 0900 FF");
     std::copy(numbers.begin(), numbers.end(), list.begin() + 16);
     stream.receive(list, t0);
-    EXPECT_EQ(sent, (std::vector<Bytes>{tracked[0], tracked[2], ours("0000 0900", radioIdBytes)}))
+    EXPECT_EQ(sent, (std::vector<Bytes>{tracked[0], tracked[2]}))
         << "in order; the odd trailing byte asks for nothing";
     EXPECT_EQ(stream.sendSeq(), 4) << "answers are not tracked";
 }
@@ -407,6 +406,8 @@ TEST_F(StreamTest, CloseFromInsideARetransmissionStopsIt) {
     s.socketReady(t0);
     s.receive(fromRadio(4, 0), t0);
     s.receive(fromRadio(6, 1), t0);
+    for (int i = 0; i < 9; ++i)
+        s.sendTracked(Bytes(16, 0), t0);
     sent.clear();
     closeOnSend = true;
     Bytes list = fromRadio(1, 0, 22);

@@ -4,6 +4,7 @@
 orvane_test_program(orvane_network_core_tests
   NetworkCorePacketsTest.cpp
   NetworkCoreStreamTest.cpp
+  NetworkCoreRecoveryTest.cpp
   NetworkCoreOpenTest.cpp
   NetworkCoreSessionTest.cpp
   NetworkCoreSimulatedLinkTest.cpp

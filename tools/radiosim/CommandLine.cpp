@@ -185,6 +185,13 @@ std::vector<Option> allOptions() {
              o.network.refuseControl = true;
              return QString();
          }},
+        {"no-repeat-replies", "",
+         "Fault: send each control reply once and repeat it only when the LAN client asks for it "
+         "as a lost packet.",
+         [](O &o, const QString &) {
+             o.network.repeatReplies = false;
+             return QString();
+         }},
         {"disconnect-after", "seconds",
          "Fault: send the LAN client a disconnect after so many seconds (default 0: never).",
          seconds("disconnect-after", [](O &o, double v) { o.network.disconnectAfterSeconds = v; })},

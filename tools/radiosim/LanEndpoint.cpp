@@ -1,5 +1,8 @@
 #include "LanEndpoint.h"
 
+#include "protocol/CIVCommandCodes.h"
+#include "protocol/CIVFrame.h"
+
 namespace orvane::sim {
 
 void LanEndpoint::attachNetwork(std::function<void(Bytes)> sink) {
@@ -8,6 +11,13 @@ void LanEndpoint::attachNetwork(std::function<void(Bytes)> sink) {
 }
 
 void LanEndpoint::detachNetwork() {
+    // The remote session is over and nobody is left to unkey: the radio goes back to receive,
+    // as a radio does when its network controller is gone.
+    if (driver_.radio().state().isTransmitting) {
+        const std::uint8_t off[] = {civcode::transmitState, civcode::off};
+        driver_.receive(Link::network,
+                        encodeFrame(driver_.radio().civAddress(), civcode::transmit, off));
+    }
     driver_.radio().detach(Link::network);
     driver_.update();
 }

@@ -175,8 +175,11 @@ void LanServer::handleLogin(Session &session, const ControlRequest &login, const
 
 void LanServer::reply(Session &session, std::vector<Bytes> packets, MonotonicTime now) {
     session.pending.clear();
-    for (auto &packet : packets)
-        session.pending.push_back(session.stream.sendTracked(std::move(packet), now));
+    for (auto &packet : packets) {
+        auto sent = session.stream.sendTracked(std::move(packet), now);
+        if (options_.repeatReplies)
+            session.pending.push_back(std::move(sent));
+    }
     session.resendAt = now + replyResendInterval;
 }
 

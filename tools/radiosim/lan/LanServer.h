@@ -27,6 +27,9 @@ struct LanServerOptions {
     std::uint16_t audioPort = 50003;
     Duration hold = std::chrono::seconds(60);
     bool refuseControl = false;
+    /// Off: replies are sent once and come again only when the client asks for them as lost
+    /// packets, so that the client's own recovery is what gets it through a lossy link.
+    bool repeatReplies = true;
     std::optional<Duration> disconnectAfter; ///< counted from each client's login
     std::uint64_t seed = 1;                  ///< ids, tokens and the radio's identifier
 };
@@ -41,7 +44,7 @@ struct LanServerOptions {
 /// streams, or is disconnected by the radio. Meanwhile every other login gets the refused
 /// status. Replies the client must act on (login reply; capabilities and connection info;
 /// status) are sent again every `replyResendInterval` until the client's next step shows that
-/// they arrived, because the client never asks for them again itself.
+/// they arrived, unless `repeatReplies` is off.
 class LanServer {
 public:
     static constexpr Duration replyResendInterval = std::chrono::milliseconds(500);

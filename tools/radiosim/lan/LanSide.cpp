@@ -79,6 +79,7 @@ bool LanSide::start(QString *error) {
     serverOptions.audioPort = audioPort();
     serverOptions.hold = seconds(options_.holdSeconds);
     serverOptions.refuseControl = options_.refuseControl;
+    serverOptions.repeatReplies = options_.repeatReplies;
     if (options_.disconnectAfterSeconds > 0)
         serverOptions.disconnectAfter = seconds(options_.disconnectAfterSeconds);
     serverOptions.seed = options_.seed;

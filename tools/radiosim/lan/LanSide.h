@@ -27,6 +27,8 @@ struct LanOptions {
     QString username, password;
     double holdSeconds = 60;
     bool refuseControl = false;
+    /// Off: control replies are sent once, and again only when the client asks for them.
+    bool repeatReplies = true;
     double disconnectAfterSeconds = 0; ///< 0 = never; counted from each client's login
     double lossToClient = 0, lossFromClient = 0, duplicate = 0, reorder = 0;
     int delayMs = 0; ///< added to every datagram, both ways

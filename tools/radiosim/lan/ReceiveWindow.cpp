@@ -11,6 +11,13 @@ ReceiveWindow::Outcome ReceiveWindow::accept(std::uint16_t sequence, Bytes packe
         return outcome;
     }
     if (ahead >= span) {
+        // Only a packet with something in it proves the client has moved on that far: an idle
+        // packet that far ahead (an answer to a request for a number never sent, say) is not
+        // worth the packets still missing, so it is dropped and the order stays.
+        if (packet.empty()) {
+            outcome.duplicate = true;
+            return outcome;
+        }
         for (auto &slot : slots_) {
             if (slot.arrived && !slot.packet.empty())
                 inOrder.push_back(std::move(slot.packet));

@@ -17,7 +17,8 @@ class ReceiveWindow {
 public:
     /// How far ahead of the oldest missing number a packet may be. A packet further ahead means
     /// the missing ones cannot come back any more (the client keeps only its last 256 packets):
-    /// what has arrived is delivered, the rest is given up and the order restarts there.
+    /// what has arrived is delivered, the rest is given up and the order restarts there. An idle
+    /// packet that far ahead proves nothing and is dropped.
     static constexpr std::uint16_t span = 256;
 
     struct Outcome {

@@ -1,0 +1,215 @@
+// The client against the simulator's radio side on a lossy link, in virtual time, with a radio
+// that sends each reply once and repeats nothing unasked: the client's own recovery is what
+// gets it through. Then the packets no radio would send, and connections made one after another.
+
+#include "SimulatorLink.h"
+#include "transport/WireOrder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::SimulatorLink;
+
+SimulatorLink::Options lossy(double loss, std::uint64_t seed, bool repeatReplies = false) {
+    SimulatorLink::Options options;
+    options.faults.loss = loss;
+    options.faults.delay = 2ms;
+    options.faults.jitter = 3ms;
+    options.seed = seed;
+    options.repeatReplies = repeatReplies;
+    return options;
+}
+
+Bytes frequencySet(int n) {
+    return {0xFE,
+            0xFE,
+            0x94,
+            0xE0,
+            0x05,
+            0x00,
+            static_cast<std::uint8_t>(n),
+            static_cast<std::uint8_t>(n >> 8),
+            0x14,
+            0x00,
+            0xFD};
+}
+
+// ---- connecting on a lossy link -----------------------------------------------------------
+
+struct ConnectCase {
+    const char *name;
+    double loss;
+    bool repeatReplies;
+    int connects;
+    int atLeast;
+    Duration medianAtMost;
+};
+
+class LossyConnect : public ::testing::TestWithParam<ConnectCase> {};
+
+TEST_P(LossyConnect, NearlyEveryConnectSucceedsAndMostWithinAFewSeconds) {
+    const auto &c = GetParam();
+    int opened = 0;
+    std::vector<Duration> times;
+    for (int seed = 1; seed <= c.connects; ++seed) {
+        SimulatorLink link(lossy(c.loss, static_cast<std::uint64_t>(seed), c.repeatReplies));
+        const auto startedAt = link.now();
+        const auto result = link.openClient(20s);
+        if (result == OpenResult::opened()) {
+            ++opened;
+            times.push_back(link.now() - startedAt);
+        }
+    }
+    std::sort(times.begin(), times.end());
+    const auto median = times.empty() ? Duration::max() : times[times.size() / 2];
+    std::printf("%s: %d of %d connected, median %.2f s\n", c.name, opened, c.connects,
+                std::chrono::duration<double>(median).count());
+    EXPECT_GE(opened, c.atLeast);
+    EXPECT_LE(median, c.medianAtMost);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Network, LossyConnect,
+    ::testing::Values(ConnectCase{"noRepeats30PercentLoss", 0.30, false, 50, 49, 3s},
+                      ConnectCase{"repeats30PercentLoss", 0.30, true, 50, 49, 3s},
+                      ConnectCase{"noRepeats10PercentLoss", 0.10, false, 20, 20, 1s}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// ---- steady traffic on a lossy link -------------------------------------------------------
+
+TEST(LossyTraffic, EverySetArrivesOnceInOrderAndEveryAnswerComesBack) {
+    SimulatorLink link(lossy(0.10, 77));
+    ASSERT_EQ(link.openClient(20s), OpenResult::opened());
+    std::vector<Bytes> sets;
+    for (int n = 0; n < 300; ++n) { // one every 100 ms for 30 s
+        sets.push_back(frequencySet(n));
+        link.client().send(sets.back(), link.now());
+        link.runFor(100ms);
+    }
+    link.runFor(5s);
+    EXPECT_EQ(link.radio().received, sets);
+    std::vector<Bytes> answers;
+    for (const auto &chunk : link.chunks())
+        answers.push_back(chunk);
+    EXPECT_EQ(answers, link.radio().answers) << "every answer the radio sent, once, in order";
+    EXPECT_GT(link.client().stream(NetworkStream::civ)->retransmitRequestsSent(), 0);
+    EXPECT_TRUE(link.client().isOpen());
+}
+
+// ---- packets no radio would send ----------------------------------------------------------
+
+struct HostileCase {
+    const char *name;
+    /// The request, given the client's next CI-V sequence number.
+    std::function<Bytes(std::uint16_t next)> request;
+    std::size_t answersAtMost;
+};
+
+Bytes requestFor(const std::vector<std::uint16_t> &numbers) {
+    Bytes request(16 + 2 * numbers.size(), 0);
+    wire::writeLE32(request, 0, static_cast<std::uint32_t>(request.size()));
+    wire::writeLE16(request, 4, 1);
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        wire::writeLE16(request, 16 + 2 * i, numbers[i]);
+    return request;
+}
+
+class HostileRequests : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileRequests, TheAnswerIsBoundedAndCommandsStillArriveAfterwards) {
+    SimulatorLink link(lossy(0.0, 5));
+    ASSERT_EQ(link.openClient(5s), OpenResult::opened());
+    for (int n = 0; n < 20; ++n) {
+        link.client().send(frequencySet(n), link.now());
+        link.runFor(20ms);
+    }
+    link.runFor(1s);
+    const auto before = link.clientDatagrams();
+    const std::uint16_t next = link.client().stream(NetworkStream::civ)->sendSeq();
+    link.sendToClient(NetworkStream::civ, GetParam().request(next));
+    EXPECT_LE(link.clientDatagrams() - before, GetParam().answersAtMost);
+
+    const auto received = link.radio().received.size();
+    for (int n = 100; n < 110; ++n) {
+        link.client().send(frequencySet(n), link.now());
+        link.runFor(20ms);
+    }
+    link.runFor(1s);
+    ASSERT_EQ(link.radio().received.size(), received + 10) << "each command once, none lost";
+    EXPECT_EQ(link.radio().received.back(), frequencySet(109));
+    EXPECT_TRUE(link.client().isOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Network, HostileRequests,
+    ::testing::Values(HostileCase{"eachNumberTwice",
+                                  [](std::uint16_t next) {
+                                      const auto a = static_cast<std::uint16_t>(next - 3);
+                                      const auto b = static_cast<std::uint16_t>(next - 2);
+                                      return requestFor({a, a, b, b});
+                                  },
+                                  2},
+                      HostileCase{"aNumberNeverSent",
+                                  [](std::uint16_t next) {
+                                      Bytes single = requestFor({});
+                                      wire::writeLE16(single, 6,
+                                                      static_cast<std::uint16_t>(next + 40));
+                                      return single;
+                                  },
+                                  0},
+                      HostileCase{"tenThousandNumbers",
+                                  [](std::uint16_t) {
+                                      std::vector<std::uint16_t> numbers;
+                                      for (int i = 0; i < 10000; ++i)
+                                          numbers.push_back(static_cast<std::uint16_t>(i * 7));
+                                      return requestFor(numbers);
+                                  },
+                                  256}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// ---- one connection after another ---------------------------------------------------------
+
+TEST(ConnectAgain, SixHundredCyclesWithoutAPauseAreNeverRefused) {
+    SimulatorLink link(lossy(0.0, 9));
+    std::optional<MonotonicTime> lastGoodbye;
+    int opened = 0;
+    for (int cycle = 0; cycle < 600; ++cycle) {
+        if (cycle > 0)
+            link.newClient(lastGoodbye);
+        const auto result = link.openClient(20s);
+        ASSERT_EQ(result, OpenResult::opened()) << "cycle " << cycle;
+        ++opened;
+        link.client().closeGracefully(link.now());
+        if (link.client().hasSaidGoodbye())
+            lastGoodbye = link.now();
+    }
+    EXPECT_EQ(opened, 600);
+    EXPECT_EQ(link.server().counters().clientsRefused, 0);
+}
+
+TEST(ConnectAgain, ABusyAnswerJustAfterOurGoodbyeIsTriedOnceMore) {
+    // The goodbye is lost: the radio still holds the old session for the hold time.
+    SimulatorLink::Options options = lossy(0.0, 11);
+    options.hold = 300ms;
+    SimulatorLink link(options);
+    ASSERT_EQ(link.openClient(5s), OpenResult::opened());
+    const auto goodbyeAt = link.now();
+    link.newClient(goodbyeAt); // vanishes without its goodbye reaching the radio
+    ASSERT_EQ(link.openClient(5s), OpenResult::opened());
+    EXPECT_EQ(link.server().counters().clientsRefused, 1);
+
+    link.newClient(); // no goodbye of ours on record: busy is final
+    link.runFor(100ms);
+    EXPECT_EQ(link.openClient(5s), OpenResult::failed(TransportError::radioBusy()));
+}
+
+} // namespace
+} // namespace orvane
