@@ -193,9 +193,9 @@ TEST_F(ConnectionSettingsEndToEnd, APortThePermissionsDenySaysHowToGetAccess) {
     showView();
     const auto [text, succeeded] = runTest();
     EXPECT_FALSE(succeeded);
-    EXPECT_EQ(text, "Couldn't open the connection: " + path +
-                        ": Permission denied. Add your user to the dialout group, then log in "
-                        "again.");
+    EXPECT_EQ(text, "Couldn't open the connection: Permission denied opening " + path +
+                        ". Add your user to the dialout group (sudo usermod -aG dialout $USER), "
+                        "then log in again.");
     view->resultText()->copyAction()->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), text) << "the path pastes as it is";
 }
