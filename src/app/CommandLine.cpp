@@ -57,8 +57,8 @@ CommandLine parseCommandLine(const QStringList &arguments, const QString &versio
     const QCommandLineOption screenshot(
         QStringLiteral("screenshot"),
         QStringLiteral("Connect, save a picture of the main window to FILE once the spectrum has "
-                       "been shown for a few seconds, and quit (PNG unless the name says "
-                       "otherwise). Works without a display under QT_QPA_PLATFORM=offscreen."),
+                       "run for about ten seconds, and quit (PNG unless the name says otherwise). "
+                       "Works without a display under QT_QPA_PLATFORM=offscreen."),
         QStringLiteral("FILE"));
     const QCommandLineOption reset(
         QStringLiteral("reset-settings"),
