@@ -1,8 +1,11 @@
 // orvane: the application object, the one settings store, the one radio controller and the main
 // window. The controller never connects by itself: the Connect button does, or --connect.
 
+#include "app/ApplicationIcon.h"
 #include "app/CommandLine.h"
 #include "app/DisplayCheck.h"
+#include "app/ScreenshotTaker.h"
+#include "app/SettingsReset.h"
 #include "app/SimulatorProfile.h"
 #include "app/TerminationSignals.h"
 #include "runtime/QtClock.h"
@@ -13,8 +16,11 @@
 #include "ui/MainWindow.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
 #include <QProcessEnvironment>
 #include <QSettings>
+#include <QTextStream>
 #include <QTimer>
 
 #include <cstdio>
@@ -36,6 +42,48 @@ struct UserProfile {
     AppSettings settings{store, keychain};
 };
 
+void nameTheApplication() {
+    QCoreApplication::setOrganizationName(QStringLiteral("Orvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Orvane"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
+}
+
+/// --reset-settings: needs no display, but an event loop for the keychain.
+int resetSettings(int argc, char **argv, bool simulator) {
+    QCoreApplication application(argc, argv);
+    nameTheApplication();
+    QTextStream in(stdin);
+    QTextStream out(stdout);
+    const auto shown = [](const QString &path) { return QDir::toNativeSeparators(path); };
+    std::optional<QString> error;
+    if (simulator) {
+        QSettings store(app::SimulatorProfile::defaultSettingsFile(), QSettings::IniFormat);
+        if (!app::confirmReset(
+                in, out,
+                QStringLiteral("the simulator's settings (%1)").arg(shown(store.fileName())))) {
+            out << "Nothing was changed.\n";
+            return 0;
+        }
+        error = app::resetProfile(store, nullptr);
+    } else {
+        UserProfile profile;
+        if (!app::confirmReset(
+                in, out,
+                QStringLiteral("every Orvane setting (%1) and the network password in the keychain")
+                    .arg(shown(profile.store.fileName())))) {
+            out << "Nothing was changed.\n";
+            return 0;
+        }
+        error = app::resetProfile(profile.store, &profile.keychain);
+    }
+    if (error) {
+        print(stderr, QStringLiteral("orvane: %1\n").arg(*error));
+        return 1;
+    }
+    out << "Settings reset.\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -54,20 +102,22 @@ int main(int argc, char **argv) {
     case app::CommandLine::Outcome::run:
         break;
     }
+    if (commandLine.resetSettings)
+        return resetSettings(argc, argv, commandLine.simulator.has_value());
     if (!app::hasDisplay(QProcessEnvironment::systemEnvironment())) {
         print(stderr, app::noDisplayMessage() + QLatin1Char('\n'));
         return app::CommandLine::usageError;
     }
 
-    QCoreApplication::setOrganizationName(QStringLiteral("Orvane"));
-    QCoreApplication::setApplicationName(QStringLiteral("Orvane"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
+    nameTheApplication();
+    // The desktop file's name: Wayland's app id, and what docks match the window to.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.orvane.Orvane"));
     std::unique_ptr<QApplication> application;
     {
         const app::PlatformStartGuard guard(app::CommandLine::usageError);
         application = std::make_unique<QApplication>(argc, argv);
     }
+    QApplication::setWindowIcon(app::applicationIcon());
     // From here on a termination signal waits in the pipe for the event loop, instead of ending
     // the program with the simulator's pseudo-terminal or a connection half made.
     app::TerminationSignals terminationSignals;
@@ -93,10 +143,27 @@ int main(int argc, char **argv) {
     QtClock clock;
     RadioController radio(clock);
     MainWindow window(*settings, radio);
-    ApplicationShutdown shutdown(radio);
+    int status = 0;
+    ApplicationShutdown shutdown(
+        radio, [&status](int code) { QCoreApplication::exit(code != 0 ? code : status); });
     QObject::connect(&window, &MainWindow::quitRequested, &shutdown, &ApplicationShutdown::request);
     QObject::connect(&terminationSignals, &app::TerminationSignals::received, &shutdown,
                      &ApplicationShutdown::request);
+
+    std::unique_ptr<app::ScreenshotTaker> screenshot;
+    if (commandLine.screenshotFile) {
+        screenshot =
+            std::make_unique<app::ScreenshotTaker>(radio, window, *commandLine.screenshotFile);
+        QObject::connect(screenshot.get(), &app::ScreenshotTaker::finished, &shutdown,
+                         [&status, &shutdown](const std::optional<QString> &error) {
+                             if (error) {
+                                 print(stderr,
+                                       QStringLiteral("orvane: no screenshot: %1\n").arg(*error));
+                                 status = 1;
+                             }
+                             shutdown.request();
+                         });
+    }
 
     window.show();
     if (commandLine.connectAtStart)

@@ -54,7 +54,17 @@ CommandLine parseCommandLine(const QStringList &arguments, const QString &versio
         QStringLiteral("MODEL"));
     const QCommandLineOption connect(QStringLiteral("connect"),
                                      QStringLiteral("Connect to the radio at start."));
-    parser.addOptions({help, versionOption, simulator, connect});
+    const QCommandLineOption screenshot(
+        QStringLiteral("screenshot"),
+        QStringLiteral("Connect, save a picture of the main window to FILE once the spectrum has "
+                       "run for about ten seconds, and quit (PNG unless the name says otherwise). "
+                       "Works without a display under QT_QPA_PLATFORM=offscreen."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption reset(
+        QStringLiteral("reset-settings"),
+        QStringLiteral("Delete every setting and the network password, after asking on the "
+                       "terminal, and exit. With --simulator, the simulator's settings only."));
+    parser.addOptions({help, versionOption, simulator, connect, screenshot, reset});
 
     // The model is optional: a bare --simulator means the default one. The parser knows only
     // options with a value or without, so a bare one gets the default written in.
@@ -93,7 +103,15 @@ CommandLine parseCommandLine(const QStringList &arguments, const QString &versio
             return fail(
                 QStringLiteral("--simulator: \"%1\" is not a model (%2)").arg(name, modelList()));
     }
-    result.connectAtStart = parser.isSet(connect);
+    result.resetSettings = parser.isSet(reset);
+    if (parser.isSet(screenshot)) {
+        if (result.resetSettings)
+            return fail(QStringLiteral("--screenshot and --reset-settings do not go together"));
+        result.screenshotFile = parser.value(screenshot);
+        if (result.screenshotFile->isEmpty())
+            return fail(QStringLiteral("--screenshot needs a file name"));
+    }
+    result.connectAtStart = parser.isSet(connect) || result.screenshotFile.has_value();
     return result;
 }
 

@@ -26,6 +26,11 @@ struct CommandLine {
     std::optional<RadioModel> simulator;
     /// Connect as soon as the window is shown.
     bool connectAtStart = false;
+    /// Save a picture of the main window here once spectra have arrived, then quit. Implies
+    /// connecting at start.
+    std::optional<QString> screenshotFile;
+    /// Clear the settings (the simulator's, with `simulator`) after asking, instead of starting.
+    bool resetSettings = false;
 };
 
 /// The model the simulator plays without a model named: the IC-7300 over its USB port.

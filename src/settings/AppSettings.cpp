@@ -41,7 +41,12 @@ QVariant AppSettings::stored(std::string_view key) const {
     return settings_.value(qText(key));
 }
 
-void AppSettings::store(std::string_view key, const QVariant &value) {
+void AppSettings::store(std::string_view key, const QVariant &value, bool changed) {
+    if (holdsBackWrites_ && !changed)
+        return;
+    // The user's first change is worth more than what could not be read: from here on every
+    // assignment is written, and the store rewrites the file with it.
+    holdsBackWrites_ = false;
     settings_.setValue(qText(key), value);
 }
 
@@ -52,33 +57,46 @@ template <typename T> bool AppSettings::assign(T &field, const T &value) {
     return true;
 }
 
+template <typename T>
+std::optional<T> AppSettings::usable(std::string_view key, std::optional<T> parsed) {
+    if (!parsed && stored(key).isValid())
+        holdsBackWrites_ = true;
+    return parsed;
+}
+
 void AppSettings::readAll() {
     using namespace storedValue;
 
+    // A file that could not be read whole (damaged, unreadable) keeps what was read; the rest
+    // is left on disk as it is, in case it is a later version's or can be mended by hand.
+    holdsBackWrites_ = settings_.status() != QSettings::NoError;
+
     const auto modelText = text(stored(keys::rigModel.key));
-    const auto model = modelText ? radioModel(modelText->toStdString()) : std::nullopt;
+    const auto model =
+        usable(keys::rigModel.key, modelText ? radioModel(modelText->toStdString()) : std::nullopt);
     rigModel_ = model.value_or(keys::rigModel.fallback);
 
     // Clamped rather than refused: an address beyond a byte still says "the highest".
-    if (const auto address = saturatedInteger(stored(keys::civAddress)))
+    if (const auto address = usable(keys::civAddress, saturatedInteger(stored(keys::civAddress))))
         civAddress_ = static_cast<std::uint8_t>(
             std::clamp<std::int64_t>(*address, 0, std::numeric_limits<std::uint8_t>::max()));
     else
         civAddress_ = defaultCIVAddress(rigModel_);
 
     const auto typeText = text(stored(keys::connectionType.key));
-    connectionType_ = (typeText && *typeText == qText(rawValue(ConnectionType::network)))
-                          ? ConnectionType::network
-                          : keys::connectionType.fallback;
+    const auto type =
+        usable(keys::connectionType.key,
+               typeText ? orvane::connectionType(typeText->toStdString()) : std::nullopt);
+    connectionType_ = type.value_or(keys::connectionType.fallback);
 
     const auto readText = [&](const keys::Setting<std::string_view> &setting) {
-        return text(stored(setting.key)).value_or(qText(setting.fallback));
+        return usable(setting.key, text(stored(setting.key))).value_or(qText(setting.fallback));
     };
     const auto readInteger = [&](const keys::Setting<std::int64_t> &setting) {
-        return integer(stored(setting.key)).value_or(setting.fallback);
+        return usable(setting.key, integer(stored(setting.key))).value_or(setting.fallback);
     };
     const auto readDouble = [&](const keys::Setting<double> &setting) {
-        return finiteDouble(stored(setting.key)).value_or(setting.fallback);
+        return usable(setting.key, finiteDouble(stored(setting.key))).value_or(setting.fallback);
     };
 
     serialPort_ = readText(keys::serialPort);
@@ -89,7 +107,7 @@ void AppSettings::readAll() {
     password_ = credentials_.read().value_or(QString());
 
     const auto json = bytes(stored(keys::bookmarks));
-    const auto decoded = json ? bookmarkJSON::decode(*json) : std::nullopt;
+    const auto decoded = usable(keys::bookmarks, json ? bookmarkJSON::decode(*json) : std::nullopt);
     bookmarks_ = decoded.value_or(std::vector<RadioBookmark>{});
 
     inputDeviceUID_ = readText(keys::inputDeviceUID);
@@ -98,13 +116,16 @@ void AppSettings::readAll() {
     microphoneGainDB_ = readDouble(keys::microphoneGainDB);
 
     const auto step = integer(stored(keys::tuningStepHz.key));
-    tuningStepHz_ = (step && std::ranges::find(keys::tuningSteps, *step) != keys::tuningSteps.end())
-                        ? *step
-                        : keys::tuningStepHz.fallback;
+    const auto offered =
+        (step && std::ranges::find(keys::tuningSteps, *step) != keys::tuningSteps.end())
+            ? step
+            : std::nullopt;
+    tuningStepHz_ = usable(keys::tuningStepHz.key, offered).value_or(keys::tuningStepHz.fallback);
 
     spectrumDisplay_.averagingSweeps = readInteger(keys::spectrumAveragingSweeps);
-    spectrumDisplay_.showsPeakHold = boolean(stored(keys::spectrumShowsPeakHold.key))
-                                         .value_or(keys::spectrumShowsPeakHold.fallback);
+    spectrumDisplay_.showsPeakHold =
+        usable(keys::spectrumShowsPeakHold.key, boolean(stored(keys::spectrumShowsPeakHold.key)))
+            .value_or(keys::spectrumShowsPeakHold.fallback);
     spectrumDisplay_.peakDecayPerSecond = readDouble(keys::spectrumPeakDecayPerSecond);
     spectrumDisplay_.refreshRate = readInteger(keys::spectrumRefreshRate);
 }
@@ -112,7 +133,7 @@ void AppSettings::readAll() {
 void AppSettings::setRigModel(RadioModel model) {
     const RadioModel previous = rigModel_;
     const bool changed = assign(rigModel_, model);
-    store(keys::rigModel.key, textValue(rawValue(model)));
+    store(keys::rigModel.key, textValue(rawValue(model)), changed);
     // The model rule, applied before rigModelChanged so that observers of the model already
     // see the address and connection type that go with it.
     if (model != previous)
@@ -125,49 +146,49 @@ void AppSettings::setRigModel(RadioModel model) {
 
 void AppSettings::setCivAddress(std::uint8_t address) {
     const bool changed = assign(civAddress_, address);
-    store(keys::civAddress, QVariant(static_cast<int>(address)));
+    store(keys::civAddress, QVariant(static_cast<int>(address)), changed);
     if (changed)
         emit civAddressChanged();
 }
 
 void AppSettings::setConnectionType(ConnectionType type) {
     const bool changed = assign(connectionType_, type);
-    store(keys::connectionType.key, textValue(rawValue(type)));
+    store(keys::connectionType.key, textValue(rawValue(type)), changed);
     if (changed)
         emit connectionTypeChanged();
 }
 
 void AppSettings::setSerialPort(const QString &port) {
     const bool changed = assign(serialPort_, port);
-    store(keys::serialPort.key, port);
+    store(keys::serialPort.key, port, changed);
     if (changed)
         emit serialPortChanged();
 }
 
 void AppSettings::setBaudRate(std::int64_t rate) {
     const bool changed = assign(baudRate_, rate);
-    store(keys::baudRate.key, integerValue(rate));
+    store(keys::baudRate.key, integerValue(rate), changed);
     if (changed)
         emit baudRateChanged();
 }
 
 void AppSettings::setHost(const QString &host) {
     const bool changed = assign(host_, host);
-    store(keys::host.key, host);
+    store(keys::host.key, host, changed);
     if (changed)
         emit hostChanged();
 }
 
 void AppSettings::setPort(std::int64_t port) {
     const bool changed = assign(port_, port);
-    store(keys::port.key, integerValue(port));
+    store(keys::port.key, integerValue(port), changed);
     if (changed)
         emit portChanged();
 }
 
 void AppSettings::setUsername(const QString &name) {
     const bool changed = assign(username_, name);
-    store(keys::username.key, name);
+    store(keys::username.key, name, changed);
     if (changed)
         emit usernameChanged();
 }
@@ -183,52 +204,52 @@ void AppSettings::setPassword(const QString &password) {
 
 void AppSettings::setBookmarks(const std::vector<RadioBookmark> &bookmarks) {
     const bool changed = assign(bookmarks_, bookmarks);
-    store(keys::bookmarks, bookmarkJSON::encode(bookmarks));
+    store(keys::bookmarks, bookmarkJSON::encode(bookmarks), changed);
     if (changed)
         emit bookmarksChanged();
 }
 
 void AppSettings::setInputDeviceUID(const QString &uid) {
     const bool changed = assign(inputDeviceUID_, uid);
-    store(keys::inputDeviceUID.key, uid);
+    store(keys::inputDeviceUID.key, uid, changed);
     if (changed)
         emit inputDeviceUIDChanged();
 }
 
 void AppSettings::setOutputDeviceUID(const QString &uid) {
     const bool changed = assign(outputDeviceUID_, uid);
-    store(keys::outputDeviceUID.key, uid);
+    store(keys::outputDeviceUID.key, uid, changed);
     if (changed)
         emit outputDeviceUIDChanged();
 }
 
 void AppSettings::setRadioAudioDeviceUID(const QString &uid) {
     const bool changed = assign(radioAudioDeviceUID_, uid);
-    store(keys::radioAudioDeviceUID.key, uid);
+    store(keys::radioAudioDeviceUID.key, uid, changed);
     if (changed)
         emit radioAudioDeviceUIDChanged();
 }
 
 void AppSettings::setMicrophoneGainDB(double gain) {
     const bool changed = assign(microphoneGainDB_, gain);
-    store(keys::microphoneGainDB.key, QVariant(gain));
+    store(keys::microphoneGainDB.key, QVariant(gain), changed);
     if (changed)
         emit microphoneGainDBChanged();
 }
 
 void AppSettings::setTuningStepHz(std::int64_t step) {
     const bool changed = assign(tuningStepHz_, step);
-    store(keys::tuningStepHz.key, integerValue(step));
+    store(keys::tuningStepHz.key, integerValue(step), changed);
     if (changed)
         emit tuningStepHzChanged();
 }
 
 void AppSettings::setSpectrumDisplay(const SpectrumDisplaySettings &display) {
     const bool changed = assign(spectrumDisplay_, display);
-    store(keys::spectrumAveragingSweeps.key, integerValue(display.averagingSweeps));
-    store(keys::spectrumShowsPeakHold.key, QVariant(display.showsPeakHold));
-    store(keys::spectrumPeakDecayPerSecond.key, QVariant(display.peakDecayPerSecond));
-    store(keys::spectrumRefreshRate.key, integerValue(display.refreshRate));
+    store(keys::spectrumAveragingSweeps.key, integerValue(display.averagingSweeps), changed);
+    store(keys::spectrumShowsPeakHold.key, QVariant(display.showsPeakHold), changed);
+    store(keys::spectrumPeakDecayPerSecond.key, QVariant(display.peakDecayPerSecond), changed);
+    store(keys::spectrumRefreshRate.key, integerValue(display.refreshRate), changed);
     if (changed)
         emit spectrumDisplayChanged();
 }

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,11 @@ namespace orvane {
 /// read can stop construction. Every assignment writes its key at once, whether or not the value
 /// changed, so there is nothing to save at exit; the change signal fires only when the value
 /// really changed. Lives on the GUI thread; the stores must outlive it.
+///
+/// A settings file that could not be read whole (damaged, unreadable) or that holds values this
+/// version cannot use (a later version's) is not written back until the user really changes a
+/// setting: assignments of the value already held write nothing until then, so starting and
+/// quitting leaves such a file as it was.
 class AppSettings : public QObject {
     Q_OBJECT
     Q_PROPERTY(orvane::RadioModel rigModel READ rigModel WRITE setRigModel NOTIFY rigModelChanged)
@@ -111,6 +117,9 @@ public:
     /// Writes all four of its keys.
     void setSpectrumDisplay(const SpectrumDisplaySettings &display);
 
+    /// True while writes are held back because the file was not fully usable.
+    bool holdsBackWrites() const { return holdsBackWrites_; }
+
 signals:
     void rigModelChanged();
     void civAddressChanged();
@@ -132,12 +141,16 @@ signals:
 private:
     void readAll();
     QVariant stored(std::string_view key) const;
-    void store(std::string_view key, const QVariant &value);
+    /// Writes the key, unless writes are held back and the value did not change.
+    void store(std::string_view key, const QVariant &value, bool changed);
+    /// `parsed`, noting a stored value that is there but could not be used.
+    template <typename T> std::optional<T> usable(std::string_view key, std::optional<T> parsed);
     /// Assigns and reports whether the value changed.
     template <typename T> static bool assign(T &field, const T &value);
 
     QSettings &settings_;
     CredentialStore &credentials_;
+    bool holdsBackWrites_ = false;
 
     RadioModel rigModel_ = RadioModel::ic705;
     std::uint8_t civAddress_ = 0;

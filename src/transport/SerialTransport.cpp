@@ -54,6 +54,18 @@ std::string systemMessage(int error) {
 
 } // namespace
 
+TransportError serialOpenError(const std::string &path, int errorNumber) {
+    // Serial devices belong to the dialout group on Linux desktops, and a new user is not in
+    // it: the bare "Permission denied" leaves them with no idea what to change, so this one
+    // failure names the command that fixes it.
+    if (errorNumber == EACCES)
+        return TransportError::openFailed(
+            "Permission denied opening " + path +
+            ". Add your user to the dialout group (sudo usermod -aG dialout $USER), then log in "
+            "again.");
+    return TransportError::openFailed(path + ": " + systemMessage(errorNumber));
+}
+
 /// The open device and its read-readiness notifier. Every member function but `requestStop`
 /// runs on the transport's thread, so the state needs no lock.
 class SerialLine {
@@ -138,13 +150,7 @@ OpenResult SerialLine::open() {
 
     const int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-        const int error = errno;
-        std::string message = path_ + ": " + systemMessage(error);
-        // Serial devices belong to the dialout group on Linux desktops, and a new user is not in
-        // it: the bare "Permission denied" leaves them with no idea what to change.
-        if (error == EACCES)
-            message += ". Add your user to the dialout group, then log in again.";
-        return OpenResult::failed(TransportError::openFailed(message));
+        return OpenResult::failed(serialOpenError(path_, errno));
     }
 
     // Keeps other programs off the line while we use it; not every device supports it.

@@ -11,6 +11,10 @@ namespace orvane {
 
 class SerialLine;
 
+/// Why `path` could not be opened, from the error number open() gave: the system's text for it,
+/// except for a port the user may not open, which says how to get that right.
+TransportError serialOpenError(const std::string &path, int errorNumber);
+
 /// CI-V over the radio's USB serial port: raw bytes, 8 data bits, no parity, one stop bit, no
 /// flow control, DTR and RTS raised.
 ///

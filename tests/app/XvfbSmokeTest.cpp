@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLibraryInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -19,6 +20,7 @@
 #include <bit>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace orvane::app {
@@ -112,6 +114,63 @@ std::optional<WindowDump> screenshot(const QString &xwd, const QString &display)
     return WindowDump::parse(shot.readAllStandardOutput());
 }
 
+/// Runs an X client program on `display` and returns what it printed; empty when it failed.
+QString xClient(const QString &program, QStringList arguments, const QString &display) {
+    arguments << QStringLiteral("-display") << display;
+    QProcess client;
+    client.start(program, arguments);
+    if (!client.waitForFinished(10'000) || client.exitCode() != 0)
+        return {};
+    return QString::fromLocal8Bit(client.readAllStandardOutput());
+}
+
+/// The class part of the WM_CLASS of the top-level window titled "... — Orvane", and whether
+/// that window has an icon; what docks and task switchers go by.
+struct WindowIdentity {
+    QString wmClass;
+    bool hasIcon = false;
+};
+
+std::optional<WindowIdentity> mainWindowIdentity(const QString &display) {
+    const QString xwininfo = QStandardPaths::findExecutable(QStringLiteral("xwininfo"));
+    const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
+    const QString tree =
+        xClient(xwininfo, {QStringLiteral("-root"), QStringLiteral("-children")}, display);
+    static const QRegularExpression titled(QStringLiteral("^\\s*(0x[0-9a-f]+) \"[^\"]* — Orvane\""),
+                                           QRegularExpression::MultilineOption);
+    const auto match = titled.match(tree);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString id = match.captured(1);
+    WindowIdentity identity;
+    static const QRegularExpression classes(
+        QStringLiteral("WM_CLASS = \"([^\"]*)\", \"([^\"]*)\""));
+    const auto wmClass = classes.match(xClient(
+        xprop, {QStringLiteral("-id"), id, QStringLiteral("-notype"), QStringLiteral("WM_CLASS")},
+        display));
+    if (wmClass.hasMatch())
+        identity.wmClass = wmClass.captured(2);
+    // Only the first bytes: the icon's pixels at every size would be megabytes of text.
+    const QString icon = xClient(xprop,
+                                 {QStringLiteral("-id"), id, QStringLiteral("-len"),
+                                  QStringLiteral("16"), QStringLiteral("_NET_WM_ICON")},
+                                 display);
+    identity.hasIcon = icon.startsWith(QStringLiteral("_NET_WM_ICON(CARDINAL)"));
+    return identity;
+}
+
+/// What the menu entry tells docks to match the window by.
+QString desktopEntryWindowClass() {
+    QFile entry(QStringLiteral(ORVANE_DESKTOP_FILE));
+    if (!entry.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    for (const auto &line : QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("StartupWMClass=")))
+            return line.mid(int(std::strlen("StartupWMClass=")));
+    }
+    return {};
+}
+
 TEST(XvfbSmoke, TheWindowShowsASpectrumAndSIGTERMEndsWithZero) {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     const QString xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
@@ -176,6 +235,14 @@ TEST(XvfbSmoke, TheWindowShowsASpectrumAndSIGTERMEndsWithZero) {
         << orvane.process.readAllStandardError().toStdString();
     EXPECT_GE(cyan, 150);
     RecordProperty("cyanPixels", cyan);
+
+    // A dock groups the window under the menu entry only when the classes agree.
+    if (!QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty()) {
+        const auto identity = mainWindowIdentity(displayName);
+        ASSERT_TRUE(identity.has_value()) << "no window titled \"… — Orvane\"";
+        EXPECT_EQ(identity->wmClass.toStdString(), desktopEntryWindowClass().toStdString());
+        EXPECT_TRUE(identity->hasIcon) << "the window has no icon of its own";
+    }
 
     ::kill(static_cast<pid_t>(orvane.process.processId()), SIGTERM);
     ASSERT_TRUE(orvane.process.waitForFinished(20'000));

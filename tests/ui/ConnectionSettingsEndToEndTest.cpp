@@ -1,4 +1,6 @@
 #include "SimulatedRadioTest.h"
+#include "ui/Banner.h"
+#include "ui/BannerContent.h"
 #include "ui/ConnectionSettingsView.h"
 #include "ui/SerialPortPicker.h"
 #include "ui/WrappingText.h"
@@ -193,11 +195,31 @@ TEST_F(ConnectionSettingsEndToEnd, APortThePermissionsDenySaysHowToGetAccess) {
     showView();
     const auto [text, succeeded] = runTest();
     EXPECT_FALSE(succeeded);
-    EXPECT_EQ(text, "Couldn't open the connection: " + path +
-                        ": Permission denied. Add your user to the dialout group, then log in "
-                        "again.");
+    EXPECT_EQ(text, "Couldn't open the connection: Permission denied opening " + path +
+                        ". Add your user to the dialout group (sudo usermod -aG dialout $USER), "
+                        "then log in again.");
     view->resultText()->copyAction()->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), text) << "the path pastes as it is";
+}
+
+TEST_F(ConnectionSettingsEndToEnd, ConnectingToAPortThePermissionsDenyShowsTheFixInTheBanner) {
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    const QString path = deniedPath(directory);
+    if (path.isEmpty())
+        GTEST_SKIP() << "nothing here refuses this user with EACCES";
+    settings.setConnectionType(ConnectionType::usb);
+    settings.setSerialPort(path);
+    Banner banner(controller);
+    controller.connect(settings);
+    ASSERT_TRUE(
+        spinUntil([&] { return controller.status().kind() == ConnectionStatus::Kind::failed; },
+                  testPatience));
+    EXPECT_EQ(banner.content().kind, BannerContent::Kind::failed);
+    EXPECT_EQ(banner.content().text,
+              "Couldn't open the connection: Permission denied opening " + path +
+                  ". Add your user to the dialout group (sudo usermod -aG dialout $USER), then "
+                  "log in again.");
 }
 
 } // namespace

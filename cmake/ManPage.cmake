@@ -1,0 +1,71 @@
+# Writes a gzip-compressed man page from a template and the options a program's --help prints,
+# so that the page lists exactly the options the program takes.
+# Run with -P and: PROGRAM (the program to ask), TEMPLATE (with @ORVANE_OPTIONS@ where the
+# options go, and @PROJECT_VERSION@, @ORVANE_RELEASE_DATE@), VERSION, DATE, OUTPUT (the .gz).
+cmake_minimum_required(VERSION 3.25)
+
+execute_process(COMMAND "${PROGRAM}" --help
+  OUTPUT_VARIABLE help RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} --help ended with ${status}")
+endif()
+
+# Roff treats a backslash as an escape and a line starting with a dot as a request, and a
+# plain hyphen may be set as a typographic one; option names must stay copyable.
+function(roff_escape text out)
+  string(REPLACE "\\" "\\e" text "${text}")
+  string(REPLACE "-" "\\-" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+string(REPLACE ";" "\\;" help "${help}")
+string(REPLACE "\n" ";" lines "${help}")
+set(inOptions FALSE)
+set(options "")
+set(description "")
+set(entry "")
+foreach(line IN LISTS lines)
+  if(line STREQUAL "Options:")
+    set(inOptions TRUE)
+    continue()
+  endif()
+  if(NOT inOptions)
+    continue()
+  endif()
+  if(line MATCHES "^  (-[^ ].*)$")
+    # A new option: its names, two or more spaces, the start of its description.
+    if(NOT entry STREQUAL "")
+      string(APPEND options ".TP\n.B ${entry}\n${description}\n")
+    endif()
+    set(rest "${CMAKE_MATCH_1}")
+    if(rest MATCHES "^(.*[^ ])   *([^ ].*)$")
+      set(names "${CMAKE_MATCH_1}")
+      set(description "${CMAKE_MATCH_2}")
+    else()
+      set(names "${rest}")
+      set(description "")
+    endif()
+    roff_escape("${names}" entry)
+    roff_escape("${description}" description)
+  elseif(line MATCHES "^   +([^ ].*)$" AND NOT entry STREQUAL "")
+    roff_escape("${CMAKE_MATCH_1}" more)
+    string(APPEND description " ${more}")
+  else()
+    # The end of the options (a blank line, or a section of its own).
+    break()
+  endif()
+endforeach()
+if(NOT entry STREQUAL "")
+  string(APPEND options ".TP\n.B ${entry}\n${description}\n")
+endif()
+if(options STREQUAL "")
+  message(FATAL_ERROR "${PROGRAM} --help listed no options")
+endif()
+string(STRIP "${options}" ORVANE_OPTIONS)
+
+set(PROJECT_VERSION "${VERSION}")
+set(ORVANE_RELEASE_DATE "${DATE}")
+get_filename_component(name "${OUTPUT}" NAME_WLE)
+get_filename_component(directory "${OUTPUT}" DIRECTORY)
+configure_file("${TEMPLATE}" "${directory}/${name}" @ONLY)
+file(ARCHIVE_CREATE OUTPUT "${OUTPUT}" PATHS "${directory}/${name}" FORMAT raw COMPRESSION GZip)
