@@ -1,5 +1,7 @@
 #pragma once
 
+#include "spectrum/Waterfall.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -24,8 +26,9 @@ class ScreenshotTaker : public QObject {
     Q_OBJECT
 
 public:
-    /// About ten seconds of spectrum at the default refresh rate: the waterfall shows a screenful.
-    static constexpr int defaultSpectra = 200;
+    /// A sweep for every row of the waterfall's history and a few more (about 16 s at 20 sweeps a
+    /// second), so that the picture shows it filled to the bottom rather than a black strip.
+    static constexpr int defaultSpectra = static_cast<int>(Waterfall::rows) + 20;
     static constexpr std::chrono::seconds defaultPatience{120};
 
     /// `radio` and `window` must outlive this object. The file's type follows its suffix (PNG
