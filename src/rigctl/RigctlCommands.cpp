@@ -267,13 +267,18 @@ Outcome getInfo(const Arguments &, RigctlRadio &radio) {
     return values({{"Info", std::move(info)}});
 }
 
+Outcome getLockMode(const Arguments &, RigctlRadio &) {
+    // Clients ask before every mode change and change nothing when the answer is an error.
+    return values({{"Locked", "0"}});
+}
+
 Outcome quit(const Arguments &, RigctlRadio &) {
     Outcome outcome;
     outcome.closes = true;
     return outcome;
 }
 
-constexpr std::array<Command, 19> commands{{
+constexpr std::array<Command, 20> commands{{
     {'f', "get_freq", 0, true, getFrequency},
     {'F', "set_freq", 1, true, setFrequency},
     {'m', "get_mode", 0, true, getMode},
@@ -291,6 +296,7 @@ constexpr std::array<Command, 19> commands{{
     {'\0', "chk_vfo", 0, false, checkVFO},
     {'\0', "get_powerstat", 0, false, getPowerStatus},
     {'_', "get_info", 0, false, getInfo},
+    {'\0', "get_lock_mode", 0, false, getLockMode},
     {'q', "quit", 0, false, quit},
     {'Q', "quit", 0, false, quit},
 }};
