@@ -5,6 +5,7 @@
 #include "app/DisplayCheck.h"
 #include "app/SimulatorProfile.h"
 #include "app/TerminationSignals.h"
+#include "rigctl/RigctlServer.h"
 #include "runtime/QtClock.h"
 #include "session/RadioController.h"
 #include "settings/AppSettings.h"
@@ -97,6 +98,36 @@ int main(int argc, char **argv) {
     QObject::connect(&window, &MainWindow::quitRequested, &shutdown, &ApplicationShutdown::request);
     QObject::connect(&terminationSignals, &app::TerminationSignals::received, &shutdown,
                      &ApplicationShutdown::request);
+
+    // Other programs reach the radio through the server while the settings have it on; any
+    // change of its settings restarts it, which disconnects its clients (unkeying what they keyed).
+    RigctlServer rigctl(radio);
+    const auto applyRigctl = [&rigctl, &window, settings] {
+        rigctl.close();
+        if (settings->rigctlServerEnabled()) {
+            const auto port = static_cast<std::uint16_t>(settings->rigctlServerPort());
+            if (const auto error = rigctl.listen(port, settings->rigctlListensOnAllInterfaces()))
+                print(stderr, QStringLiteral("orvane: the rigctl server cannot listen on port "
+                                             "%1: %2\n")
+                                  .arg(port)
+                                  .arg(*error));
+        }
+        window.setRigctlClients(rigctl.isListening() ? std::optional(rigctl.clientCount())
+                                                     : std::nullopt);
+    };
+    applyRigctl();
+    for (const auto signal :
+         {&AppSettings::rigctlServerEnabledChanged, &AppSettings::rigctlServerPortChanged,
+          &AppSettings::rigctlListensOnAllInterfacesChanged})
+        QObject::connect(settings, signal, &rigctl, applyRigctl);
+    QObject::connect(&rigctl, &RigctlServer::clientCountChanged, &window, [&rigctl, &window] {
+        if (rigctl.isListening())
+            window.setRigctlClients(rigctl.clientCount());
+    });
+    // No program keys the radio while it shuts down.
+    QObject::connect(&window, &MainWindow::quitRequested, &rigctl, &RigctlServer::close);
+    QObject::connect(&terminationSignals, &app::TerminationSignals::received, &rigctl,
+                     &RigctlServer::close);
 
     window.show();
     if (commandLine.connectAtStart)

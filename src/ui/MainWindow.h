@@ -4,10 +4,13 @@
 #include <QSize>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QGraphicsOpacityEffect;
 class QMenu;
+
+class QLabel;
 
 namespace orvane {
 
@@ -79,6 +82,12 @@ public:
     /// The controls panel's opacity: 1 while connected, 0.5 otherwise.
     double controlsOpacity() const;
 
+    /// How many programs are connected to the rigctld server, shown in the status bar so the
+    /// operator knows who may key the radio; none hides it while the server is off.
+    void setRigctlClients(std::optional<int> count);
+    /// The status bar's text about the server; empty while it is hidden.
+    QString rigctlStatusText() const;
+
 signals:
     /// The operator asked to quit: the Quit action, its shortcut or closing the window.
     void quitRequested();
@@ -122,6 +131,7 @@ private:
     QGraphicsOpacityEffect *panelOpacity_ = nullptr;
     ScopeArea *scopeArea_ = nullptr;
     ArrowKeyMonitor *arrowKeys_ = nullptr;
+    QLabel *rigctlStatus_ = nullptr;
 };
 
 } // namespace orvane
