@@ -3,31 +3,36 @@
 #include "settings/AppSettings.h"
 
 #include <QCheckBox>
-#include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QVBoxLayout>
 
 namespace orvane {
 
 RigctlSettingsSection::RigctlSettingsSection(AppSettings &settings, QWidget *parent)
-    : QGroupBox(tr("Other programs"), parent)
+    : QGroupBox(tr("Other programs (rigctld)"), parent)
     , settings_(settings) {
-    auto *form = new QFormLayout(this);
-
-    enabled_ = new QCheckBox(tr("Let other programs control the radio (rigctld protocol)"), this);
-    form->addRow(enabled_);
-
+    auto *rows = new QVBoxLayout(this);
+    auto *first = new QHBoxLayout;
+    enabled_ = new QCheckBox(tr("Let other programs control the radio on port"), this);
     port_ = new QSpinBox(this);
     port_->setRange(1, 65'535);
     port_->setAccessibleName(tr("rigctld port"));
-    form->addRow(tr("Port"), port_);
+    first->addWidget(enabled_);
+    first->addWidget(port_);
+    first->addStretch(1);
+    rows->addLayout(first);
 
     allInterfaces_ = new QCheckBox(tr("Listen on all network interfaces"), this);
-    form->addRow(allInterfaces_);
+    rows->addWidget(allInterfaces_);
     warning_ = new QLabel(networkWarning(), this);
     warning_->setWordWrap(true);
-    form->addRow(warning_);
+    auto font = warning_->font();
+    font.setPointSizeF(font.pointSizeF() * 0.9);
+    warning_->setFont(font);
+    rows->addWidget(warning_);
 
     followSettings();
     connect(enabled_, &QCheckBox::toggled, this,
@@ -43,8 +48,7 @@ RigctlSettingsSection::RigctlSettingsSection(AppSettings &settings, QWidget *par
 }
 
 QString RigctlSettingsSection::networkWarning() {
-    return tr("Off, only programs on this computer can connect. On, anyone on your network can "
-              "tune the radio and key its transmitter.");
+    return tr("When on, anyone on your network can tune the radio and key its transmitter.");
 }
 
 void RigctlSettingsSection::followSettings() {
