@@ -147,8 +147,13 @@ void RigctlServer::accept() {
                     drop(raw);
                     return;
                 }
+                // A client that sends without reading would make its answers pile up here.
+                if (raw->socket->bytesToWrite() > maxUnsent) {
+                    drop(raw);
+                    return;
+                }
             }
-            if (raw->lines.hasOverflowed() || raw->socket->bytesToWrite() > maxUnsent)
+            if (raw->lines.hasOverflowed())
                 drop(raw);
         });
         QObject::connect(socket, &QTcpSocket::disconnected, this, [this, raw] {

@@ -72,6 +72,20 @@ TEST_F(RigctlBadInput, AnOverlongLineClosesThatClientOnlyAndGarbageIsAnswered) {
     EXPECT_FALSE(controller.isTransmitRequested());
 }
 
+// Answers pile up for a client that asks and never reads; past a bound it is let go.
+TEST_F(RigctlBadInput, AClientThatNeverReadsItsAnswersIsDisconnected) {
+    auto greedy = open();
+    auto other = open();
+    ASSERT_TRUE(realTimeUntil([&] { return server.clientCount() == 2; }));
+    QByteArray asks;
+    for (int i = 0; i < 40'000; ++i)
+        asks += "\\dump_caps\n";
+    greedy->setReadBufferSize(1);
+    greedy->write(asks);
+    EXPECT_TRUE(realTimeUntil([&] { return server.clientCount() == 1; }, 20'000));
+    EXPECT_EQ(ask(*other, "\\get_powerstat"), "0\n");
+}
+
 TEST_F(RigctlBadInput, AHundredClientsComingAndGoingLeaveTheServerServing) {
     connectOver(Link::serial);
     for (int i = 0; i < 100; ++i) {

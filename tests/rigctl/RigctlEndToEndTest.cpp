@@ -164,6 +164,31 @@ TEST_P(RigctlEndToEnd, AClientKilledWhileKeyedLeavesTheRadioUnkeyed) {
     EXPECT_FALSE(controller.isTransmitRequested());
 }
 
+// The transmit limit holds for a program's key as for the operator's.
+TEST_P(RigctlEndToEnd, AKeyFromAClientEndsAfterThreeMinutes) {
+    ASSERT_EQ(run({"F", "14074000", "M", "PKTUSB", "2400"}).size(), 0);
+    auto client = startInteractive();
+    client->write("T 1\n");
+    ASSERT_TRUE(virtualTimeUntil([&] { return simulator->snapshot().state.isTransmitting; }))
+        << controller.transmitIssue().value_or(QString()).toStdString();
+    // Whole seconds at a time; after each the radio gets the polls it brought.
+    testing::passVirtualTime(clock, 181s, {.step = 1s, .settle = 10ms, .progress = [&] {
+                                               return simulator->snapshot().radio.framesReceived;
+                                           }});
+    EXPECT_FALSE(controller.isTransmitRequested());
+    EXPECT_EQ(controller.transmitIssue(),
+              QStringLiteral("Transmit was turned off automatically after 3 minutes."));
+    EXPECT_TRUE(virtualTimeUntil([&] { return !simulator->snapshot().state.isTransmitting; }));
+    client->readAllStandardOutput();
+    client->write("t\n");
+    QByteArray answer;
+    EXPECT_TRUE(realTimeUntil([&] {
+        answer += client->readAllStandardOutput();
+        return answer.contains("PTT: 0");
+    })) << answer.toStdString();
+    client->write("q\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, RigctlEndToEnd, ::testing::Values(Link::serial, Link::network),
                          [](const auto &info) { return linkName(info.param); });
 
