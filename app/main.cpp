@@ -104,16 +104,15 @@ int main(int argc, char **argv) {
     RigctlServer rigctl(radio);
     const auto applyRigctl = [&rigctl, &window, settings] {
         rigctl.close();
-        if (settings->rigctlServerEnabled()) {
-            const auto port = static_cast<std::uint16_t>(settings->rigctlServerPort());
-            if (const auto error = rigctl.listen(port, settings->rigctlListensOnAllInterfaces()))
-                print(stderr, QStringLiteral("orvane: the rigctl server cannot listen on port "
-                                             "%1: %2\n")
-                                  .arg(port)
-                                  .arg(*error));
+        window.setRigctlClients(std::nullopt);
+        if (!settings->rigctlServerEnabled())
+            return;
+        const auto port = static_cast<std::uint16_t>(settings->rigctlServerPort());
+        if (const auto error = rigctl.listen(port, settings->rigctlListensOnAllInterfaces())) {
+            window.setRigctlFailure(QStringLiteral("port %1: %2").arg(port).arg(*error));
+            return;
         }
-        window.setRigctlClients(rigctl.isListening() ? std::optional(rigctl.clientCount())
-                                                     : std::nullopt);
+        window.setRigctlClients(rigctl.clientCount());
     };
     applyRigctl();
     for (const auto signal :

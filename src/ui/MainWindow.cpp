@@ -275,13 +275,21 @@ void MainWindow::setRigctlClients(std::optional<int> count) {
             statusBar()->hide();
         return;
     }
+    showRigctlStatus(*count == 1 ? tr("1 program connected over rigctl")
+                                 : tr("%1 programs connected over rigctl").arg(*count));
+}
+
+void MainWindow::setRigctlFailure(const QString &reason) {
+    showRigctlStatus(tr("The rigctl server is off: %1").arg(reason));
+}
+
+void MainWindow::showRigctlStatus(const QString &text) {
     if (rigctlStatus_ == nullptr) {
         rigctlStatus_ = new QLabel(this);
         rigctlStatus_->setAccessibleName(tr("rigctl clients"));
         statusBar()->addPermanentWidget(rigctlStatus_);
     }
-    rigctlStatus_->setText(*count == 1 ? tr("1 program connected over rigctl")
-                                       : tr("%1 programs connected over rigctl").arg(*count));
+    rigctlStatus_->setText(text);
     statusBar()->show();
 }
 

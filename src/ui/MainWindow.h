@@ -85,6 +85,8 @@ public:
     /// How many programs are connected to the rigctld server, shown in the status bar so the
     /// operator knows who may key the radio; none hides it while the server is off.
     void setRigctlClients(std::optional<int> count);
+    /// Says in the status bar why the server is not running although the settings have it on.
+    void setRigctlFailure(const QString &reason);
     /// The status bar's text about the server; empty while it is hidden.
     QString rigctlStatusText() const;
 
@@ -106,6 +108,7 @@ private:
     void followStatus();
     void followSettings();
     void handOverOnFirstShow();
+    void showRigctlStatus(const QString &text);
     /// The arrow keys' handler: whether the key was taken.
     bool tuneByStep(bool up);
 

@@ -20,6 +20,8 @@ RigctlSettingsSection::RigctlSettingsSection(AppSettings &settings, QWidget *par
     port_ = new QSpinBox(this);
     port_->setRange(1, 65'535);
     port_->setAccessibleName(tr("rigctld port"));
+    // Typing a port restarts the server once, when the number is complete.
+    port_->setKeyboardTracking(false);
     first->addWidget(enabled_);
     first->addWidget(port_);
     first->addStretch(1);

@@ -75,6 +75,9 @@ TEST_F(RigctlStatus, TheStatusBarCountsProgramsOnlyWhileTheServerRuns) {
     EXPECT_EQ(window->rigctlStatusText(), QStringLiteral("3 programs connected over rigctl"));
     window->setRigctlClients(std::nullopt);
     EXPECT_EQ(window->rigctlStatusText(), QString());
+    window->setRigctlFailure(QStringLiteral("port 4532: The address is protected"));
+    EXPECT_EQ(window->rigctlStatusText(),
+              QStringLiteral("The rigctl server is off: port 4532: The address is protected"));
 }
 
 } // namespace
