@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QHostAddress>
 #include <QObject>
 #include <QString>
 
-#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>

@@ -66,6 +66,12 @@ TEST_P(RigctlEndToEnd, FrequencyAndModeWithPassbandAreSetAndReadBack) {
     }));
 }
 
+TEST_P(RigctlEndToEnd, AFrequencyBeyondTheModelsRangeIsHeldAtItsEdge) {
+    EXPECT_EQ(run({"F", "999999999", "f"}), (QStringList{"74800000"}));
+    EXPECT_TRUE(
+        virtualTimeUntil([&] { return simulator->snapshot().state.frequency == 74'800'000; }));
+}
+
 TEST_P(RigctlEndToEnd, LevelsAndMetersReadAsHamlibScalesThem) {
     // The slow settings come in over ten poll cycles.
     ASSERT_TRUE(virtualTimeUntil([&] {
