@@ -6,6 +6,7 @@
 #include "app/SimulatorProfile.h"
 #include "app/TerminationSignals.h"
 #include "rigctl/RigctlServer.h"
+#include "rigctl/SharingAudioFactory.h"
 #include "runtime/QtClock.h"
 #include "session/RadioController.h"
 #include "settings/AppSettings.h"
@@ -92,7 +93,9 @@ int main(int argc, char **argv) {
     }
 
     QtClock clock;
-    RadioController radio(clock);
+    // Programs that key through the rigctl server send their own audio, not the microphone.
+    const auto audio = std::make_shared<SharingAudioFactory>(makeAudioFactory());
+    RadioController radio(clock, makeTransport, audio);
     MainWindow window(*settings, radio);
     ApplicationShutdown shutdown(radio);
     QObject::connect(&window, &MainWindow::quitRequested, &shutdown, &ApplicationShutdown::request);
@@ -101,7 +104,7 @@ int main(int argc, char **argv) {
 
     // Other programs reach the radio through the server while the settings have it on; any
     // change of its settings restarts it, which disconnects its clients (unkeying what they keyed).
-    RigctlServer rigctl(radio);
+    RigctlServer rigctl(radio, audio.get());
     const auto applyRigctl = [&rigctl, &window, settings] {
         rigctl.close();
         window.setRigctlClients(std::nullopt);

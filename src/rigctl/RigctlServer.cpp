@@ -2,6 +2,7 @@
 
 #include "RigctlCommands.h"
 #include "RigctlLineBuffer.h"
+#include "SharingAudioFactory.h"
 #include "session/RadioController.h"
 
 #include <QTcpServer>
@@ -67,16 +68,22 @@ bool ClientRadio::key() {
     const auto operating = mode ? operatingMode(*mode) : std::nullopt;
     if (!operating || !canTransmitComputerAudio(*operating))
         return false;
+    if (server_.audio_ != nullptr)
+        server_.audio_->setProgramKeying(true);
     radio.startTransmit();
-    if (!radio.isTransmitRequested())
+    if (!radio.isTransmitRequested()) {
+        if (server_.audio_ != nullptr)
+            server_.audio_->setProgramKeying(false);
         return false;
+    }
     server_.keyedBy_ = &client_;
     return true;
 }
 
-RigctlServer::RigctlServer(RadioController &controller, QObject *parent)
+RigctlServer::RigctlServer(RadioController &controller, SharingAudioFactory *audio, QObject *parent)
     : QObject(parent)
-    , controller_(controller) {
+    , controller_(controller)
+    , audio_(audio) {
     QObject::connect(&controller_, &RadioController::transmitRequestedChanged, this,
                      &RigctlServer::transmitRequestChanged);
 }
@@ -182,8 +189,12 @@ void RigctlServer::drop(Client *client) {
 }
 
 void RigctlServer::transmitRequestChanged() {
-    if (!controller_.isTransmitRequested())
-        keyedBy_ = nullptr;
+    if (controller_.isTransmitRequested())
+        return;
+    keyedBy_ = nullptr;
+    // The operator's next key is the operator's own again.
+    if (audio_ != nullptr)
+        audio_->setProgramKeying(false);
 }
 
 } // namespace orvane

@@ -14,6 +14,7 @@ class QTcpSocket;
 namespace orvane {
 
 class RadioController;
+class SharingAudioFactory;
 
 /// A rigctld-compatible TCP server: other programs on the computer (a digital-mode program, a
 /// logger) tune, read and key the radio through it while this application holds the radio's
@@ -34,7 +35,10 @@ public:
     /// A client that leaves this much of its answers unread is disconnected.
     static constexpr std::int64_t maxUnsent = 1 << 20;
 
-    explicit RigctlServer(RadioController &controller, QObject *parent = nullptr);
+    /// `audio`, when given, is the controller's audio factory: a program's key then takes its
+    /// audio from the program instead of the operator's microphone. Both must outlive the server.
+    explicit RigctlServer(RadioController &controller, SharingAudioFactory *audio = nullptr,
+                          QObject *parent = nullptr);
     ~RigctlServer() override;
 
     /// Listens on `port` (0: any free port) of the loopback address, or of every interface.
@@ -59,6 +63,7 @@ private:
     void transmitRequestChanged();
 
     RadioController &controller_;
+    SharingAudioFactory *audio_ = nullptr;
     std::unique_ptr<QTcpServer> server_;
     std::map<Client *, std::unique_ptr<Client>> clients_;
     /// The client whose key holds the transmitter; none when nobody or the operator keyed.

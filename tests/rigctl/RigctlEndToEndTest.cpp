@@ -4,6 +4,7 @@
 
 #include "AudioSession.h"
 #include "rigctl/RigctlServer.h"
+#include "rigctl/SharingAudioFactory.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -12,8 +13,19 @@
 namespace orvane::sim {
 namespace {
 
-class RigctlEndToEnd : public AudioSession, public ::testing::WithParamInterface<Link> {
+/// The session's audio objects as the application wraps them, made before the session.
+struct SharedAudio {
+    std::shared_ptr<SharingAudioFactory> sharing =
+        std::make_shared<SharingAudioFactory>(makeAudioFactory());
+};
+
+class RigctlEndToEnd : protected SharedAudio,
+                       public AudioSession,
+                       public ::testing::WithParamInterface<Link> {
 protected:
+    RigctlEndToEnd()
+        : AudioSession(sharing) {}
+
     void SetUp() override {
         if (QStandardPaths::findExecutable(QStringLiteral("rigctl")).isEmpty())
             GTEST_SKIP() << "rigctl (libhamlib-utils) is not installed";
@@ -53,7 +65,7 @@ protected:
         return client;
     }
 
-    RigctlServer server{controller};
+    RigctlServer server{controller, sharing.get()};
 };
 
 TEST_P(RigctlEndToEnd, FrequencyAndModeWithPassbandAreSetAndReadBack) {
@@ -99,6 +111,25 @@ TEST_P(RigctlEndToEnd, KeyingInsideABandTransmitsAndReleasingEndsIt) {
     EXPECT_TRUE(virtualTimeUntil([&] { return !simulator->snapshot().state.isTransmitting; }));
     EXPECT_TRUE(realTimeUntil([&] { return client->state() == QProcess::NotRunning; }));
     EXPECT_FALSE(controller.isTransmitRequested());
+}
+
+// The program that keyed sends its own audio; the operator's microphone stays closed, and the
+// operator's own key afterwards opens it as before.
+TEST_P(RigctlEndToEnd, AProgramsKeyNeverOpensTheMicrophone) {
+    ASSERT_EQ(run({"F", "14074000", "M", "PKTUSB", "2400"}).size(), 0);
+    auto client = startInteractive();
+    client->write("T 1\n");
+    ASSERT_TRUE(virtualTimeUntil([&] { return simulator->snapshot().state.isTransmitting; }))
+        << controller.transmitIssue().value_or(QString()).toStdString();
+    passVirtualTime(500ms);
+    EXPECT_EQ(recordersOf("microphone"), 0U);
+    client->write("T 0\nq\n");
+    ASSERT_TRUE(virtualTimeUntil([&] { return !simulator->snapshot().state.isTransmitting; }));
+    ASSERT_TRUE(realTimeUntil([&] { return server.clientCount() == 0; }));
+
+    keyAndWait();
+    EXPECT_TRUE(realTimeUntil([] { return recordersOf("microphone") == 1; }));
+    controller.stopTransmit();
 }
 
 TEST_P(RigctlEndToEnd, KeyingInCWIsRefusedAndTheRadioNeverTransmits) {
