@@ -5,6 +5,7 @@
 #include "app/DisplayCheck.h"
 #include "app/SimulatorProfile.h"
 #include "app/TerminationSignals.h"
+#include "rigctl/NetworkAudioSharing.h"
 #include "rigctl/RigctlServer.h"
 #include "rigctl/SharingAudioFactory.h"
 #include "runtime/QtClock.h"
@@ -105,6 +106,8 @@ int main(int argc, char **argv) {
     // Other programs reach the radio through the server while the settings have it on; any
     // change of its settings restarts it, which disconnects its clients (unkeying what they keyed).
     RigctlServer rigctl(radio, audio.get());
+    // Over the network the radio has no sound device here; these stand in for it.
+    NetworkAudioSharing sharedDevices(radio, *settings, *audio);
     const auto applyRigctl = [&rigctl, &window, settings] {
         rigctl.close();
         window.setRigctlClients(std::nullopt);
