@@ -22,6 +22,8 @@ NetworkAudioSharing::NetworkAudioSharing(RadioController &radio, const AppSettin
     , settings_(settings)
     , audio_(audio) {
     connect(&radio_, &RadioController::statusChanged, this, &NetworkAudioSharing::followStatus);
+    connect(&settings_, &AppSettings::outputDeviceUIDChanged, this,
+            &NetworkAudioSharing::followSpeaker);
     followStatus();
 }
 
@@ -39,18 +41,33 @@ void NetworkAudioSharing::followStatus() {
     if (isConnected == wasConnected_)
         return;
     wasConnected_ = isConnected;
-    const auto generation = ++generation_;
-    if (!isConnected) {
-        audio_.setProgramTransmitSource(std::nullopt);
-        audio_.setPlaybackOutput(std::nullopt);
-        if (devices_) {
-            remove(std::exchange(devices_, nullptr));
-            emit devicesChanged();
-        }
+    // The stored connection type may change during the connection; this is the one it has.
+    isNetworkSession_ = isConnected && settings_.connectionType() == ConnectionType::network;
+    withdraw();
+    if (isNetworkSession_)
+        offer();
+}
+
+void NetworkAudioSharing::followSpeaker() {
+    // The shared output plays on the speaker it was made with: a new speaker needs a new one.
+    if (!isNetworkSession_)
         return;
+    withdraw();
+    offer();
+}
+
+void NetworkAudioSharing::withdraw() {
+    ++generation_;
+    audio_.setProgramTransmitSource(std::nullopt);
+    audio_.setPlaybackOutput(std::nullopt);
+    if (devices_) {
+        remove(std::exchange(devices_, nullptr));
+        emit devicesChanged();
     }
-    if (settings_.connectionType() != ConnectionType::network)
-        return;
+}
+
+void NetworkAudioSharing::offer() {
+    const auto generation = generation_;
     const auto speaker = settings_.outputDeviceUID().toStdString();
     QPointer<NetworkAudioSharing> self(this);
     // The devices of the previous connection go first, so that the names are free again.

@@ -36,6 +36,11 @@ signals:
 
 private:
     void followStatus();
+    void followSpeaker();
+    /// Makes the devices for the current connection, off the GUI thread.
+    void offer();
+    /// Stops using the devices at once and removes them off the GUI thread.
+    void withdraw();
     void built(std::uint64_t generation, std::shared_ptr<VirtualAudioDevices> devices);
     void remove(std::shared_ptr<VirtualAudioDevices> devices);
 
@@ -44,6 +49,7 @@ private:
     SharingAudioFactory &audio_;
     std::shared_ptr<VirtualAudioDevices> devices_;
     bool wasConnected_ = false;
+    bool isNetworkSession_ = false;
     /// Counts connections, so that devices made for an ended one are removed at once.
     std::uint64_t generation_ = 0;
     QList<QFuture<void>> work_;

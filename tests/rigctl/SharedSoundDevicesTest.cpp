@@ -56,6 +56,23 @@ TEST_P(NetworkSoundDevices, TheReceiverIsRecordedFromTheReceiveDevice) {
     EXPECT_GT(testing::rms(heard()), 1e-3) << "the speaker goes on playing the receiver";
 }
 
+TEST_P(NetworkSoundDevices, AnotherSpeakerChosenMeanwhileIsTheOneThatPlays) {
+    const int headphones = testing::loadModule(
+        "module-null-sink sink_name=headphones sink_properties=device.description=Headphones");
+    ASSERT_TRUE(realTimeUntil([&] { return shared.hasDevices(); }));
+    // As the windows do when the stored speaker changes.
+    settings.setOutputDeviceUID(QStringLiteral("headphones"));
+    controller.restartPlayback(QStringLiteral("headphones"));
+    const auto hasSound = [](std::span<const float> s) { return testing::rms(s) > 1e-3; };
+    EXPECT_TRUE(hasSound(listenUntil("headphones.monitor", hasSound)));
+    EXPECT_TRUE(realTimeUntil([&] { return shared.hasDevices(); }));
+    EXPECT_TRUE(hasSound(listenUntil(VirtualAudioDevices::receiveSource, hasSound)));
+    controller.disconnect();
+    ASSERT_TRUE(realTimeUntil([&] { return !controller.isDisconnecting(); }));
+    EXPECT_TRUE(realTimeUntil([&] { return !lists("sinks", VirtualAudioDevices::transmitSink); }));
+    testing::unloadModule(headphones);
+}
+
 TEST_P(NetworkSoundDevices, WhatAProgramPlaysIntoTheTransmitDeviceReachesTheRadioWhileKeyed) {
     ASSERT_TRUE(realTimeUntil([&] { return shared.hasDevices(); }));
     ASSERT_EQ(run({"F", "14074000", "M", "PKTUSB", "2400"}).size(), 0);
