@@ -60,6 +60,7 @@ void NetworkAudioSharing::withdraw() {
     ++generation_;
     audio_.setProgramTransmitSource(std::nullopt);
     audio_.setPlaybackOutput(std::nullopt);
+    audio_.setSpeakerMuting(nullptr);
     if (devices_) {
         remove(std::exchange(devices_, nullptr));
         emit devicesChanged();
@@ -105,6 +106,20 @@ void NetworkAudioSharing::built(std::uint64_t generation,
     devices_ = std::move(devices);
     audio_.setProgramTransmitSource(VirtualAudioDevices::transmitMonitor());
     audio_.setPlaybackOutput(VirtualAudioDevices::receiveOutput);
+    QPointer<NetworkAudioSharing> self(this);
+    std::weak_ptr<VirtualAudioDevices> weak = devices_;
+    audio_.setSpeakerMuting([self, weak](bool muted) {
+        if (!self)
+            return;
+        // One after another, so that the last mute the operator chose is the one that holds.
+        auto previous = self->lastMute_;
+        self->lastMute_ = QtConcurrent::run([weak, muted, previous]() mutable {
+            previous.waitForFinished();
+            if (const auto devices = weak.lock())
+                devices->setSpeakerMuted(muted);
+        });
+        self->work_.append(self->lastMute_);
+    });
     // The receiver already plays on the speaker; from now on it plays through the shared output.
     radio_.restartPlayback(settings_.outputDeviceUID());
     emit devicesChanged();

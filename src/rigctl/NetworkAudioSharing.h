@@ -53,6 +53,7 @@ private:
     /// Counts connections, so that devices made for an ended one are removed at once.
     std::uint64_t generation_ = 0;
     QList<QFuture<void>> work_;
+    QFuture<void> lastMute_;
 };
 
 } // namespace orvane

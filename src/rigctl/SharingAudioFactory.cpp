@@ -13,6 +13,23 @@ public:
     void stop() override {}
 };
 
+/// A player whose mute silences the speaker alone.
+class SpeakerMutingPlayer final : public ReceivePlayer {
+public:
+    SpeakerMutingPlayer(std::unique_ptr<ReceivePlayer> player, std::function<void(bool)> mute)
+        : player_(std::move(player))
+        , mute_(std::move(mute)) {}
+    void stop() override { player_->stop(); }
+    void setMuted(bool muted) override { mute_(muted); }
+    void onFailure(std::function<void(AudioError)> handler) override {
+        player_->onFailure(std::move(handler));
+    }
+
+private:
+    std::unique_ptr<ReceivePlayer> player_;
+    std::function<void(bool)> mute_;
+};
+
 } // namespace
 
 SharingAudioFactory::SharingAudioFactory(std::shared_ptr<AudioFactory> audio)
@@ -34,7 +51,21 @@ void SharingAudioFactory::buildCapture(const std::string &storedUID, Built<Recei
 void SharingAudioFactory::buildPlayer(const std::string &uid,
                                       std::shared_ptr<AudioRingBuffer> buffer,
                                       Built<ReceivePlayer> done) {
-    audio_->buildPlayer(playback_.value_or(uid), std::move(buffer), std::move(done));
+    if (!speakerMuting_) {
+        audio_->buildPlayer(playback_.value_or(uid), std::move(buffer), std::move(done));
+        return;
+    }
+    audio_->buildPlayer(
+        playback_.value_or(uid), std::move(buffer),
+        [done = std::move(done),
+         mute = speakerMuting_](AudioResult<std::unique_ptr<ReceivePlayer>> built) mutable {
+            if (!built.ok()) {
+                done(std::move(built));
+                return;
+            }
+            done(AudioResult<std::unique_ptr<ReceivePlayer>>(
+                std::make_unique<SpeakerMutingPlayer>(built.take(), std::move(mute))));
+        });
 }
 
 void SharingAudioFactory::buildTransmit(const std::string &inputUID,

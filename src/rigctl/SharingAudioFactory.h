@@ -2,6 +2,7 @@
 
 #include "session/AudioFactory.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,12 @@ public:
     }
     /// The output every receive player uses instead of the speaker it is given; none: as given.
     void setPlaybackOutput(std::optional<std::string> output) { playback_ = std::move(output); }
+    /// While set, the players built mute the speaker through this instead of muting themselves,
+    /// so that what they feed besides the speaker goes on hearing the receiver. Called on the
+    /// GUI thread.
+    void setSpeakerMuting(std::function<void(bool muted)> mute) {
+        speakerMuting_ = std::move(mute);
+    }
 
     void requestMicrophoneAccess(std::function<void(bool granted)> done) override;
     void findRadioOutput(const std::string &storedUID,
@@ -44,6 +51,7 @@ private:
     bool isProgramKeying_ = false;
     std::optional<std::string> programSource_;
     std::optional<std::string> playback_;
+    std::function<void(bool)> speakerMuting_;
 };
 
 } // namespace orvane

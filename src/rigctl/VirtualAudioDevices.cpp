@@ -105,6 +105,9 @@ VirtualAudioDevices::create(const std::string &speaker) {
             else
                 devices->modules_.push_back(*index);
         }
+        devices->speaker_ = output.value_or("");
+        if (!failedStage)
+            devices->sharedOutputModule_ = devices->modules_.back();
     }
     if (failedStage) {
         const int status = pulse.lastStatus();
@@ -112,6 +115,40 @@ VirtualAudioDevices::create(const std::string &speaker) {
         return AudioPlatformError(*failedStage, status);
     }
     return devices;
+}
+
+void VirtualAudioDevices::setSpeakerMuted(bool muted) {
+    PulseConnection::Lock lock(*connection_);
+    struct Query {
+        std::uint32_t speaker = PA_INVALID_INDEX;
+        std::uint32_t module = 0;
+        std::vector<std::uint32_t> inputs;
+    } query;
+    query.module = sharedOutputModule_;
+    auto onSink = [](pa_context *, const pa_sink_info *info, int eol, void *data) {
+        if (eol == 0 && info != nullptr)
+            static_cast<Query *>(data)->speaker = info->index;
+    };
+    pa_operation *operation =
+        pa_context_get_sink_info_by_name(connection_->context(), speaker_.c_str(), onSink, &query);
+    if (operation == nullptr || !connection_->await(operation) || query.speaker == PA_INVALID_INDEX)
+        return;
+    // The shared output plays on the speaker through a stream of its own, owned by its module.
+    auto onInput = [](pa_context *, const pa_sink_input_info *info, int eol, void *data) {
+        auto &found = *static_cast<Query *>(data);
+        if (eol == 0 && info != nullptr && info->owner_module == found.module &&
+            info->sink == found.speaker)
+            found.inputs.push_back(info->index);
+    };
+    operation = pa_context_get_sink_input_info_list(connection_->context(), onInput, &query);
+    if (operation == nullptr || !connection_->await(operation))
+        return;
+    for (const auto input : query.inputs) {
+        operation = pa_context_set_sink_input_mute(connection_->context(), input, muted ? 1 : 0,
+                                                   nullptr, nullptr);
+        if (operation != nullptr)
+            connection_->await(operation);
+    }
 }
 
 } // namespace orvane

@@ -31,6 +31,11 @@ public:
     VirtualAudioDevices(const VirtualAudioDevices &) = delete;
     VirtualAudioDevices &operator=(const VirtualAudioDevices &) = delete;
 
+    /// Silences or restores the receiver on the speaker alone: the receive device goes on
+    /// hearing it, since a program decoding the receiver still needs it while the operator has
+    /// muted the speaker.
+    void setSpeakerMuted(bool muted);
+
     /// What a program played into the transmit sink, to record and send.
     static std::string transmitMonitor() { return std::string(transmitSink) + ".monitor"; }
 
@@ -41,6 +46,9 @@ private:
     std::unique_ptr<PulseConnection> connection_;
     /// In loading order; unloaded in reverse.
     std::vector<std::uint32_t> modules_;
+    std::string speaker_;
+    /// The module whose output plays on the speaker and into the receive device.
+    std::uint32_t sharedOutputModule_ = 0;
 };
 
 } // namespace orvane

@@ -56,6 +56,21 @@ TEST_P(NetworkSoundDevices, TheReceiverIsRecordedFromTheReceiveDevice) {
     EXPECT_GT(testing::rms(heard()), 1e-3) << "the speaker goes on playing the receiver";
 }
 
+// A program decoding the receiver goes on hearing it while the operator has muted the speaker.
+TEST_P(NetworkSoundDevices, MutingSilencesTheSpeakerButNotTheReceiveDevice) {
+    ASSERT_TRUE(realTimeUntil([&] { return shared.hasDevices(); }));
+    const auto hasSound = [](std::span<const float> s) { return testing::rms(s) > 1e-3; };
+    ASSERT_TRUE(hasSound(listenUntil("speaker.monitor", hasSound)));
+
+    controller.setMuted(true);
+    const auto muted = listenUntil("speaker.monitor", isSilence);
+    EXPECT_TRUE(isSilence(muted)) << "peak " << testing::peak(muted);
+    EXPECT_TRUE(hasSound(listenUntil(VirtualAudioDevices::receiveSource, hasSound)));
+
+    controller.setMuted(false);
+    EXPECT_TRUE(hasSound(listenUntil("speaker.monitor", hasSound)));
+}
+
 TEST_P(NetworkSoundDevices, AnotherSpeakerChosenMeanwhileIsTheOneThatPlays) {
     const int headphones = testing::loadModule(
         "module-null-sink sink_name=headphones sink_properties=device.description=Headphones");
