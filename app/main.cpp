@@ -8,6 +8,9 @@
 #include "app/SettingsReset.h"
 #include "app/SimulatorProfile.h"
 #include "app/TerminationSignals.h"
+#include "rigctl/NetworkAudioSharing.h"
+#include "rigctl/RigctlServer.h"
+#include "rigctl/SharingAudioFactory.h"
 #include "runtime/QtClock.h"
 #include "session/RadioController.h"
 #include "settings/AppSettings.h"
@@ -141,7 +144,9 @@ int main(int argc, char **argv) {
     }
 
     QtClock clock;
-    RadioController radio(clock);
+    // Programs that key through the rigctl server send their own audio, not the microphone.
+    const auto audio = std::make_shared<SharingAudioFactory>(makeAudioFactory());
+    RadioController radio(clock, makeTransport, audio);
     MainWindow window(*settings, radio);
     int status = 0;
     ApplicationShutdown shutdown(
@@ -164,6 +169,37 @@ int main(int argc, char **argv) {
                              shutdown.request();
                          });
     }
+
+    // Other programs reach the radio through the server while the settings have it on; any
+    // change of its settings restarts it, which disconnects its clients (unkeying what they keyed).
+    RigctlServer rigctl(radio, audio.get());
+    // Over the network the radio has no sound device here; these stand in for it.
+    NetworkAudioSharing sharedDevices(radio, *settings, *audio);
+    const auto applyRigctl = [&rigctl, &window, settings] {
+        rigctl.close();
+        window.setRigctlClients(std::nullopt);
+        if (!settings->rigctlServerEnabled())
+            return;
+        const auto port = static_cast<std::uint16_t>(settings->rigctlServerPort());
+        if (const auto error = rigctl.listen(port, settings->rigctlListensOnAllInterfaces())) {
+            window.setRigctlFailure(QStringLiteral("port %1: %2").arg(port).arg(*error));
+            return;
+        }
+        window.setRigctlClients(rigctl.clientCount());
+    };
+    applyRigctl();
+    for (const auto signal :
+         {&AppSettings::rigctlServerEnabledChanged, &AppSettings::rigctlServerPortChanged,
+          &AppSettings::rigctlListensOnAllInterfacesChanged})
+        QObject::connect(settings, signal, &rigctl, applyRigctl);
+    QObject::connect(&rigctl, &RigctlServer::clientCountChanged, &window, [&rigctl, &window] {
+        if (rigctl.isListening())
+            window.setRigctlClients(rigctl.clientCount());
+    });
+    // No program keys the radio while it shuts down.
+    QObject::connect(&window, &MainWindow::quitRequested, &rigctl, &RigctlServer::close);
+    QObject::connect(&terminationSignals, &app::TerminationSignals::received, &rigctl,
+                     &RigctlServer::close);
 
     window.show();
     if (commandLine.connectAtStart)

@@ -128,6 +128,15 @@ void AppSettings::readAll() {
             .value_or(keys::spectrumShowsPeakHold.fallback);
     spectrumDisplay_.peakDecayPerSecond = readDouble(keys::spectrumPeakDecayPerSecond);
     spectrumDisplay_.refreshRate = readInteger(keys::spectrumRefreshRate);
+
+    rigctlServerEnabled_ =
+        boolean(stored(keys::rigctlServerEnabled.key)).value_or(keys::rigctlServerEnabled.fallback);
+    const auto serverPort = integer(stored(keys::rigctlServerPort.key));
+    rigctlServerPort_ = (serverPort && *serverPort >= 1 && *serverPort <= 65'535)
+                            ? *serverPort
+                            : keys::rigctlServerPort.fallback;
+    rigctlListensOnAllInterfaces_ = boolean(stored(keys::rigctlListensOnAllInterfaces.key))
+                                        .value_or(keys::rigctlListensOnAllInterfaces.fallback);
 }
 
 void AppSettings::setRigModel(RadioModel model) {
@@ -252,6 +261,27 @@ void AppSettings::setSpectrumDisplay(const SpectrumDisplaySettings &display) {
     store(keys::spectrumRefreshRate.key, integerValue(display.refreshRate), changed);
     if (changed)
         emit spectrumDisplayChanged();
+}
+
+void AppSettings::setRigctlServerEnabled(bool enabled) {
+    const bool changed = assign(rigctlServerEnabled_, enabled);
+    store(keys::rigctlServerEnabled.key, QVariant(enabled));
+    if (changed)
+        emit rigctlServerEnabledChanged();
+}
+
+void AppSettings::setRigctlServerPort(std::int64_t port) {
+    const bool changed = assign(rigctlServerPort_, port);
+    store(keys::rigctlServerPort.key, integerValue(port));
+    if (changed)
+        emit rigctlServerPortChanged();
+}
+
+void AppSettings::setRigctlListensOnAllInterfaces(bool listens) {
+    const bool changed = assign(rigctlListensOnAllInterfaces_, listens);
+    store(keys::rigctlListensOnAllInterfaces.key, QVariant(listens));
+    if (changed)
+        emit rigctlListensOnAllInterfacesChanged();
 }
 
 } // namespace orvane

@@ -53,6 +53,12 @@ class AppSettings : public QObject {
                    microphoneGainDBChanged)
     Q_PROPERTY(std::int64_t tuningStepHz READ tuningStepHz WRITE setTuningStepHz NOTIFY
                    tuningStepHzChanged)
+    Q_PROPERTY(bool rigctlServerEnabled READ rigctlServerEnabled WRITE setRigctlServerEnabled NOTIFY
+                   rigctlServerEnabledChanged)
+    Q_PROPERTY(std::int64_t rigctlServerPort READ rigctlServerPort WRITE setRigctlServerPort NOTIFY
+                   rigctlServerPortChanged)
+    Q_PROPERTY(bool rigctlListensOnAllInterfaces READ rigctlListensOnAllInterfaces WRITE
+                   setRigctlListensOnAllInterfaces NOTIFY rigctlListensOnAllInterfacesChanged)
     Q_PROPERTY(orvane::SpectrumDisplaySettings spectrumDisplay READ spectrumDisplay WRITE
                    setSpectrumDisplay NOTIFY spectrumDisplayChanged)
 
@@ -113,6 +119,19 @@ public:
     std::int64_t tuningStepHz() const { return tuningStepHz_; }
     void setTuningStepHz(std::int64_t step);
 
+    /// Other programs may control the radio through the rigctld-compatible server.
+    bool rigctlServerEnabled() const { return rigctlServerEnabled_; }
+    void setRigctlServerEnabled(bool enabled);
+
+    /// The server's TCP port. Any value is kept and written; only 1...65535 survive the next
+    /// start.
+    std::int64_t rigctlServerPort() const { return rigctlServerPort_; }
+    void setRigctlServerPort(std::int64_t port);
+
+    /// Whether the server takes connections from the network, not only from this computer.
+    bool rigctlListensOnAllInterfaces() const { return rigctlListensOnAllInterfaces_; }
+    void setRigctlListensOnAllInterfaces(bool listens);
+
     SpectrumDisplaySettings spectrumDisplay() const { return spectrumDisplay_; }
     /// Writes all four of its keys.
     void setSpectrumDisplay(const SpectrumDisplaySettings &display);
@@ -137,6 +156,9 @@ signals:
     void microphoneGainDBChanged();
     void tuningStepHzChanged();
     void spectrumDisplayChanged();
+    void rigctlServerEnabledChanged();
+    void rigctlServerPortChanged();
+    void rigctlListensOnAllInterfacesChanged();
 
 private:
     void readAll();
@@ -168,6 +190,9 @@ private:
     double microphoneGainDB_ = 0;
     std::int64_t tuningStepHz_ = 0;
     SpectrumDisplaySettings spectrumDisplay_;
+    bool rigctlServerEnabled_ = false;
+    std::int64_t rigctlServerPort_ = 0;
+    bool rigctlListensOnAllInterfaces_ = false;
 };
 
 } // namespace orvane

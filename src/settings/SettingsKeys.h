@@ -41,6 +41,13 @@ inline constexpr Setting<double> microphoneGainDB{"microphoneGainDB", 0.0};
 inline constexpr Setting<std::int64_t> tuningStepHz{"tuningStepHz", 100};
 inline constexpr std::array<std::int64_t, 4> tuningSteps = {1, 10, 100, 1000};
 
+// The control server that other programs on the computer reach the radio through.
+inline constexpr Setting<bool> rigctlServerEnabled{"rigctlServerEnabled", false};
+/// TCP port; anything outside 1...65535 reads as the fallback.
+inline constexpr Setting<std::int64_t> rigctlServerPort{"rigctlServerPort", 4532};
+/// Off: the server takes connections from this computer only.
+inline constexpr Setting<bool> rigctlListensOnAllInterfaces{"rigctlListensOnAllInterfaces", false};
+
 // The spectrum display settings, one key per field.
 inline constexpr SpectrumDisplaySettings spectrumDefaults{};
 inline constexpr Setting<std::int64_t> spectrumAveragingSweeps{"spectrumAveragingSweeps",

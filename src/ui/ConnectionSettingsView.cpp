@@ -1,5 +1,7 @@
 #include "ConnectionSettingsView.h"
 
+#include "RigctlSettingsSection.h"
+
 #include "BannerProgress.h"
 #include "CivAddressField.h"
 #include "PanelStyle.h"
@@ -112,6 +114,7 @@ ConnectionSettingsView::ConnectionSettingsView(AppSettings &settings, RadioContr
     layout->addWidget(buildRadioSection());
     layout->addWidget(buildConnectionSection());
     layout->addWidget(buildTestSection());
+    layout->addWidget(new RigctlSettingsSection(settings_, this));
     layout->addStretch(1);
 
     connect(&settings_, &AppSettings::rigModelChanged, this, &ConnectionSettingsView::followModel);

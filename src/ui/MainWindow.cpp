@@ -17,8 +17,10 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -265,6 +267,36 @@ void MainWindow::showEvent(QShowEvent *event) {
 void MainWindow::hideEvent(QHideEvent *event) {
     QMainWindow::hideEvent(event);
     arrowKeys_->remove();
+}
+
+void MainWindow::setRigctlClients(std::optional<int> count) {
+    if (!count) {
+        if (rigctlStatus_ != nullptr)
+            statusBar()->hide();
+        return;
+    }
+    showRigctlStatus(*count == 1 ? tr("1 program connected over rigctl")
+                                 : tr("%1 programs connected over rigctl").arg(*count));
+}
+
+void MainWindow::setRigctlFailure(const QString &reason) {
+    showRigctlStatus(tr("The rigctl server is off: %1").arg(reason));
+}
+
+void MainWindow::showRigctlStatus(const QString &text) {
+    if (rigctlStatus_ == nullptr) {
+        rigctlStatus_ = new QLabel(this);
+        rigctlStatus_->setAccessibleName(tr("rigctl clients"));
+        statusBar()->addPermanentWidget(rigctlStatus_);
+    }
+    rigctlStatus_->setText(text);
+    statusBar()->show();
+}
+
+QString MainWindow::rigctlStatusText() const {
+    if (rigctlStatus_ == nullptr || statusBar()->isHidden())
+        return {};
+    return rigctlStatus_->text();
 }
 
 } // namespace orvane

@@ -4,10 +4,13 @@
 #include <QSize>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QGraphicsOpacityEffect;
 class QMenu;
+
+class QLabel;
 
 namespace orvane {
 
@@ -79,6 +82,14 @@ public:
     /// The controls panel's opacity: 1 while connected, 0.5 otherwise.
     double controlsOpacity() const;
 
+    /// How many programs are connected to the rigctld server, shown in the status bar so the
+    /// operator knows who may key the radio; none hides it while the server is off.
+    void setRigctlClients(std::optional<int> count);
+    /// Says in the status bar why the server is not running although the settings have it on.
+    void setRigctlFailure(const QString &reason);
+    /// The status bar's text about the server; empty while it is hidden.
+    QString rigctlStatusText() const;
+
 signals:
     /// The operator asked to quit: the Quit action, its shortcut or closing the window.
     void quitRequested();
@@ -97,6 +108,7 @@ private:
     void followStatus();
     void followSettings();
     void handOverOnFirstShow();
+    void showRigctlStatus(const QString &text);
     /// The arrow keys' handler: whether the key was taken.
     bool tuneByStep(bool up);
 
@@ -122,6 +134,7 @@ private:
     QGraphicsOpacityEffect *panelOpacity_ = nullptr;
     ScopeArea *scopeArea_ = nullptr;
     ArrowKeyMonitor *arrowKeys_ = nullptr;
+    QLabel *rigctlStatus_ = nullptr;
 };
 
 } // namespace orvane

@@ -21,7 +21,7 @@ class SettingsWindow : public QWidget {
 public:
     /// The tabs' width, and the least height they get, in device-independent pixels.
     static constexpr int tabsWidth = 500;
-    static constexpr int tabsMinimumHeight = 560;
+    static constexpr int tabsMinimumHeight = 584;
 
     /// Both must outlive the window.
     SettingsWindow(AppSettings &settings, RadioController &radio, QWidget *parent = nullptr);

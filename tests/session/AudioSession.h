@@ -143,6 +143,11 @@ inline bool isSilence(const std::vector<float> &samples) {
 /// server's devices left to their defaults, and the poll loop's first answers in.
 class AudioSession : public ::testing::Test {
 protected:
+    /// `audio` builds the session's audio objects: the audio system's own unless a test wraps
+    /// them.
+    explicit AudioSession(std::shared_ptr<AudioFactory> audio = makeAudioFactory())
+        : controller(clock, makeTransport, std::move(audio)) {}
+
     void connectOver(Link link, RadioModel model = RadioModel::ic7300) {
         if (link == Link::serial) {
             SimulatorOptions options;
@@ -267,7 +272,7 @@ protected:
     testing::TemporarySettings settings;
     testing::ManualClock clock;
     std::unique_ptr<RadioSimulator> simulator;
-    RadioController controller{clock};
+    RadioController controller;
 };
 
 } // namespace orvane::sim

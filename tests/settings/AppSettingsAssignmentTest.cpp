@@ -114,6 +114,9 @@ TEST_F(AppSettingsAssignmentTest, AssignmentAlwaysWritesButNotifiesOnlyOnChange)
          {"spectrumAveragingSweeps", "spectrumShowsPeakHold", "spectrumPeakDecayPerSecond",
           "spectrumRefreshRate"},
          QVariant::fromValue(SpectrumDisplaySettings{5, false, 0.5, 10})},
+        {"rigctlServerEnabled", {"rigctlServerEnabled"}, true},
+        {"rigctlServerPort", {"rigctlServerPort"}, QVariant::fromValue(std::int64_t{4533})},
+        {"rigctlListensOnAllInterfaces", {"rigctlListensOnAllInterfaces"}, true},
     };
 
     auto run = start();

@@ -43,6 +43,9 @@ TEST_F(AppSettingsTest, FreshInstallReadsTheDefaults) {
     EXPECT_EQ(s.microphoneGainDB(), 0.0);
     EXPECT_EQ(s.tuningStepHz(), 100);
     EXPECT_EQ(s.spectrumDisplay(), display(3, true, 0.25, 20));
+    EXPECT_FALSE(s.rigctlServerEnabled());
+    EXPECT_EQ(s.rigctlServerPort(), 4532);
+    EXPECT_FALSE(s.rigctlListensOnAllInterfaces());
 }
 
 // The key names are the persisted format: a file written by an earlier version must read.
@@ -106,6 +109,9 @@ TEST_F(AppSettingsTest, WhatIsAssignedIsWhatTheNextRunReads) {
         s.setMicrophoneGainDB(-12.25);
         s.setTuningStepHz(10);
         s.setSpectrumDisplay(display(1, false, 0.02, 5));
+        s.setRigctlServerEnabled(true);
+        s.setRigctlServerPort(4600);
+        s.setRigctlListensOnAllInterfaces(true);
     }
     // The stored forms: model and connection as text, numbers as numbers.
     const QByteArray file = settingsFileBytes();
@@ -130,6 +136,9 @@ TEST_F(AppSettingsTest, WhatIsAssignedIsWhatTheNextRunReads) {
     EXPECT_EQ(s.microphoneGainDB(), -12.25);
     EXPECT_EQ(s.tuningStepHz(), 10);
     EXPECT_EQ(s.spectrumDisplay(), display(1, false, 0.02, 5));
+    EXPECT_TRUE(s.rigctlServerEnabled());
+    EXPECT_EQ(s.rigctlServerPort(), 4600);
+    EXPECT_TRUE(s.rigctlListensOnAllInterfaces());
 }
 
 struct StoredCase {
@@ -179,6 +188,14 @@ TEST_F(AppSettingsTest, UnusableStoredValuesFallBackAndOthersAreKept) {
         {"spectrumPeakDecayPerSecond=nan", "spectrumDisplay", value(defaults)},
         {"spectrumPeakDecayPerSecond=fast", "spectrumDisplay", value(defaults)},
         {"spectrumRefreshRate=1.5", "spectrumDisplay", value(defaults)},
+        {"rigctlServerEnabled=yes", "rigctlServerEnabled", QVariant(false)},
+        {"rigctlServerEnabled=true", "rigctlServerEnabled", QVariant(true)},
+        {"rigctlServerPort=0", "rigctlServerPort", integer(4532)},
+        {"rigctlServerPort=65536", "rigctlServerPort", integer(4532)},
+        {"rigctlServerPort=rig", "rigctlServerPort", integer(4532)},
+        {"rigctlServerPort=65535", "rigctlServerPort", integer(65'535)},
+        {"rigctlListensOnAllInterfaces=1", "rigctlListensOnAllInterfaces", QVariant(false)},
+        {"rigctlListensOnAllInterfaces=TRUE", "rigctlListensOnAllInterfaces", QVariant(true)},
     };
     for (const auto &c : cases) {
         writeSettingsFile(QByteArray("[General]\n") + c.lines + "\n");

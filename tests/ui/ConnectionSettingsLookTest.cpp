@@ -4,6 +4,7 @@
 
 #include "ConnectionSettingsFixture.h"
 #include "DesktopPalette.h"
+#include "ui/SettingsWindow.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,7 +59,7 @@ TEST_F(ConnectionSettingsTest, FitsTheSettingsWindowWithEitherLinkAndKeepsItsFie
     settings.setSerialPort(port);
     // The window's tab view at its smallest.
     QTabWidget tabs;
-    tabs.resize(500, 560);
+    tabs.resize(SettingsWindow::tabsWidth, SettingsWindow::tabsMinimumHeight);
     ConnectionSettingsView *tab = view.get();
     tabs.addTab(view.release(), QStringLiteral("Connection"));
     tabs.show();
@@ -113,7 +114,7 @@ TEST_F(ConnectionSettingsTest, CaptionsAreSecondaryAndTheOutcomeIsGreenOrRed) {
             settings.setConnectionType(network ? ConnectionType::network : ConnectionType::usb);
             view = std::make_unique<ConnectionSettingsView>(settings, controller);
             view->serialPortPicker()->setLister([this] { return ports; });
-            view->resize(500, 560);
+            view->resize(SettingsWindow::tabsWidth, SettingsWindow::tabsMinimumHeight);
             showView();
             clickTest();
             // A by-id path and the advice after it take three lines here.

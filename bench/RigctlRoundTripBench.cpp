@@ -1,0 +1,204 @@
+// What a program's frequency read costs through the rigctld-compatible server, against the
+// radio's own reply to the same read: a client on its own thread sends "f" 500 times over
+// loopback TCP to the server of a controller connected to the simulated radio over its
+// pseudo-terminal, and the same read goes to the radio on the bare pseudo-terminal first. The
+// server answers from the state the poll loop keeps, so its round trip is all it adds.
+
+#include "RadioSimulator.h"
+#include "protocol/CIVFrame.h"
+#include "protocol/CIVParser.h"
+#include "rigctl/RigctlServer.h"
+#include "runtime/QtClock.h"
+#include "session/RadioController.h"
+#include "settings/AppSettings.h"
+#include "settings/MemoryCredentialStore.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace orvane;
+using namespace std::chrono_literals;
+
+namespace {
+
+int samples = 500;
+constexpr std::uint8_t address = 0xA4;
+
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double percentile99(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, values.size() * 99 / 100)];
+}
+
+double elapsedMicroseconds(const QElapsedTimer &timer) {
+    return static_cast<double>(timer.nsecsElapsed()) / 1000.0;
+}
+
+template <typename Done> bool waitUntil(Done done, std::chrono::milliseconds limit) {
+    bool isOver = false;
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [&] { isOver = true; });
+    bound.start(limit);
+    QTimer tick; // sees the client thread's progress without an event of its own
+    tick.start(1ms);
+    while (!done() && !isOver)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return done();
+}
+
+/// The radio's own answer to a frequency read on the bare pseudo-terminal.
+std::vector<double> radioRoundTrips(const QString &path) {
+    const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    std::vector<double> times;
+    if (fd < 0)
+        return times;
+    const Bytes read = encodeFrame(address, 0x03);
+    for (int i = 0; i < samples; ++i) {
+        CIVParser parser;
+        QElapsedTimer timer;
+        timer.start();
+        if (::write(fd, read.data(), read.size()) < 0)
+            break;
+        bool answered = false;
+        while (!answered && timer.elapsed() < 1000) {
+            pollfd readable{fd, POLLIN, 0};
+            if (::poll(&readable, 1, 100) <= 0)
+                continue;
+            std::uint8_t buffer[256];
+            const auto n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            parser.parse(ByteView(buffer, static_cast<std::size_t>(n)), [&](const CIVFrame &frame) {
+                answered = answered || (frame.from == address && frame.command == 0x03);
+            });
+        }
+        times.push_back(elapsedMicroseconds(timer));
+    }
+    ::close(fd);
+    return times;
+}
+
+/// "f" and its answer line, `samples` times, from a plain blocking socket: the client thread.
+std::vector<double> serverRoundTrips(std::uint16_t port) {
+    std::vector<double> times;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) != 0) {
+        ::close(fd);
+        return times;
+    }
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    for (int i = 0; i < samples; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        if (::write(fd, "f\n", 2) != 2)
+            break;
+        bool answered = false;
+        char buffer[256];
+        while (!answered) {
+            const auto n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            answered = std::find(buffer, buffer + n, '\n') != buffer + n;
+        }
+        if (!answered)
+            break;
+        times.push_back(elapsedMicroseconds(timer));
+    }
+    ::close(fd);
+    return times;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication application(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]).startsWith("--benchmark_min_time"))
+            samples = 50;
+    }
+    QTemporaryDir directory;
+    QSettings store(directory.filePath("Orvane.conf"), QSettings::IniFormat);
+    MemoryCredentialStore credentials;
+    AppSettings settings(store, credentials);
+
+    sim::SimulatorOptions options;
+    options.lan = false;
+    sim::RadioSimulator simulator(options);
+    if (simulator.start())
+        return 1;
+    const auto radio = radioRoundTrips(simulator.serialPath());
+
+    settings.setConnectionType(ConnectionType::usb);
+    settings.setSerialPort(simulator.serialPath());
+    QtClock clock;
+    RadioController controller(clock);
+    controller.connect(settings);
+    if (!waitUntil([&] { return controller.state().frequency.has_value(); }, 10s)) {
+        std::fprintf(stderr, "the controller did not connect\n");
+        return 1;
+    }
+    RigctlServer server(controller);
+    if (server.listen(0, false))
+        return 1;
+
+    std::atomic<bool> done = false;
+    std::vector<double> served;
+    std::thread client([&] {
+        served = serverRoundTrips(server.port());
+        done = true;
+    });
+    waitUntil([&] { return done.load(); }, 60s);
+    client.join();
+    bool closed = false;
+    controller.shutdown([&] { closed = true; });
+    waitUntil([&] { return closed; }, 2s);
+
+    const double radioMedian = median(radio);
+    const double servedMedian = median(served);
+    std::printf("Frequency read, %d each (microseconds, median / 99th percentile):\n", samples);
+    std::printf("  radio's own reply on the pseudo-terminal  %8.1f / %8.1f\n", radioMedian,
+                percentile99(radio));
+    std::printf("  \"f\" through the server on loopback TCP    %8.1f / %8.1f\n", servedMedian,
+                percentile99(served));
+    std::printf("  ratio server / radio                      %8.3f\n",
+                radioMedian > 0 ? servedMedian / radioMedian : 0.0);
+    if (static_cast<int>(served.size()) != samples || static_cast<int>(radio.size()) != samples) {
+        std::fprintf(stderr, "a read went unanswered\n");
+        return 1;
+    }
+    std::printf("  beyond the radio's reply: %.1f us (target at most 1000 us): %s\n", servedMedian,
+                servedMedian <= 1000.0 ? "met" : "missed");
+    return 0;
+}

@@ -1,0 +1,411 @@
+#include "RigctlCommands.h"
+
+#include "RigctlValues.h"
+#include "protocol/CIVCommandCodes.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace orvane {
+
+namespace {
+
+using rigctl::Error;
+
+/// One value in an answer, with the key the extended form shows before it.
+struct Value {
+    std::string key;
+    std::string text;
+};
+
+struct Outcome {
+    std::vector<Value> values;
+    std::optional<Error> error;
+    /// A multi-line block sent as it is (the capabilities), plain form or not.
+    std::string block;
+    bool closes = false;
+};
+
+Outcome failed(Error error) {
+    Outcome outcome;
+    outcome.error = error;
+    return outcome;
+}
+
+Outcome done() {
+    return {};
+}
+
+Outcome values(std::vector<Value> list) {
+    Outcome outcome;
+    outcome.values = std::move(list);
+    return outcome;
+}
+
+using Arguments = std::vector<std::string_view>;
+
+std::optional<double> number(std::string_view text) {
+    double value = 0;
+    const auto *end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::int64_t> integer(std::string_view text) {
+    const auto value = number(text);
+    if (!value || std::abs(*value) > 1e15)
+        return std::nullopt;
+    return static_cast<std::int64_t>(std::llround(*value));
+}
+
+bool isCurrentVFO(std::string_view name) {
+    return name == "VFOA" || name == "currVFO" || name == "Main" || name == "VFO";
+}
+
+struct Command {
+    char shortName;
+    std::string_view longName;
+    std::size_t arguments;
+    bool needsRadio;
+    Outcome (*run)(const Arguments &, RigctlRadio &);
+};
+
+Outcome getFrequency(const Arguments &, RigctlRadio &radio) {
+    const auto &frequency = radio.state().frequency;
+    if (!frequency)
+        return failed(Error::rejected);
+    return values({{"Frequency", std::to_string(*frequency)}});
+}
+
+Outcome setFrequency(const Arguments &arguments, RigctlRadio &radio) {
+    const auto hertz = number(arguments[0]);
+    if (!hertz || *hertz < 0 || *hertz > 1e12)
+        return failed(Error::invalidArgument);
+    radio.setFrequency(static_cast<std::int64_t>(std::llround(*hertz)));
+    return done();
+}
+
+Outcome getMode(const Arguments &, RigctlRadio &radio) {
+    const auto name = rigctl::clientModeName(radio.state());
+    if (!name)
+        return failed(Error::rejected);
+    return values({{"Mode", std::string(*name)},
+                   {"Passband", std::to_string(rigctl::passbandWidth(radio.state()))}});
+}
+
+Outcome setMode(const Arguments &arguments, RigctlRadio &radio) {
+    const auto mode = rigctl::clientMode(arguments[0]);
+    if (!mode)
+        return failed(Error::invalidArgument);
+    std::optional<std::int64_t> passband;
+    if (arguments.size() > 1) {
+        passband = integer(arguments[1]);
+        if (!passband)
+            return failed(Error::invalidArgument);
+    }
+    const auto &state = radio.state();
+    if (state.modeCode != code(mode->mode))
+        radio.setMode(mode->mode);
+    const auto dataMode = radio.state().dataMode.value_or(0);
+    if (mode->isPacket && dataMode != 1)
+        radio.setDataMode(1);
+    else if (!mode->isPacket && dataMode != 0 && canTransmitComputerAudio(mode->mode))
+        radio.setDataMode(0);
+    // 0 asks for the mode's usual width and -1 for no change: the radio keeps its own.
+    if (passband && *passband > 0) {
+        if (mode->mode == OperatingMode::fm)
+            radio.setFilter(rigctl::nearestFMFilter(*passband));
+        else if (const auto index = rigctl::nearestWidthIndex(mode->mode, *passband))
+            radio.setFilterWidth(*index);
+    }
+    return done();
+}
+
+Outcome getVFO(const Arguments &, RigctlRadio &) {
+    return values({{"VFO", "VFOA"}});
+}
+
+Outcome setVFO(const Arguments &arguments, RigctlRadio &) {
+    return isCurrentVFO(arguments[0]) ? done() : failed(Error::notAvailable);
+}
+
+Outcome getPTT(const Arguments &, RigctlRadio &radio) {
+    return values({{"PTT", radio.isKeyed() ? "1" : "0"}});
+}
+
+Outcome setPTT(const Arguments &arguments, RigctlRadio &radio) {
+    const auto value = integer(arguments[0]);
+    if (!value || *value < 0 || *value > 3)
+        return failed(Error::invalidArgument);
+    if (*value == 0) {
+        radio.unkey();
+        return done();
+    }
+    return radio.key() ? done() : failed(Error::rejected);
+}
+
+Outcome getSplit(const Arguments &, RigctlRadio &radio) {
+    const bool isSplit = radio.state().split.value_or(false);
+    return values({{"Split", isSplit ? "1" : "0"}, {"TX VFO", isSplit ? "VFOB" : "VFOA"}});
+}
+
+Outcome setSplit(const Arguments &arguments, RigctlRadio &radio) {
+    const auto value = integer(arguments[0]);
+    if (!value)
+        return failed(Error::invalidArgument);
+    // Nothing here switches split; a client asking for what already holds is answered yes.
+    const bool isSplit = radio.state().split.value_or(false);
+    return (*value != 0) == isSplit ? done() : failed(Error::notAvailable);
+}
+
+Outcome getLevel(const Arguments &arguments, RigctlRadio &radio) {
+    if (arguments[0] == "?")
+        return values({{"Levels", rigctl::levelNames(false)}});
+    const auto level = rigctl::level(arguments[0]);
+    if (!level)
+        return failed(Error::notAvailable);
+    auto text = rigctl::levelText(*level, radio.state());
+    if (!text)
+        return failed(Error::rejected);
+    return values({{"Level Value", std::move(*text)}});
+}
+
+/// A 0...1 fraction as the radio's 0...255 level.
+std::optional<std::int64_t> fractionLevel(std::string_view text) {
+    const auto value = number(text);
+    if (!value || *value < 0 || *value > 1)
+        return std::nullopt;
+    return static_cast<std::int64_t>(std::lround(*value * 255.0));
+}
+
+Outcome setLevel(const Arguments &arguments, RigctlRadio &radio) {
+    if (arguments[0] == "?")
+        return values({{"Levels", rigctl::levelNames(true)}});
+    const auto level = rigctl::level(arguments[0]);
+    if (!level || !rigctl::isSettable(*level))
+        return failed(Error::notAvailable);
+    if (arguments.size() < 2)
+        return failed(Error::invalidArgument);
+    const auto &text = arguments[1];
+    switch (*level) {
+    case rigctl::Level::rfPower:
+    case rigctl::Level::af:
+    case rigctl::Level::rf: {
+        const auto value = fractionLevel(text);
+        if (!value)
+            return failed(Error::invalidArgument);
+        if (*level == rigctl::Level::rfPower)
+            radio.setLevel(RadioStateField::powerLevel, civcode::levelPower, *value);
+        else if (*level == rigctl::Level::af)
+            radio.setLevel(RadioStateField::afGain, civcode::levelAFGain, *value);
+        else
+            radio.setLevel(RadioStateField::rfGain, civcode::levelRFGain, *value);
+        return done();
+    }
+    case rigctl::Level::preamp: {
+        const auto value = integer(text);
+        const auto choices = preampChoices();
+        if (!value || std::none_of(choices.begin(), choices.end(),
+                                   [&](const LevelChoice &c) { return c.value == *value; }))
+            return failed(Error::invalidArgument);
+        radio.setPreamp(*value);
+        return done();
+    }
+    case rigctl::Level::att: {
+        const auto value = integer(text);
+        const auto steps = attenuatorSteps(radio.model());
+        if (!value || std::find(steps.begin(), steps.end(), *value) == steps.end())
+            return failed(Error::invalidArgument);
+        radio.setAttenuator(*value);
+        return done();
+    }
+    case rigctl::Level::agc: {
+        const auto value = integer(text);
+        const auto agc = value ? rigctl::radioAGC(*value) : std::nullopt;
+        if (!agc)
+            return failed(Error::invalidArgument);
+        radio.setAGC(*agc);
+        return done();
+    }
+    default:
+        return failed(Error::notAvailable);
+    }
+}
+
+Outcome dumpState(const Arguments &, RigctlRadio &radio) {
+    Outcome outcome;
+    outcome.block = rigctl::dumpState(radio.model());
+    return outcome;
+}
+
+Outcome dumpCaps(const Arguments &, RigctlRadio &radio) {
+    Outcome outcome;
+    outcome.block = rigctl::dumpCaps(radio.model());
+    return outcome;
+}
+
+Outcome checkVFO(const Arguments &, RigctlRadio &) {
+    // Clients then name no VFO in their commands.
+    return values({{"ChkVFO", "0"}});
+}
+
+Outcome getPowerStatus(const Arguments &, RigctlRadio &radio) {
+    return values({{"Power Status", radio.isConnected() ? "1" : "0"}});
+}
+
+Outcome getInfo(const Arguments &, RigctlRadio &radio) {
+    std::string info = "Orvane ";
+    info.append(rawValue(radio.model()));
+    return values({{"Info", std::move(info)}});
+}
+
+Outcome getLockMode(const Arguments &, RigctlRadio &) {
+    // Clients ask before every mode change and change nothing when the answer is an error.
+    return values({{"Locked", "0"}});
+}
+
+Outcome quit(const Arguments &, RigctlRadio &) {
+    Outcome outcome;
+    outcome.closes = true;
+    return outcome;
+}
+
+constexpr std::array<Command, 20> commands{{
+    {'f', "get_freq", 0, true, getFrequency},
+    {'F', "set_freq", 1, true, setFrequency},
+    {'m', "get_mode", 0, true, getMode},
+    {'M', "set_mode", 1, true, setMode},
+    {'v', "get_vfo", 0, false, getVFO},
+    {'V', "set_vfo", 1, false, setVFO},
+    {'t', "get_ptt", 0, true, getPTT},
+    {'T', "set_ptt", 1, true, setPTT},
+    {'s', "get_split_vfo", 0, true, getSplit},
+    {'S', "set_split_vfo", 1, true, setSplit},
+    {'l', "get_level", 1, true, getLevel},
+    {'L', "set_level", 1, true, setLevel},
+    {'\0', "dump_state", 0, false, dumpState},
+    {'1', "dump_caps", 0, false, dumpCaps},
+    {'\0', "chk_vfo", 0, false, checkVFO},
+    {'\0', "get_powerstat", 0, false, getPowerStatus},
+    {'_', "get_info", 0, false, getInfo},
+    {'\0', "get_lock_mode", 0, false, getLockMode},
+    {'q', "quit", 0, false, quit},
+    {'Q', "quit", 0, false, quit},
+}};
+
+Arguments split(std::string_view text) {
+    Arguments words;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+            ++i;
+        const auto start = i;
+        while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])))
+            ++i;
+        if (i > start)
+            words.push_back(text.substr(start, i - start));
+    }
+    return words;
+}
+
+const Command *find(std::string_view word) {
+    if (word.size() > 1 && word.front() == '\\') {
+        const auto name = word.substr(1);
+        for (const auto &command : commands)
+            if (command.longName == name)
+                return &command;
+        return nullptr;
+    }
+    if (word.size() != 1)
+        return nullptr;
+    for (const auto &command : commands)
+        if (command.shortName != '\0' && command.shortName == word.front())
+            return &command;
+    return nullptr;
+}
+
+std::string report(std::optional<Error> error) {
+    std::string text = "RPRT ";
+    text.append(std::to_string(error ? -static_cast<int>(*error) : 0));
+    return text;
+}
+
+/// A punctuation character before the command asks for the extended form, records ended by
+/// that character ('+' ends them with a newline).
+std::optional<char> extendedSeparator(std::string_view line) {
+    if (line.empty())
+        return std::nullopt;
+    const char first = line.front();
+    if (!std::ispunct(static_cast<unsigned char>(first)) || first == '\\' || first == '?' ||
+        first == '_' || first == '#')
+        return std::nullopt;
+    return first == '+' ? '\n' : first;
+}
+
+} // namespace
+
+RigctlReply answerRigctl(std::string_view line, RigctlRadio &radio) {
+    const auto separator = extendedSeparator(line);
+    if (separator)
+        line.remove_prefix(1);
+    const auto words = split(line);
+    if (words.empty())
+        return {};
+    if (words.front().front() == '#')
+        return {};
+
+    const Command *command = find(words.front());
+    const Arguments arguments(words.begin() + 1, words.end());
+    Outcome outcome;
+    if (command == nullptr)
+        outcome = failed(Error::notImplemented);
+    else if (arguments.size() < command->arguments)
+        outcome = failed(Error::invalidArgument);
+    else if (command->needsRadio && !radio.isConnected())
+        outcome = failed(Error::rejected);
+    else
+        outcome = command->run(arguments, radio);
+
+    if (outcome.closes)
+        return {{}, true};
+
+    std::string text;
+    if (!separator) {
+        if (outcome.error)
+            return {report(outcome.error).append(1, '\n'), false};
+        text = outcome.block;
+        for (const auto &value : outcome.values)
+            text += value.text + "\n";
+        if (outcome.values.empty() && outcome.block.empty())
+            text = report(std::nullopt).append(1, '\n');
+        return {std::move(text), false};
+    }
+
+    const char end = *separator;
+    text = command ? command->longName : words.front();
+    text.push_back(':');
+    for (const auto &argument : arguments)
+        text.append(1, ' ').append(argument);
+    text.push_back(end);
+    if (!outcome.error) {
+        if (!outcome.block.empty()) {
+            text += outcome.block;
+            if (end != '\n')
+                std::replace(text.begin(), text.end(), '\n', end);
+        }
+        for (const auto &value : outcome.values)
+            text.append(value.key).append(": ").append(value.text).append(1, end);
+    }
+    text.append(report(outcome.error)).append(1, '\n');
+    return {std::move(text), false};
+}
+
+} // namespace orvane

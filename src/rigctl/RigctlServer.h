@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace orvane {
+
+class RadioController;
+class SharingAudioFactory;
+
+/// A rigctld-compatible TCP server: other programs on the computer (a digital-mode program, a
+/// logger) tune, read and key the radio through it while this application holds the radio's
+/// port. Every command goes through the controller's own operations. A client may key only
+/// where the transmit button may, the transmit watchdog applies, and a client that leaves
+/// while its key stands unkeys the radio.
+///
+/// Lives on the GUI thread; the controller must outlive it.
+class RigctlServer : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int clientCount READ clientCount NOTIFY clientCountChanged)
+    Q_PROPERTY(bool isListening READ isListening NOTIFY listeningChanged)
+
+public:
+    /// More clients than this at once are turned away, so that a flood of connections cannot
+    /// use up the application's file descriptors.
+    static constexpr int maxClients = 64;
+    /// A client that leaves this much of its answers unread is disconnected.
+    static constexpr std::int64_t maxUnsent = 1 << 20;
+
+    /// `audio`, when given, is the controller's audio factory: a program's key then takes its
+    /// audio from the program instead of the operator's microphone. Both must outlive the server.
+    explicit RigctlServer(RadioController &controller, SharingAudioFactory *audio = nullptr,
+                          QObject *parent = nullptr);
+    ~RigctlServer() override;
+
+    /// Listens on `port` (0: any free port) of the loopback address, or of every interface.
+    /// Ends any earlier listening and its clients first. Returns the reason on failure.
+    std::optional<QString> listen(std::uint16_t port, bool onAllInterfaces);
+    /// Stops listening and disconnects every client, unkeying what a client keyed.
+    void close();
+
+    bool isListening() const;
+    std::uint16_t port() const;
+    int clientCount() const { return static_cast<int>(clients_.size()); }
+
+signals:
+    void clientCountChanged();
+    void listeningChanged();
+
+private:
+    class Client;
+
+    void accept();
+    void drop(Client *client);
+    void transmitRequestChanged();
+
+    RadioController &controller_;
+    SharingAudioFactory *audio_ = nullptr;
+    std::unique_ptr<QTcpServer> server_;
+    std::map<Client *, std::unique_ptr<Client>> clients_;
+    /// The client whose key holds the transmitter; none when nobody or the operator keyed.
+    Client *keyedBy_ = nullptr;
+
+    friend class ClientRadio;
+};
+
+} // namespace orvane

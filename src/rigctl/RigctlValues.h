@@ -1,0 +1,62 @@
+#pragma once
+
+#include "protocol/OperatingMode.h"
+#include "protocol/RadioModel.h"
+#include "protocol/RadioState.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvane::rigctl {
+
+/// The error codes clients know, sent as "RPRT -code".
+enum class Error : int {
+    invalidArgument = 1,
+    notImplemented = 4,
+    rejected = 9,
+    notAvailable = 11,
+};
+
+/// A client's mode: the radio's mode with the data mode that the packet modes add.
+struct ClientMode {
+    OperatingMode mode;
+    bool isPacket = false;
+
+    bool operator==(const ClientMode &) const = default;
+};
+
+/// "PKTUSB" and the like, as clients spell them; none for a name we have no mode for.
+std::optional<ClientMode> clientMode(std::string_view name);
+/// The name of the radio's current mode; none while the mode is unknown.
+std::optional<std::string_view> clientModeName(const RadioState &state);
+/// The receiver's passband in Hz, 0 while it is not known.
+std::int64_t passbandWidth(const RadioState &state);
+/// The filter-width index whose width is nearest `hertz`; none for modes of a fixed width.
+std::optional<std::int64_t> nearestWidthIndex(OperatingMode mode, std::int64_t hertz);
+/// The FM filter (1...3) whose width is nearest `hertz`.
+std::int64_t nearestFMFilter(std::int64_t hertz);
+
+/// The levels clients can name.
+enum class Level { strength, rfPower, af, rf, swr, alc, rfPowerMeter, preamp, att, agc };
+
+std::optional<Level> level(std::string_view name);
+std::string_view name(Level level);
+bool isSettable(Level level);
+/// The level as clients read it ("0.501961", "-54"); none while the radio has not said.
+std::optional<std::string> levelText(Level level, const RadioState &state);
+
+/// The names of the readable (or settable) levels, space-separated.
+std::string levelNames(bool settableOnly);
+
+/// AGC as clients number it, from the radio's 1 (fast), 2 (mid), 3 (slow), and back.
+std::optional<std::int64_t> clientAGC(std::int64_t radioAGC);
+std::optional<std::int64_t> radioAGC(std::int64_t clientAGC);
+
+/// The capabilities block a client's network backend reads when it opens the connection.
+std::string dumpState(RadioModel model);
+/// The capabilities in words, for people and for clients that list them.
+std::string dumpCaps(RadioModel model);
+
+} // namespace orvane::rigctl

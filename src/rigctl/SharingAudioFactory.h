@@ -1,0 +1,57 @@
+#pragma once
+
+#include "session/AudioFactory.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace orvane {
+
+/// The session's audio objects, with the changes that sharing the radio with other programs
+/// needs. A key from a program takes its audio from that program, never from the operator's
+/// microphone: from the transmit device's monitor while there is one, otherwise (over USB, where
+/// the program plays into the radio's own sound device) no audio at all. And while the receive
+/// devices exist, the receiver plays on the output that feeds both the speaker and them.
+///
+/// Lives on the GUI thread, like the session that calls it.
+class SharingAudioFactory : public AudioFactory {
+public:
+    explicit SharingAudioFactory(std::shared_ptr<AudioFactory> audio);
+
+    /// The next transmit path is for a program's key (true), or the operator's (false).
+    void setProgramKeying(bool isProgram) { isProgramKeying_ = isProgram; }
+    bool isProgramKeying() const { return isProgramKeying_; }
+    /// The source a program's key records from; none: a program's key sends no audio.
+    void setProgramTransmitSource(std::optional<std::string> source) {
+        programSource_ = std::move(source);
+    }
+    /// The output every receive player uses instead of the speaker it is given; none: as given.
+    void setPlaybackOutput(std::optional<std::string> output) { playback_ = std::move(output); }
+    /// While set, the players built mute the speaker through this instead of muting themselves,
+    /// so that what they feed besides the speaker goes on hearing the receiver. Called on the
+    /// GUI thread.
+    void setSpeakerMuting(std::function<void(bool muted)> mute) {
+        speakerMuting_ = std::move(mute);
+    }
+
+    void requestMicrophoneAccess(std::function<void(bool granted)> done) override;
+    void findRadioOutput(const std::string &storedUID,
+                         std::function<void(std::optional<std::string> uid)> done) override;
+    void buildCapture(const std::string &storedUID, Built<ReceiveCapture> done) override;
+    void buildPlayer(const std::string &uid, std::shared_ptr<AudioRingBuffer> buffer,
+                     Built<ReceivePlayer> done) override;
+    void buildTransmit(const std::string &inputUID, TransmitAudio::Destination destination,
+                       double gainDB, Built<SessionAudio> done) override;
+    void stop(std::unique_ptr<SessionAudio> object, std::function<void()> done) override;
+
+private:
+    std::shared_ptr<AudioFactory> audio_;
+    bool isProgramKeying_ = false;
+    std::optional<std::string> programSource_;
+    std::optional<std::string> playback_;
+    std::function<void(bool)> speakerMuting_;
+};
+
+} // namespace orvane

@@ -1,0 +1,172 @@
+// The server as a digital-mode program uses it: Hamlib's own network client (rigctl -m 2)
+// against the controller connected to the simulated radio, on both links, with the private
+// audio server for the transmit path. Without rigctl installed these tests are skipped.
+
+#include "RigctlSession.h"
+
+namespace orvane::sim {
+namespace {
+
+TEST_P(RigctlEndToEnd, FrequencyAndModeWithPassbandAreSetAndReadBack) {
+    const auto answers = run({"F", "7074000", "M", "PKTUSB", "2400", "f", "m"});
+    EXPECT_EQ(answers, (QStringList{"7074000", "PKTUSB", "2400"}));
+    EXPECT_TRUE(virtualTimeUntil([&] {
+        const auto state = simulator->snapshot().state;
+        return state.frequency == 7'074'000 && state.modeCode == code(OperatingMode::usb) &&
+               state.dataMode == 1;
+    }));
+}
+
+TEST_P(RigctlEndToEnd, AFrequencyBeyondTheModelsRangeIsHeldAtItsEdge) {
+    EXPECT_EQ(run({"F", "999999999", "f"}), (QStringList{"74800000"}));
+    EXPECT_TRUE(
+        virtualTimeUntil([&] { return simulator->snapshot().state.frequency == 74'800'000; }));
+}
+
+TEST_P(RigctlEndToEnd, LevelsAndMetersReadAsHamlibScalesThem) {
+    // The slow settings come in over ten poll cycles.
+    ASSERT_TRUE(virtualTimeUntil([&] {
+        const auto &state = controller.state();
+        return state.sMeter && state.agc && state.preamp && state.powerLevel;
+    }));
+    const auto answers =
+        run({"L", "RFPOWER", "0.5", "l", "RFPOWER", "l", "STRENGTH", "l", "AGC", "l", "PREAMP"});
+    ASSERT_EQ(answers.size(), 4) << answers.join(QLatin1Char('|')).toStdString();
+    EXPECT_NEAR(answers[0].toDouble(), 0.5, 0.01);
+    bool isNumber = false;
+    const int strength = answers[1].toInt(&isNumber);
+    EXPECT_TRUE(isNumber && strength >= -54 && strength <= 60) << answers[1].toStdString();
+    EXPECT_TRUE(answers[2] == "2" || answers[2] == "5" || answers[2] == "3");
+    EXPECT_TRUE(virtualTimeUntil([&] { return simulator->snapshot().state.powerLevel == 128; }));
+}
+
+TEST_P(RigctlEndToEnd, KeyingInsideABandTransmitsAndReleasingEndsIt) {
+    ASSERT_EQ(run({"F", "14074000", "M", "USB", "2400"}).size(), 0);
+    auto client = startInteractive();
+    client->write("T 1\n");
+    ASSERT_TRUE(virtualTimeUntil([&] { return simulator->snapshot().state.isTransmitting; }))
+        << controller.transmitIssue().value_or(QString()).toStdString();
+    client->write("T 0\nq\n");
+    EXPECT_TRUE(virtualTimeUntil([&] { return !simulator->snapshot().state.isTransmitting; }));
+    EXPECT_TRUE(realTimeUntil([&] { return client->state() == QProcess::NotRunning; }));
+    EXPECT_FALSE(controller.isTransmitRequested());
+}
+
+// The program that keyed sends its own audio; the operator's microphone stays closed, and the
+// operator's own key afterwards opens it as before.
+TEST_P(RigctlEndToEnd, AProgramsKeyNeverOpensTheMicrophone) {
+    ASSERT_EQ(run({"F", "14074000", "M", "PKTUSB", "2400"}).size(), 0);
+    auto client = startInteractive();
+    client->write("T 1\n");
+    ASSERT_TRUE(virtualTimeUntil([&] { return simulator->snapshot().state.isTransmitting; }))
+        << controller.transmitIssue().value_or(QString()).toStdString();
+    passVirtualTime(500ms);
+    EXPECT_EQ(recordersOf("microphone"), 0U);
+    client->write("T 0\nq\n");
+    ASSERT_TRUE(virtualTimeUntil([&] { return !simulator->snapshot().state.isTransmitting; }));
+    ASSERT_TRUE(realTimeUntil([&] { return server.clientCount() == 0; }));
+
+    keyAndWait();
+    EXPECT_TRUE(realTimeUntil([] { return recordersOf("microphone") == 1; }));
+    controller.stopTransmit();
+}
+
+TEST_P(RigctlEndToEnd, KeyingInCWIsRefusedAndTheRadioNeverTransmits) {
+    ASSERT_EQ(run({"M", "CW", "500"}).size(), 0);
+    ASSERT_TRUE(virtualTimeUntil(
+        [&] { return simulator->snapshot().state.modeCode == code(OperatingMode::cw); }));
+    QProcess client;
+    client.start(QStringLiteral("rigctl"), clientArguments() + QStringList{"T", "1", "t"});
+    ASSERT_TRUE(virtualTimeUntil([&] { return client.state() == QProcess::NotRunning; }, 60s));
+    const auto out =
+        QString::fromUtf8(client.readAllStandardOutput() + client.readAllStandardError());
+    EXPECT_TRUE(out.contains(QStringLiteral("rejected"))) << out.toStdString();
+    EXPECT_TRUE(out.trimmed().endsWith(QStringLiteral("\n0"))) << out.toStdString();
+    passVirtualTime(1s);
+    EXPECT_FALSE(simulator->snapshot().state.isTransmitting);
+    EXPECT_FALSE(controller.isTransmitRequested());
+    EXPECT_EQ(controller.transmitIssue(), std::nullopt) << "the operator's window stays quiet";
+}
+
+// One client that stays, as a digital-mode program does: fifty transmissions, each tuned and
+// set up first.
+TEST_P(RigctlEndToEnd, FiftyFrequencyModeAndKeyingCyclesEndUnkeyed) {
+    auto client = startInteractive();
+    for (int i = 0; i < 50; ++i) {
+        const auto command = QStringLiteral("F %1\nM %2 2400\nT 1\nT 0\nf\n")
+                                 .arg(14'074'000 + i * 10)
+                                 .arg(i % 2 ? QStringLiteral("USB") : QStringLiteral("PKTUSB"));
+        client->write(command.toUtf8());
+    }
+    client->write("q\n");
+    ASSERT_TRUE(virtualTimeUntil([&] { return client->state() == QProcess::NotRunning; }, 60s));
+    const auto out = QString::fromUtf8(client->readAllStandardOutput());
+    EXPECT_EQ(out.count(QStringLiteral("Frequency: ")), 50) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("error"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Frequency: 14074490")));
+    EXPECT_TRUE(virtualTimeUntil([&] {
+        const auto state = simulator->snapshot().state;
+        return state.frequency == 14'074'490 && !state.isTransmitting;
+    }));
+    EXPECT_FALSE(controller.isTransmitRequested());
+}
+
+TEST_P(RigctlEndToEnd, TwoClientsAtOnceSeeEachOthersChanges) {
+    auto first = startInteractive();
+    auto second = startInteractive();
+    ASSERT_TRUE(realTimeUntil([&] { return server.clientCount() == 2; }));
+    first->write("F 10136000\n");
+    ASSERT_TRUE(virtualTimeUntil([&] { return controller.state().frequency == 10'136'000; }));
+    second->write("f\n");
+    QByteArray answer;
+    EXPECT_TRUE(realTimeUntil([&] {
+        answer += second->readAllStandardOutput();
+        return answer.contains("Frequency: 10136000");
+    })) << answer.toStdString();
+    first->write("q\n");
+    second->write("q\n");
+    EXPECT_TRUE(realTimeUntil([&] { return server.clientCount() == 0; }));
+}
+
+TEST_P(RigctlEndToEnd, AClientKilledWhileKeyedLeavesTheRadioUnkeyed) {
+    ASSERT_EQ(run({"F", "14074000", "M", "USB", "2400"}).size(), 0);
+    auto client = startInteractive();
+    client->write("T 1\n");
+    ASSERT_TRUE(virtualTimeUntil([&] { return simulator->snapshot().state.isTransmitting; }))
+        << controller.transmitIssue().value_or(QString()).toStdString();
+    client->kill();
+    EXPECT_TRUE(realTimeUntil([&] { return server.clientCount() == 0; }));
+    EXPECT_TRUE(virtualTimeUntil([&] { return !simulator->snapshot().state.isTransmitting; }));
+    EXPECT_FALSE(controller.isTransmitRequested());
+}
+
+// The transmit limit holds for a program's key as for the operator's.
+TEST_P(RigctlEndToEnd, AKeyFromAClientEndsAfterThreeMinutes) {
+    ASSERT_EQ(run({"F", "14074000", "M", "PKTUSB", "2400"}).size(), 0);
+    auto client = startInteractive();
+    client->write("T 1\n");
+    ASSERT_TRUE(virtualTimeUntil([&] { return simulator->snapshot().state.isTransmitting; }))
+        << controller.transmitIssue().value_or(QString()).toStdString();
+    // Whole seconds at a time; after each the radio gets the polls it brought.
+    testing::passVirtualTime(clock, 181s, {.step = 1s, .settle = 10ms, .progress = [&] {
+                                               return simulator->snapshot().radio.framesReceived;
+                                           }});
+    EXPECT_FALSE(controller.isTransmitRequested());
+    EXPECT_EQ(controller.transmitIssue(),
+              QStringLiteral("Transmit was turned off automatically after 3 minutes."));
+    EXPECT_TRUE(virtualTimeUntil([&] { return !simulator->snapshot().state.isTransmitting; }));
+    client->readAllStandardOutput();
+    client->write("t\n");
+    QByteArray answer;
+    EXPECT_TRUE(realTimeUntil([&] {
+        answer += client->readAllStandardOutput();
+        return answer.contains("PTT: 0");
+    })) << answer.toStdString();
+    client->write("q\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, RigctlEndToEnd, ::testing::Values(Link::serial, Link::network),
+                         [](const auto &info) { return linkName(info.param); });
+
+} // namespace
+} // namespace orvane::sim
