@@ -265,21 +265,21 @@ void AppSettings::setSpectrumDisplay(const SpectrumDisplaySettings &display) {
 
 void AppSettings::setRigctlServerEnabled(bool enabled) {
     const bool changed = assign(rigctlServerEnabled_, enabled);
-    store(keys::rigctlServerEnabled.key, QVariant(enabled));
+    store(keys::rigctlServerEnabled.key, QVariant(enabled), changed);
     if (changed)
         emit rigctlServerEnabledChanged();
 }
 
 void AppSettings::setRigctlServerPort(std::int64_t port) {
     const bool changed = assign(rigctlServerPort_, port);
-    store(keys::rigctlServerPort.key, integerValue(port));
+    store(keys::rigctlServerPort.key, integerValue(port), changed);
     if (changed)
         emit rigctlServerPortChanged();
 }
 
 void AppSettings::setRigctlListensOnAllInterfaces(bool listens) {
     const bool changed = assign(rigctlListensOnAllInterfaces_, listens);
-    store(keys::rigctlListensOnAllInterfaces.key, QVariant(listens));
+    store(keys::rigctlListensOnAllInterfaces.key, QVariant(listens), changed);
     if (changed)
         emit rigctlListensOnAllInterfacesChanged();
 }
