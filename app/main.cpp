@@ -92,6 +92,7 @@ int main(int argc, char **argv) {
 
     QtClock clock;
     RadioController radio(clock);
+    radio.setSessionMarkers(std::make_shared<SessionMarkers>(SessionMarkers::defaultDirectory()));
     MainWindow window(*settings, radio);
     ApplicationShutdown shutdown(radio);
     QObject::connect(&window, &MainWindow::quitRequested, &shutdown, &ApplicationShutdown::request);
