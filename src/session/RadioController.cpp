@@ -66,7 +66,12 @@ RadioController::RadioController(Clock &clock, TransportFactory factory,
                  .send = [this](const CIVCommand &command) { send(command); },
                  .setLocally = [this](const StateUpdate &update) { setLocally(update); },
                  .setDataMode = [this](std::int64_t value) { setDataMode(value); }})
-    , busyRetry_(clock, [this] { retryLogin(); }) {
+    , busyRetry_(clock, [this] { retryLogin(); })
+    , health_(clock,
+              {.transport = [this] { return transports_.current(); },
+               .token = [this] { return transports_.token(); },
+               .replyTime = [this](MonotonicTime now,
+                                   Duration window) { return poll_.replyTime(now, window); }}) {
     QObject::connect(&transports_, &TransportKeeper::cancellingChanged, this,
                      &RadioController::updateProgress);
     QObject::connect(&receiveAudio_, &ReceiveAudioSession::progressChanged, this,
@@ -235,6 +240,9 @@ void RadioController::opened(const OpenResult &result) {
             markers_->set(markedRadio_->host, markedRadio_->port);
     }
     poll_.start();
+    health_.start(isNetworkSession_ ? LinkHealthReport::Medium::network
+                                    : LinkHealthReport::Medium::usb,
+                  networkAudio_);
     scope_.start();
     if (sessionSettings_)
         receiveAudio_.start(*sessionSettings_, networkAudio_);
@@ -301,6 +309,7 @@ void RadioController::shutdown(std::function<void()> done) {
 }
 
 void RadioController::teardown(const std::function<void()> &endTransport) {
+    health_.stop();
     poll_.stop();
     commands_.clear();
     transmit_.finish();

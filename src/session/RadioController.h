@@ -5,6 +5,7 @@
 #include "CommandQueue.h"
 #include "ConnectionStatus.h"
 #include "ConnectionTest.h"
+#include "LinkHealth.h"
 #include "PollLoop.h"
 #include "ReceiveAudioSession.h"
 #include "ScopeSession.h"
@@ -128,6 +129,8 @@ public:
     void setSessionMarkers(std::shared_ptr<const SessionMarkers> markers) {
         markers_ = std::move(markers);
     }
+    /// How the connection fares, read once a second while connected.
+    const LinkHealth &linkHealth() const { return health_; }
     /// The radio still holds this computer's earlier session: the login is being retried.
     const BusyRetry &busyRetry() const { return busyRetry_; }
 
@@ -266,6 +269,7 @@ private:
     ReceiveAudioSession receiveAudio_;
     TransmitControl transmit_;
     BusyRetry busyRetry_;
+    LinkHealth health_;
 };
 
 } // namespace orvane
