@@ -6,6 +6,7 @@
 #include "BookmarkEditor.h"
 #include "BookmarksMenu.h"
 #include "HelpWindow.h"
+#include "LinkHealthIndicator.h"
 #include "MainToolBar.h"
 #include "RadioStatusView.h"
 #include "ScopeArea.h"
@@ -19,6 +20,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -92,6 +94,8 @@ MainWindow::MainWindow(AppSettings &settings, RadioController &radio, QWidget *p
     addToolBar(Qt::TopToolBarArea, toolBar_);
     setUnifiedTitleAndToolBarOnMac(true);
     setCentralWidget(buildContent());
+    linkHealth_ = new LinkHealthIndicator(radio_.linkHealth(), this);
+    statusBar()->addPermanentWidget(linkHealth_);
     // The window starts with the focus on its content rather than on the first button, where a
     // stray Space would mute the receiver; a click anywhere in the content brings it back there
     // from a text field, so the arrow keys tune again.
