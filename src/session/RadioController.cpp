@@ -233,12 +233,13 @@ void RadioController::opened(const OpenResult &result) {
         return;
     }
     busyRetry_.stop();
-    setStatus(Status::connected());
+    // Before anyone hears of the connection: a process killed right after must leave it behind.
     if (markers_) {
         markedRadio_ = radioKey();
         if (markedRadio_)
             markers_->set(markedRadio_->host, markedRadio_->port);
     }
+    setStatus(Status::connected());
     poll_.start();
     health_.start(isNetworkSession_ ? LinkHealthReport::Medium::network
                                     : LinkHealthReport::Medium::usb,
