@@ -295,6 +295,8 @@ void RadioController::disconnect() {
 }
 
 void RadioController::shutdown(std::function<void()> done) {
+    if (transports_.current() == nullptr && busyRetry_.isWaiting())
+        disconnect(); // between two tries there is nothing to say goodbye on
     busyRetry_.stop();
     if (transports_.current() == nullptr) {
         if (done)

@@ -137,6 +137,18 @@ TEST_F(BusyRadioTest, DisconnectDuringTheCountdownStopsTheRetries) {
     EXPECT_TRUE(isMarked());
 }
 
+TEST_F(BusyRadioTest, QuittingDuringTheCountdownEndsTheWaitAtOnce) {
+    leaveEarlierSession();
+    controller.connect(settings);
+    answerBusy();
+    bool done = false;
+    controller.shutdown([&] { done = true; });
+    EXPECT_TRUE(done);
+    EXPECT_EQ(controller.status(), Status::disconnected());
+    clock.advance(30s);
+    EXPECT_EQ(links.size(), 1U);
+}
+
 TEST_F(BusyRadioTest, DisconnectDuringATryStopsTheRetries) {
     leaveEarlierSession();
     controller.connect(settings);
