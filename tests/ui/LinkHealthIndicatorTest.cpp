@@ -62,6 +62,8 @@ TEST_F(HealthIndicatorTest, ItSitsInTheStatusBarAndShowsOnlyWhileThereIsAReport)
     clock.advance(1s);
     EXPECT_EQ(indicator().text(), QStringLiteral("420 ms"));
     EXPECT_EQ(indicator().lightColour(), LinkHealthIndicator::colour(HealthLevel::poor));
+    if (const auto directory = qEnvironmentVariable("ORVANE_PICTURES"); !directory.isEmpty())
+        window->statusBar()->grab().save(directory + QStringLiteral("/status-bar.png"));
 
     controller.disconnect();
     EXPECT_FALSE(indicator().isVisible());
