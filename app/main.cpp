@@ -147,6 +147,7 @@ int main(int argc, char **argv) {
     // Programs that key through the rigctl server send their own audio, not the microphone.
     const auto audio = std::make_shared<SharingAudioFactory>(makeAudioFactory());
     RadioController radio(clock, makeTransport, audio);
+    radio.setSessionMarkers(std::make_shared<SessionMarkers>(SessionMarkers::defaultDirectory()));
     MainWindow window(*settings, radio);
     int status = 0;
     ApplicationShutdown shutdown(

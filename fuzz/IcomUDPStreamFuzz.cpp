@@ -2,9 +2,10 @@
 // with time passing, tracked sends and socket events, and checks what the stream promises:
 // everything it transmits is a well-formed packet of ours, it never transmits after releasing
 // its socket, it reports the end of its handshake and its failure once each, `onPacket` sees
-// only packets this layer does not answer itself, the history stays within 256 packets, and
+// only packets this layer does not answer itself, the history stays within 256 packets,
 // one received datagram is answered with at most the history's worth of packets and one request
-// of ours for what the radio's packets lack.
+// of ours for what the radio's packets lack, and the link's figures count only our own pings and
+// never more recovered than lost.
 
 #include "FuzzCheck.h"
 #include "NetworkFuzzInput.h"
@@ -12,6 +13,7 @@
 #include "transport/IcomUDPStream.h"
 #include "transport/WireOrder.h"
 
+#include <algorithm>
 #include <chrono>
 
 using namespace orvane;
@@ -112,6 +114,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
         }
         FUZZ_CHECK(stream.historySize() <= IcomUDPStream::historyCapacity);
+        // Round trips only of pings we sent, each timed once, never from before it went out.
+        const auto trips = stream.roundTrips();
+        FUZZ_CHECK(trips.size() <=
+                   std::min<std::size_t>(IcomUDPStream::roundTripCapacity, stream.pingSeq()));
+        for (const auto &trip : trips)
+            FUZZ_CHECK(trip.time >= Duration::zero() && trip.at <= now);
+        const auto &counts = stream.receiveCounts();
+        FUZZ_CHECK(counts.recovered <= counts.lost);
         FUZZ_CHECK(seen.readyReports <= 1);
         FUZZ_CHECK(seen.disconnects <= 1);
         FUZZ_CHECK(seen.disconnects == 0 || seen.readySucceeded);

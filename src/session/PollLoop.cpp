@@ -1,6 +1,9 @@
 #include "PollLoop.h"
 
+#include "transport/LinkStatistics.h"
+
 #include <array>
+#include <utility>
 
 namespace orvane {
 
@@ -35,6 +38,8 @@ void PollLoop::start() {
     timer_->cancel();
     lastFrameReceived_ = clock_.now();
     hasHeardAnswer_ = false;
+    requestSentAt_.reset();
+    replies_.clear();
     slowIndex_ = 0;
     buildCycle();
     sendRequest();
@@ -42,11 +47,27 @@ void PollLoop::start() {
 
 void PollLoop::stop() {
     timer_->cancel();
+    requestSentAt_.reset();
+    replies_.clear();
 }
 
 void PollLoop::frameReceived() {
-    lastFrameReceived_ = clock_.now();
+    const auto now = clock_.now();
+    lastFrameReceived_ = now;
     hasHeardAnswer_ = true;
+    if (const auto sent = std::exchange(requestSentAt_, std::nullopt)) {
+        while (!replies_.empty() && now - replies_.front().at > replyMemory)
+            replies_.pop_front();
+        replies_.push_back({now, now - *sent});
+    }
+}
+
+std::optional<Duration> PollLoop::replyTime(MonotonicTime now, Duration window) const {
+    std::vector<Duration> recent;
+    for (auto reply = replies_.rbegin(); reply != replies_.rend() && now - reply->at <= window;
+         ++reply)
+        recent.push_back(reply->after);
+    return median(std::move(recent));
 }
 
 void PollLoop::buildCycle() {
@@ -67,6 +88,10 @@ void PollLoop::buildCycle() {
 void PollLoop::sendRequest() {
     // Armed before the send, so that a send which ends the connection can still stop the loop.
     timer_->start(clock_.now() + pollInterval);
+    // A request sent while the last is unanswered times from the older one: a slow radio reads
+    // as slow, not as quick answers to later requests.
+    if (!requestSentAt_)
+        requestSentAt_ = clock_.now();
     handlers_.send(cycle_[requestIndex_]);
 }
 

@@ -5,8 +5,10 @@
 
 #include <chrono>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace orvane {
@@ -43,6 +45,9 @@ public:
     void frameReceived();
     /// Whether an answer has come since `start`.
     bool hasHeardAnswer() const { return hasHeardAnswer_; }
+    /// The median time from a request to the first answer after it, over the last `window`
+    /// before `now`; none without an answer in that time.
+    std::optional<Duration> replyTime(MonotonicTime now, Duration window) const;
 
 private:
     void buildCycle();
@@ -53,6 +58,15 @@ private:
     Handlers handlers_;
     MonotonicTime lastFrameReceived_;
     bool hasHeardAnswer_ = false;
+    /// The request still waiting for its first answer, when it went out.
+    std::optional<MonotonicTime> requestSentAt_;
+    struct Reply {
+        MonotonicTime at;
+        Duration after;
+    };
+    /// The reply times of the last `replyMemory`, oldest first.
+    std::deque<Reply> replies_;
+    static constexpr Duration replyMemory = std::chrono::seconds(30);
     std::vector<CIVCommand> cycle_;
     std::size_t requestIndex_ = 0;
     std::size_t slowIndex_ = 0;

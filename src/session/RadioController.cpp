@@ -4,6 +4,9 @@
 #include "protocol/AudioFormat.h"
 #include "protocol/ReplyDecoding.h"
 #include "settings/AppSettings.h"
+#include "settings/EnteredText.h"
+
+#include <algorithm>
 
 namespace orvane {
 
@@ -28,6 +31,12 @@ QString retryingAudioText(int attempt) {
     return startingAudioText + QStringLiteral(" The audio system is busy; retrying (%1 of %2).")
                                    .arg(attempt)
                                    .arg(RadioController::audioAttempts - 1);
+}
+
+QString releasingText(int seconds) {
+    return QStringLiteral("The radio is still releasing this computer's earlier session. "
+                          "Retrying in %1 s\u2026")
+        .arg(seconds);
 }
 
 QString failureText(const TransportError &error) {
@@ -56,11 +65,18 @@ RadioController::RadioController(Clock &clock, TransportFactory factory,
                  .state = [this]() -> const RadioState & { return state_; },
                  .send = [this](const CIVCommand &command) { send(command); },
                  .setLocally = [this](const StateUpdate &update) { setLocally(update); },
-                 .setDataMode = [this](std::int64_t value) { setDataMode(value); }}) {
+                 .setDataMode = [this](std::int64_t value) { setDataMode(value); }})
+    , busyRetry_(clock, [this] { retryLogin(); })
+    , health_(clock,
+              {.transport = [this] { return transports_.current(); },
+               .token = [this] { return transports_.token(); },
+               .replyTime = [this](MonotonicTime now,
+                                   Duration window) { return poll_.replyTime(now, window); }}) {
     QObject::connect(&transports_, &TransportKeeper::cancellingChanged, this,
                      &RadioController::updateProgress);
     QObject::connect(&receiveAudio_, &ReceiveAudioSession::progressChanged, this,
                      &RadioController::updateProgress);
+    QObject::connect(&busyRetry_, &BusyRetry::changed, this, &RadioController::updateProgress);
     QObject::connect(&receiveAudio_, &ReceiveAudioSession::issueChanged, this,
                      &RadioController::audioIssueChanged);
     QObject::connect(&receiveAudio_, &ReceiveAudioSession::mutedChanged, this,
@@ -101,6 +117,8 @@ void RadioController::updateProgress() {
     std::optional<QString> activity;
     if (transports_.isCancelling())
         activity = cancellingText;
+    else if (busyRetry_.isWaiting())
+        activity = releasingText(busyRetry_.secondsLeft());
     else if (status_.isConnecting())
         activity = connectingText_;
     else if (receiveAudio_.isStopping())
@@ -121,12 +139,19 @@ void RadioController::updateProgress() {
 void RadioController::connect(AppSettings &settings) {
     if (status_.isActive() || isDisconnecting_)
         return;
+    busyRetry_.stop();
+    markedRadio_.reset();
+    startAttempt(settings);
+}
+
+bool RadioController::startAttempt(AppSettings &settings) {
     std::shared_ptr<AudioRingBuffer> networkAudio;
     if (settings.connectionType() == ConnectionType::network)
         networkAudio = std::make_shared<AudioRingBuffer>(audioSampleRate);
     if (const auto error = transports_.build(settings, networkAudio)) {
+        busyRetry_.stop();
         setStatus(Status::failed(failureText(*error)));
-        return;
+        return false;
     }
 
     setModel(settings.rigModel());
@@ -146,18 +171,79 @@ void RadioController::connect(AppSettings &settings) {
     transports_.open({.opened = [this](const OpenResult &result) { opened(result); },
                       .received = [this](const Bytes &chunk) { receive(chunk); },
                       .ended = [this] { linkEnded(); }});
+    return true;
+}
+
+std::optional<RadioController::RadioKey> RadioController::radioKey() const {
+    if (!isNetworkSession_ || !sessionSettings_)
+        return std::nullopt;
+    // The same radio the transport was built for: trimmed host, the control port's default.
+    const auto port =
+        static_cast<std::uint16_t>(std::clamp<std::int64_t>(sessionSettings_->port(), 0, 65535));
+    return RadioKey{trimmedOfBlanks(sessionSettings_->host()).toLower(),
+                    port != 0 ? port : std::uint16_t{50001}};
+}
+
+bool RadioController::waitsForRelease() {
+    if (!markers_)
+        return false;
+    const auto key = radioKey();
+    if (!key || !markers_->isSet(key->host, key->port))
+        return false;
+    if (busyRetry_.busyAnswered())
+        return true;
+    // Our earlier session would have been let go by now: someone else holds the radio, and the
+    // next busy answer is theirs, reported at once.
+    markers_->clear(key->host, key->port);
+    return false;
+}
+
+void RadioController::retryLogin() {
+    // Disconnect stops the wait, so the settings are still the connection's.
+    if (!status_.isConnecting() || !sessionSettings_ || transports_.current() != nullptr) {
+        busyRetry_.stop();
+        return;
+    }
+    startAttempt(*sessionSettings_);
+}
+
+void RadioController::forgetSession() {
+    busyRetry_.stop();
+    if (markers_ && markedRadio_)
+        markers_->clear(markedRadio_->host, markedRadio_->port);
+    markedRadio_.reset();
 }
 
 void RadioController::opened(const OpenResult &result) {
     if (!result.isOpened()) {
+        const auto &error = result.error();
+        if (status_.isConnecting() && error && error->kind() == TransportError::Kind::radioBusy &&
+            waitsForRelease()) {
+            // Only the transport goes: the connection itself waits for the next try.
+            transports_.end();
+            networkAudio_.reset();
+            updateProgress();
+            return;
+        }
+        busyRetry_.stop();
         if (status_.isConnecting())
             setStatus(
                 Status::failed(failureText(result.error().value_or(TransportError::noResponse()))));
         teardown([this] { transports_.end(); });
         return;
     }
+    busyRetry_.stop();
+    // Before anyone hears of the connection: a process killed right after must leave it behind.
+    if (markers_) {
+        markedRadio_ = radioKey();
+        if (markedRadio_)
+            markers_->set(markedRadio_->host, markedRadio_->port);
+    }
     setStatus(Status::connected());
     poll_.start();
+    health_.start(isNetworkSession_ ? LinkHealthReport::Medium::network
+                                    : LinkHealthReport::Medium::usb,
+                  networkAudio_);
     scope_.start();
     if (sessionSettings_)
         receiveAudio_.start(*sessionSettings_, networkAudio_);
@@ -189,8 +275,18 @@ void RadioController::radioSilent() {
 }
 
 void RadioController::disconnect() {
-    if (transports_.current() == nullptr)
+    if (transports_.current() == nullptr) {
+        // Between two tries for a busy radio there is no transport, only the wait.
+        if (busyRetry_.isWaiting()) {
+            busyRetry_.stop();
+            setStatus(Status::disconnected());
+            sessionSettings_ = nullptr;
+            if (selectedModel_ != model_)
+                setModel(selectedModel_);
+        }
         return;
+    }
+    forgetSession();
     stopTransmit();
     if (status_.isConnected())
         scope_.sendDataOff();
@@ -199,11 +295,15 @@ void RadioController::disconnect() {
 }
 
 void RadioController::shutdown(std::function<void()> done) {
+    if (transports_.current() == nullptr && busyRetry_.isWaiting())
+        disconnect(); // between two tries there is nothing to say goodbye on
+    busyRetry_.stop();
     if (transports_.current() == nullptr) {
         if (done)
             done();
         return;
     }
+    forgetSession();
     stopTransmit();
     if (status_.isConnected())
         scope_.sendDataOff();
@@ -212,6 +312,7 @@ void RadioController::shutdown(std::function<void()> done) {
 }
 
 void RadioController::teardown(const std::function<void()> &endTransport) {
+    health_.stop();
     poll_.stop();
     commands_.clear();
     transmit_.finish();

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "AudioFactory.h"
+#include "BusyRetry.h"
 #include "CommandQueue.h"
 #include "ConnectionStatus.h"
 #include "ConnectionTest.h"
+#include "LinkHealth.h"
 #include "PollLoop.h"
 #include "ReceiveAudioSession.h"
 #include "ScopeSession.h"
+#include "SessionMarkers.h"
 #include "TransmitControl.h"
 #include "TransportKeeper.h"
 #include "protocol/AmateurBand.h"
@@ -121,6 +124,16 @@ public:
     /// Ends the connection before the application quits; `done` runs once the transport has
     /// said goodbye (within a second), or at once when there is no connection.
     void shutdown(std::function<void()> done);
+    /// Where network sessions are remembered until they end with our goodbye; none by default,
+    /// and then a busy radio is always reported at once.
+    void setSessionMarkers(std::shared_ptr<const SessionMarkers> markers) {
+        markers_ = std::move(markers);
+    }
+    /// How the connection fares, read once a second while connected.
+    const LinkHealth &linkHealth() const { return health_; }
+    /// The radio still holds this computer's earlier session: the login is being retried.
+    const BusyRetry &busyRetry() const { return busyRetry_; }
+
     /// Opens a transport of its own from the settings and asks the radio for its identity; the
     /// completion gets the message for the user or the error. Touches no field of the controller.
     void testConnection(const AppSettings &settings, ConnectionTest::Completion completion) {
@@ -199,7 +212,20 @@ private:
     /// Recomputes `activity` and `isDisconnecting` from the pieces' progress.
     void updateProgress();
 
+    /// Builds and opens the transport for `settings`; false (and failed) when it cannot be built.
+    bool startAttempt(AppSettings &settings);
     void opened(const OpenResult &result);
+    /// A busy answer to the login: true when it is worth another try.
+    bool waitsForRelease();
+    void retryLogin();
+    /// The radio (host and control port) of the current network connection, for its marker.
+    struct RadioKey {
+        QString host;
+        std::uint16_t port = 0;
+    };
+    std::optional<RadioKey> radioKey() const;
+    /// Our goodbye ends the session: the radio holds nothing of ours afterwards.
+    void forgetSession();
     void receive(const Bytes &chunk);
     void linkEnded();
     void radioSilent();
@@ -230,6 +256,10 @@ private:
     std::uint8_t radioAddress_ = 0xA4;
     CIVParser parser_;
 
+    std::shared_ptr<const SessionMarkers> markers_;
+    /// The marker the current connection set, removed by our goodbye.
+    std::optional<RadioKey> markedRadio_;
+
     // The pieces. The transports go last: transmit control's gate must close before them.
     TransportKeeper transports_;
     CommandQueue commands_;
@@ -238,6 +268,8 @@ private:
     ScopeSession scope_;
     ReceiveAudioSession receiveAudio_;
     TransmitControl transmit_;
+    BusyRetry busyRetry_;
+    LinkHealth health_;
 };
 
 } // namespace orvane

@@ -257,6 +257,25 @@ void IcomNetworkCore::runTimers() {
     }
 }
 
+LinkStatistics IcomNetworkCore::statistics(MonotonicTime now) const {
+    LinkStatistics figures;
+    std::vector<Duration> recent;
+    for (const auto *stream : {control_.get(), civ_.get(), audio_.get()}) {
+        if (stream == nullptr)
+            continue;
+        const auto &counts = stream->receiveCounts();
+        figures.packetsReceived += counts.received;
+        figures.packetsLost += counts.lost;
+        figures.packetsRecovered += counts.recovered;
+        for (const auto &trip : stream->roundTrips()) {
+            if (now - trip.at <= LinkStatistics::window)
+                recent.push_back(trip.time);
+        }
+    }
+    figures.roundTrip = median(std::move(recent));
+    return figures;
+}
+
 // ---- teardown -----------------------------------------------------------------------------
 
 void IcomNetworkCore::teardown(const std::optional<TransportError> &error, bool reportsCompletion) {

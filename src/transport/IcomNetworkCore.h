@@ -4,6 +4,7 @@
 #include "Credential.h"
 #include "Deadline.h"
 #include "IcomUDPStream.h"
+#include "LinkStatistics.h"
 #include "NetworkCoreShell.h"
 #include "TransportError.h"
 #include "protocol/Bytes.h"
@@ -118,6 +119,9 @@ public:
     bool isClosed() const { return isClosed_; }
     /// The teardown told the radio that we leave (a token removal went out).
     bool hasSaidGoodbye() const { return hasSaidGoodbye_; }
+
+    /// The link's figures at `now`, over all three streams.
+    LinkStatistics statistics(MonotonicTime now) const;
 
     // For tests and diagnostics.
     const IcomUDPStream *stream(NetworkStream which) const;

@@ -291,6 +291,21 @@ void IcomNetworkTransport::sendAudio(Bytes pcm16) {
     });
 }
 
+void IcomNetworkTransport::readStatistics(StatisticsCompletion completion) {
+    // A few hundred bytes of figures cross the threads, never the core itself.
+    QPointer<IcomNetworkTransport> self(this);
+    thread_.post([this, self, completion = std::move(completion)]() mutable {
+        const auto figures = worker_->core().statistics(clock_->now());
+        QMetaObject::invokeMethod(
+            this,
+            [self, figures, completion = std::move(completion)] {
+                if (self && completion)
+                    completion(figures);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 void IcomNetworkTransport::close() {
     thread_.post(
         [this] { worker_->drive([this](MonotonicTime now) { worker_->core().close(now); }); });

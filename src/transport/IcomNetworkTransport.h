@@ -49,6 +49,7 @@ public:
     void closeGracefully(std::function<void()> completion) override;
     bool enablesTransmitAudio() const override { return enablesTransmitAudio_; }
     void sendAudio(Bytes pcm16) override;
+    void readStatistics(StatisticsCompletion completion) override;
 
     const QString &host() const { return host_; }
     quint16 port() const { return port_; }

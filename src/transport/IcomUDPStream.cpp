@@ -50,9 +50,11 @@ void IcomUDPStream::receive(ByteView datagram, MonotonicTime now) {
     }
     const std::uint16_t type = streamPacketType(datagram);
     if (type == typeOf(StreamPacketType::ping) && datagram.size() == pingPacketSize) {
-        // Byte 16 set marks the radio's reply to one of our pings: nothing to do.
+        // Byte 16 set marks the radio's reply to one of our pings.
         if (datagram[16] == 0)
             sendUntracked(makePingReply(datagram, address()));
+        else
+            pingAnswered(datagram, now);
         return;
     }
     if (type == typeOf(StreamPacketType::retransmit)) {
@@ -277,7 +279,27 @@ void IcomUDPStream::pingTick(MonotonicTime now) {
     // The stamp wraps after 49 days, as a 32-bit count of milliseconds does.
     const auto stamp = static_cast<std::uint32_t>(elapsed.count());
     transmit(makePingRequest(pingSeq_, stamp, address()));
+    pings_[pingSeq_ % pingSlots] = {true, pingSeq_, now};
     ++pingSeq_;
+}
+
+void IcomUDPStream::pingAnswered(ByteView reply, MonotonicTime now) {
+    const std::uint16_t sequence = wire::readLE16(reply, 6);
+    PendingPing &ping = pings_[sequence % pingSlots];
+    if (!ping.waiting || ping.sequence != sequence)
+        return;
+    ping.waiting = false;
+    roundTrips_[roundTripCount_ % roundTripCapacity] = {now, now - ping.sentAt};
+    ++roundTripCount_;
+}
+
+std::vector<IcomUDPStream::RoundTrip> IcomUDPStream::roundTrips() const {
+    const std::size_t kept = std::min(roundTripCount_, roundTripCapacity);
+    std::vector<RoundTrip> result;
+    result.reserve(kept);
+    for (std::size_t i = roundTripCount_ - kept; i < roundTripCount_; ++i)
+        result.push_back(roundTrips_[i % roundTripCapacity]);
+    return result;
 }
 
 void IcomUDPStream::idleTick(MonotonicTime now) {

@@ -123,6 +123,17 @@ public:
     /// The radio's packets held back behind a gap, and the numbers still missing.
     std::size_t heldBack() const { return order_.waitingCount(); }
     std::size_t missingCount() const { return order_.missingCount(); }
+    /// The radio's packets taken in order, lost on the way and recovered by our requests.
+    const ReceiveOrder::Counts &receiveCounts() const { return order_.counts(); }
+
+    /// One round trip of our pings: when its reply came, and how long after the ping.
+    struct RoundTrip {
+        MonotonicTime at{};
+        Duration time{};
+    };
+    static constexpr std::size_t roundTripCapacity = 32;
+    /// The latest round trips, oldest first: at most `roundTripCapacity` (16 s of pings).
+    std::vector<RoundTrip> roundTrips() const;
 
 private:
     struct HistorySlot {
@@ -141,6 +152,7 @@ private:
     void deliver(ByteView packet);
     void handshakeTick();
     void pingTick(MonotonicTime now);
+    void pingAnswered(ByteView reply, MonotonicTime now);
     void idleTick(MonotonicTime now);
     void enterReady(MonotonicTime now);
     void fail(const TransportError &error);
@@ -167,6 +179,17 @@ private:
     std::uint64_t trackedSent_ = 0;
     ReceiveOrder order_;
     std::int64_t retransmitRequestsSent_ = 0;
+    // Our latest pings, slot `pingSeq % pingSlots`: a reply counts once, and only for a ping
+    // that is still ours to time.
+    struct PendingPing {
+        bool waiting = false;
+        std::uint16_t sequence = 0;
+        MonotonicTime sentAt{};
+    };
+    static constexpr std::size_t pingSlots = 16;
+    std::array<PendingPing, pingSlots> pings_{};
+    std::array<RoundTrip, roundTripCapacity> roundTrips_{};
+    std::size_t roundTripCount_ = 0; ///< all ever measured; the ring holds the latest
     // The numbers one request has been answered for: a bit each, cleared after the request.
     std::array<std::uint64_t, 65536 / 64> answered_{};
     std::vector<std::uint16_t> answeredList_;

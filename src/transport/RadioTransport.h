@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LinkStatistics.h"
 #include "TransportError.h"
 #include "protocol/Bytes.h"
 
@@ -41,6 +42,14 @@ public:
     /// Transmit audio, signed 16-bit little-endian mono at 48 kHz. Ignored where the radio takes
     /// its transmit audio from its USB sound device instead.
     virtual void sendAudio(Bytes pcm16) = 0;
+
+    using StatisticsCompletion = std::function<void(const LinkStatistics &)>;
+    /// The link's figures, to `completion` on this object's thread: at once where the transport
+    /// counts nothing (the serial line), otherwise once its own thread has read them.
+    virtual void readStatistics(StatisticsCompletion completion) {
+        if (completion)
+            completion(LinkStatistics{});
+    }
 
 signals:
     void incomingChunk(const orvane::Bytes &chunk);

@@ -26,6 +26,7 @@ ReceiveOrder::Outcome ReceiveOrder::accept(std::uint16_t sequence, ByteView pack
     }
     if (ahead == 0 && extent_ == 0) {
         // The common case, in order with nothing held: straight on, with no copy.
+        ++counts_.received;
         ++next_;
         if (!idle && deliver)
             deliver(packet);
@@ -44,6 +45,9 @@ ReceiveOrder::Outcome ReceiveOrder::accept(std::uint16_t sequence, ByteView pack
         extent_ = ahead + 1u;
     }
     Slot &target = slot(ahead);
+    ++counts_.received;
+    if (target.asked > 0)
+        ++counts_.recovered;
     target.arrived = true;
     target.idle = idle;
     if (!idle)
@@ -92,7 +96,8 @@ std::vector<std::uint16_t> ReceiveOrder::takeRequest(const Deliver &deliver) {
         Slot &s = slot(i);
         if (s.arrived || s.asked >= requestsPerNumber)
             continue;
-        ++s.asked;
+        if (s.asked++ == 0)
+            ++counts_.lost;
         numbers.push_back(static_cast<std::uint16_t>(next_ + i));
     }
     return numbers;

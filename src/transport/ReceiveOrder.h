@@ -41,6 +41,15 @@ public:
     /// behind it is handed on to `deliver`.
     std::vector<std::uint16_t> takeRequest(const Deliver &deliver);
 
+    /// Packets taken into the order, each number once; numbers asked for again (lost on the
+    /// way), and those of them that came after all.
+    struct Counts {
+        std::int64_t received = 0;
+        std::int64_t lost = 0;
+        std::int64_t recovered = 0;
+    };
+    const Counts &counts() const { return counts_; }
+
     bool hasGaps() const { return extent_ > 0; }
     std::size_t missingCount() const;
     /// Packets held back behind a gap.
@@ -65,6 +74,7 @@ private:
     std::size_t extent_ = 0; ///< slots in use from `head_`: the furthest arrival + 1
     std::size_t waiting_ = 0;
     std::array<Slot, span> slots_{};
+    Counts counts_;
 };
 
 } // namespace orvane

@@ -6,6 +6,7 @@
 #include "BookmarkEditor.h"
 #include "BookmarksMenu.h"
 #include "HelpWindow.h"
+#include "LinkHealthIndicator.h"
 #include "MainToolBar.h"
 #include "RadioStatusView.h"
 #include "ScopeArea.h"
@@ -94,6 +95,8 @@ MainWindow::MainWindow(AppSettings &settings, RadioController &radio, QWidget *p
     addToolBar(Qt::TopToolBarArea, toolBar_);
     setUnifiedTitleAndToolBarOnMac(true);
     setCentralWidget(buildContent());
+    linkHealth_ = new LinkHealthIndicator(radio_.linkHealth(), this);
+    statusBar()->addPermanentWidget(linkHealth_);
     // The window starts with the focus on its content rather than on the first button, where a
     // stray Space would mute the receiver; a click anywhere in the content brings it back there
     // from a text field, so the arrow keys tune again.
@@ -271,8 +274,9 @@ void MainWindow::hideEvent(QHideEvent *event) {
 
 void MainWindow::setRigctlClients(std::optional<int> count) {
     if (!count) {
+        // Only the server's own text goes: the link's health shares the status bar.
         if (rigctlStatus_ != nullptr)
-            statusBar()->hide();
+            rigctlStatus_->hide();
         return;
     }
     showRigctlStatus(*count == 1 ? tr("1 program connected over rigctl")
@@ -290,11 +294,11 @@ void MainWindow::showRigctlStatus(const QString &text) {
         statusBar()->addPermanentWidget(rigctlStatus_);
     }
     rigctlStatus_->setText(text);
-    statusBar()->show();
+    rigctlStatus_->show();
 }
 
 QString MainWindow::rigctlStatusText() const {
-    if (rigctlStatus_ == nullptr || statusBar()->isHidden())
+    if (rigctlStatus_ == nullptr || rigctlStatus_->isHidden())
         return {};
     return rigctlStatus_->text();
 }

@@ -21,6 +21,7 @@ class Banner;
 class BookmarkEditor;
 class BookmarksMenu;
 class HelpWindow;
+class LinkHealthIndicator;
 class MainToolBar;
 class RadioController;
 class ScopeArea;
@@ -66,6 +67,8 @@ public:
     BandMenu &bandMenu() const { return *bandMenu_; }
     BookmarksMenu &bookmarksMenu() const { return *bookmarksMenu_; }
     QMenu &helpMenu() const { return *helpMenu_; }
+    /// In the status bar: how the connection fares, while connected.
+    LinkHealthIndicator &linkHealthIndicator() const { return *linkHealth_; }
     /// "Orvane Help", on Ctrl+? and F1.
     QAction &helpAction() const { return *helpAction_; }
 
@@ -135,6 +138,7 @@ private:
     ScopeArea *scopeArea_ = nullptr;
     ArrowKeyMonitor *arrowKeys_ = nullptr;
     QLabel *rigctlStatus_ = nullptr;
+    LinkHealthIndicator *linkHealth_ = nullptr;
 };
 
 } // namespace orvane

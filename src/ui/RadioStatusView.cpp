@@ -19,7 +19,7 @@ namespace {
 constexpr int rowSpacing = 24;
 constexpr int columnSpacing = 12;
 constexpr int headerSpacing = 8;
-constexpr int meterSpacing = 10;
+constexpr int meterRowSpacing = 10;
 constexpr int controlsSpacing = 14;
 
 QString badgeStyle(const QColor &fill) {
@@ -85,13 +85,13 @@ RadioStatusView::RadioStatusView(AppSettings &settings, RadioController &radio, 
     auto *meterBox = new QWidget(right);
     auto *meters = new QVBoxLayout(meterBox);
     meters->setContentsMargins(0, 0, 0, 0);
-    meters->setSpacing(meterSpacing);
+    meters->setSpacing(meterRowSpacing);
     for (auto *meter : {powerMeter_, swrMeter_, alcMeter_, sMeter_})
         meters->addWidget(meter);
     meters->addStretch(1);
     // Room for the three transmit meters at all times, so that keying does not push the scope
     // down and back.
-    meterBox->setMinimumHeight(3 * powerMeter_->sizeHint().height() + 2 * meterSpacing);
+    meterBox->setMinimumHeight(3 * powerMeter_->sizeHint().height() + 2 * meterRowSpacing);
     rightColumn->addWidget(meterBox);
     rightColumn->addStretch(1);
     top->addWidget(right, 0, Qt::AlignTop);

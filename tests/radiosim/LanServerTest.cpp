@@ -296,6 +296,40 @@ TEST_F(LanServerTest, VanishedClientHoldsTheRadioForTheHoldTimeFromItsLastDatagr
     EXPECT_TRUE(loginAccepted(late));
 }
 
+TEST_F(LanServerTest, AVanishedClientLeavesTheRadioCoolingDownWithPortsOfZero) {
+    options.hold = 2s;
+    options.cooldown = 20s;
+    makeServer();
+    Client owner;
+    openCiv(owner);
+    const MonotonicTime lastHeard = now;
+    runUntil(lastHeard + options.hold);
+    EXPECT_FALSE(server->isHeld());
+
+    runUntil(lastHeard + options.hold + options.cooldown - 1ms);
+    Client early(40100);
+    const auto refusal = findPacket(login(early), statusPacketSize);
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(readBE32(*refusal, 48), statusRefused);
+    EXPECT_EQ(readBE16(*refusal, 66), 0) << "no CI-V port";
+    EXPECT_EQ(readBE16(*refusal, 70), 0) << "no audio port";
+
+    runUntil(lastHeard + options.hold + options.cooldown);
+    Client late(40200);
+    EXPECT_TRUE(loginAccepted(late));
+}
+
+TEST_F(LanServerTest, AGoodbyeLeavesNoCooldown) {
+    options.cooldown = 20s;
+    makeServer();
+    Client owner;
+    openCiv(owner);
+    sendControl(owner, tokenPacket(owner.controlStream, requestType::tokenRemoval, owner.token));
+    EXPECT_FALSE(server->isHeld());
+    Client next(40100);
+    EXPECT_TRUE(loginAccepted(next));
+}
+
 TEST_F(LanServerTest, GoodbyeFreesTheRadioAtOnce) {
     struct Case {
         const char *name;

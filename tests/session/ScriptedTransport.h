@@ -37,6 +37,8 @@ struct ScriptedLink {
     /// Every block of transmit audio, in order.
     std::vector<Bytes> audioSent;
     int closes = 0;
+    LinkStatistics statistics;
+    int statisticsReads = 0;
     int goodbyes = 0;
     std::function<void()> pendingGoodbye;
 
@@ -69,6 +71,11 @@ public:
     void closeGracefully(std::function<void()> completion) override;
     bool enablesTransmitAudio() const override { return link_->enablesTransmitAudio; }
     void sendAudio(Bytes pcm16) override { link_->audioSent.push_back(std::move(pcm16)); }
+    /// The link's figures as the test sets them, at once.
+    void readStatistics(StatisticsCompletion completion) override {
+        ++link_->statisticsReads;
+        completion(link_->statistics);
+    }
 
 private:
     std::shared_ptr<ScriptedLink> link_;

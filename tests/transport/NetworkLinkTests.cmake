@@ -4,6 +4,7 @@
 if(TARGET orvane_radiosim_lan)
   orvane_test_program(orvane_network_link_tests
     ${CMAKE_CURRENT_LIST_DIR}/NetworkLinkTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LinkStatisticsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SimulatorLink.cpp
   )
   target_include_directories(orvane_network_link_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})

@@ -84,6 +84,7 @@ IcomNetworkCore &SimulatorLink::newClient(std::optional<MonotonicTime> lastGoodb
     config.username = simulatorUser;
     config.password = simulatorPassword;
     config.lastGoodbye = lastGoodbye;
+    config.receivesAudio = options_.receivesAudio;
     config.random = [random = std::make_shared<sim::SeededRandom>(
                          options_.seed * 7919 + static_cast<std::uint64_t>(generation_))] {
         return static_cast<std::uint32_t>(random->next());

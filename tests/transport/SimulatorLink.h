@@ -45,6 +45,7 @@ public:
         std::uint64_t seed = 1;
         bool repeatReplies = false;
         Duration hold = std::chrono::seconds(60);
+        bool receivesAudio = false;
     };
 
     explicit SimulatorLink(Options options);

@@ -180,6 +180,10 @@ std::vector<Option> allOptions() {
          "How long a LAN client that vanished without a goodbye keeps the radio busy "
          "(default 60).",
          seconds("hold", [](O &o, double v) { o.network.holdSeconds = v; })},
+        {"cooldown", "seconds",
+         "After a LAN client vanished (see --hold), refuse logins as busy, with CI-V and audio "
+         "ports of 0, for so many seconds more (default 0).",
+         seconds("cooldown", [](O &o, double v) { o.network.cooldownSeconds = v; })},
         {"refuse-control", "", "Fault: refuse every LAN client as if the radio were busy.",
          [](O &o, const QString &) {
              o.network.refuseControl = true;

@@ -145,11 +145,13 @@ void LanServer::handleLogin(Session &session, const ControlRequest &login, const
         reply(session, {makeLoginReply(login, session.token, 0)}, now);
         return;
     }
-    if (options_.refuseControl || owner_ != nullptr) {
+    const bool cooling = coolingUntil_ && now < *coolingUntil_;
+    if (options_.refuseControl || owner_ != nullptr || cooling) {
         if (session.role != Session::Role::refused)
             ++counters_.clientsRefused;
         session.role = Session::Role::refused;
-        radio_.noteSession("LAN login refused: the radio is in use");
+        radio_.noteSession(cooling ? "LAN login refused: still releasing a vanished client"
+                                   : "LAN login refused: the radio is in use");
         reply(session, {makeStatus(statusRefused, false, 0, 0, Token{})}, now);
         return;
     }
@@ -292,6 +294,8 @@ void LanServer::advance(MonotonicTime now) {
         } else if (owner_->lastHeard + options_.hold <= now) {
             radio_.noteSession("LAN disconnect: the client fell silent");
             release(false, now);
+            if (options_.cooldown > Duration::zero())
+                coolingUntil_ = now + options_.cooldown;
         }
     }
     for (auto &session : sessions_) {

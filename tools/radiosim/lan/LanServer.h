@@ -26,6 +26,9 @@ struct LanServerOptions {
     std::uint16_t civPort = 50002; ///< announced in the status packet
     std::uint16_t audioPort = 50003;
     Duration hold = std::chrono::seconds(60);
+    /// After a client vanished (fell silent for `hold`), logins are still refused, with CI-V and
+    /// audio ports of 0, for this long: the radio letting the session go.
+    Duration cooldown{};
     bool refuseControl = false;
     /// Off: replies are sent once and come again only when the client asks for them as lost
     /// packets, so that the client's own recovery is what gets it through a lossy link.
@@ -115,6 +118,7 @@ private:
     Counters counters_;
     std::vector<std::unique_ptr<Session>> sessions_;
     Session *owner_ = nullptr;
+    std::optional<MonotonicTime> coolingUntil_;
     std::unique_ptr<MediaStream> civ_;
     std::unique_ptr<MediaStream> audio_;
     bool civOpen_ = false;

@@ -78,6 +78,7 @@ bool LanSide::start(QString *error) {
     serverOptions.civPort = civPort();
     serverOptions.audioPort = audioPort();
     serverOptions.hold = seconds(options_.holdSeconds);
+    serverOptions.cooldown = seconds(options_.cooldownSeconds);
     serverOptions.refuseControl = options_.refuseControl;
     serverOptions.repeatReplies = options_.repeatReplies;
     if (options_.disconnectAfterSeconds > 0)

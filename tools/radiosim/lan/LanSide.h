@@ -26,6 +26,7 @@ struct LanOptions {
     quint16 controlPort = 50001, civPort = 50002, audioPort = 50003; /* 0 = any free port */
     QString username, password;
     double holdSeconds = 60;
+    double cooldownSeconds = 0;
     bool refuseControl = false;
     /// Off: control replies are sent once, and again only when the client asks for them.
     bool repeatReplies = true;
