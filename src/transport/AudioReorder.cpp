@@ -1,0 +1,140 @@
+#include "AudioReorder.h"
+
+#include <algorithm>
+
+namespace orvane {
+
+AudioReorder::AudioReorder(Deliver deliver, Duration wait)
+    : deliver_(std::move(deliver))
+    , wait_(wait) {}
+
+void AudioReorder::accept(std::uint16_t counter, ByteView pcm16, MonotonicTime now) {
+    if (!started_) {
+        started_ = true;
+        next_ = counter;
+    }
+    auto ahead = static_cast<std::uint16_t>(counter - next_);
+    if (ahead >= 0x8000) {
+        const auto behind = static_cast<std::uint16_t>(next_ - counter);
+        const Played how = behind <= window ? played_[counter % window] : Played::unknown;
+        ++(how == Played::packet ? counters_.duplicates : counters_.late);
+        return;
+    }
+    if (ahead >= window) {
+        restartAt(counter);
+        ahead = 0;
+    }
+    if (ahead == 0 && extent_ == 0) {
+        // The common case, in order with nothing held: straight on, with no copy.
+        release(pcm16);
+        advance(Played::packet);
+        return;
+    }
+    if (ahead < extent_ && slot(ahead).arrived) {
+        ++counters_.duplicates;
+        return;
+    }
+    for (std::size_t i = extent_; i <= ahead; ++i)
+        slot(i) = Slot{};
+    extent_ = std::max<std::size_t>(extent_, ahead + 1u);
+    Slot &target = slot(ahead);
+    target.arrived = true;
+    target.arrival = now;
+    target.pcm16.assign(pcm16.begin(), pcm16.end());
+    ++held_;
+    releaseArrived();
+}
+
+void AudioReorder::onTimer(MonotonicTime now) {
+    for (auto due = nextDeadline(); due && *due <= now; due = nextDeadline()) {
+        fillHead();
+        releaseArrived();
+    }
+}
+
+std::optional<MonotonicTime> AudioReorder::nextDeadline() const {
+    // The head is missing whenever anything is held; it is due once the first packet that came
+    // after it has waited long enough for a straggler.
+    std::optional<MonotonicTime> first;
+    for (std::size_t i = 1; i < extent_; ++i) {
+        const Slot &held = slot(i);
+        if (held.arrived && (!first || held.arrival < *first))
+            first = held.arrival;
+    }
+    if (!first)
+        return std::nullopt;
+    return *first + wait_;
+}
+
+void AudioReorder::release(ByteView pcm16) {
+    // A packet without a whole sample only takes its place.
+    if (pcm16.empty())
+        return;
+    last_.assign(pcm16.begin(), pcm16.end());
+    lastWasFilled_ = false;
+    ++counters_.delivered;
+    if (deliver_)
+        deliver_(pcm16);
+}
+
+void AudioReorder::releaseArrived() {
+    while (extent_ > 0 && slot(0).arrived) {
+        Slot taken = std::move(slot(0));
+        slot(0) = Slot{};
+        --held_;
+        release(taken.pcm16);
+        advance(Played::packet);
+    }
+}
+
+void AudioReorder::fillHead() {
+    // The first filled place of a run fades the last 10 ms heard out, so a loss is a dip rather
+    // than a click; the rest of the run stays at the silence the fade reached.
+    const std::size_t samples = last_.size() / 2;
+    fill_.assign(samples * 2, 0);
+    if (!lastWasFilled_) {
+        for (std::size_t i = 0; i < samples; ++i) {
+            const auto value = static_cast<std::int16_t>(
+                static_cast<std::uint16_t>(last_[2 * i] | (last_[2 * i + 1] << 8)));
+            const auto faded = static_cast<std::int16_t>(static_cast<std::int32_t>(value) *
+                                                         static_cast<std::int32_t>(samples - i) /
+                                                         static_cast<std::int32_t>(samples));
+            const auto bits = static_cast<std::uint16_t>(faded);
+            fill_[2 * i] = static_cast<std::uint8_t>(bits & 0xFF);
+            fill_[2 * i + 1] = static_cast<std::uint8_t>(bits >> 8);
+        }
+    }
+    lastWasFilled_ = true;
+    ++counters_.concealed;
+    advance(Played::filled);
+    if (!fill_.empty() && deliver_)
+        deliver_(fill_);
+}
+
+void AudioReorder::restartAt(std::uint16_t counter) {
+    // Too far ahead to be the same run of packets (the radio started its count again, or a loss
+    // longer than the window): what is held goes on in order, and the order starts afresh.
+    while (extent_ > 0) {
+        if (slot(0).arrived) {
+            releaseArrived();
+        } else {
+            slot(0) = Slot{};
+            head_ = (head_ + 1) % window;
+            --extent_;
+        }
+    }
+    ++counters_.restarts;
+    next_ = counter;
+    played_.fill(Played::unknown);
+}
+
+void AudioReorder::advance(Played how) {
+    played_[next_ % window] = how;
+    ++next_;
+    if (extent_ > 0) {
+        head_ = (head_ + 1) % window;
+        --extent_;
+    }
+}
+
+} // namespace orvane

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "protocol/Bytes.h"
+#include "protocol/Clock.h"
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace orvane {
+
+/// The radio's receive audio put back into the order of the packets' own counter before it goes
+/// on to the jitter buffer, with every place that comes due empty filled, so that a lost or very
+/// late packet costs its own 10 ms and never the buffer's reserve.
+///
+/// A packet in order with nothing held goes straight on. One that arrives ahead of a missing
+/// place is held; the missing place comes due `wait` after the first packet behind it arrived
+/// (the arrival spread of a jittery path), or at once when a packet arrives too far ahead to
+/// hold. A place that comes due empty is filled with as many samples as the packet before it:
+/// the first of a run of such places repeats that packet fading linearly to silence, the rest
+/// of the run are silent. A packet for a place already played is dropped: as a duplicate when
+/// that place was played from a packet, as late when it was filled.
+///
+/// Lost audio is not asked for again: on the paths where loss is common the answer comes a round
+/// trip later, long after its place has been played.
+///
+/// Plain C++ with the time given: the owner calls `onTimer` at `nextDeadline()`. One thread.
+class AudioReorder {
+public:
+    /// Places held at most behind a missing one: 320 ms of 10 ms packets.
+    static constexpr std::size_t window = 32;
+    /// Covers a path whose delay varies by ±15 ms, which lets a packet arrive up to 30 ms after
+    /// the one that follows it; a wait longer than the jitter buffer's 80 ms reserve would empty
+    /// it.
+    static constexpr Duration defaultWait = std::chrono::milliseconds(30);
+
+    struct Counters {
+        std::int64_t delivered = 0;  ///< packets handed on
+        std::int64_t concealed = 0;  ///< places filled for want of their packet
+        std::int64_t late = 0;       ///< packets dropped because their place was already filled
+        std::int64_t duplicates = 0; ///< packets dropped because their place was already played
+        std::int64_t restarts = 0;   ///< jumps in the counter too far to hold across
+    };
+
+    /// Little-endian signed 16-bit samples, valid only during the call.
+    using Deliver = std::function<void(ByteView pcm16)>;
+
+    explicit AudioReorder(Deliver deliver, Duration wait = defaultWait);
+
+    /// One received packet's counter and samples (whole 16-bit samples; none only takes the
+    /// packet's place).
+    void accept(std::uint16_t counter, ByteView pcm16, MonotonicTime now);
+    /// Fills every place due by `now`, and hands on what waited behind it.
+    void onTimer(MonotonicTime now);
+    /// When the oldest missing place comes due; nullopt while nothing is held.
+    std::optional<MonotonicTime> nextDeadline() const;
+
+    const Counters &counters() const { return counters_; }
+    /// Packets held behind a missing place.
+    std::size_t heldCount() const { return held_; }
+
+private:
+    struct Slot {
+        bool arrived = false;
+        MonotonicTime arrival{};
+        Bytes pcm16;
+    };
+    /// What each of the last `window` released places was played from.
+    enum class Played : std::uint8_t { unknown, packet, filled };
+
+    Slot &slot(std::size_t ahead) { return slots_[(head_ + ahead) % window]; }
+    const Slot &slot(std::size_t ahead) const { return slots_[(head_ + ahead) % window]; }
+    void release(ByteView pcm16);
+    void releaseArrived();
+    void fillHead();
+    void restartAt(std::uint16_t counter);
+    void advance(Played how);
+
+    Deliver deliver_;
+    const Duration wait_;
+    bool started_ = false;
+    std::uint16_t next_ = 0; ///< the counter of the oldest place not yet played
+    std::size_t head_ = 0;   ///< the slot of `next_`
+    std::size_t extent_ = 0; ///< slots in use from `head_`: the furthest arrival + 1
+    std::size_t held_ = 0;
+    std::array<Slot, window> slots_{};
+    std::array<Played, window> played_{}; ///< by counter % window, for places behind `next_`
+    Bytes last_;                          ///< the samples of the last place played from a packet
+    Bytes fill_;                          ///< scratch for a filled place
+    bool lastWasFilled_ = false;
+    Counters counters_;
+};
+
+} // namespace orvane

@@ -1,0 +1,256 @@
+// Receive audio reordered and filled on its way into the jitter buffer, in virtual time: what a
+// lossy, jittery path leaves of the radio's packets, and what comes out of the ring buffer.
+
+#include "transport/AudioReorder.h"
+#include "audio/AudioRingBuffer.h"
+#include "protocol/AudioFormat.h"
+#include "seeded/FaultyLink.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::size_t perPacket = networkAudioSamplesPerPacket;
+
+// Packet `counter` holds a level of its own in every sample, so a block read back tells which
+// packet it was, and a fade of it shows as a falling level.
+std::int16_t levelOf(std::uint16_t counter) {
+    return static_cast<std::int16_t>(1000 + counter % 30000);
+}
+
+Bytes packetFor(std::uint16_t counter) {
+    Bytes pcm(perPacket * 2);
+    for (std::size_t i = 0; i < perPacket; ++i) {
+        const auto value = static_cast<std::uint16_t>(levelOf(counter));
+        pcm[2 * i] = static_cast<std::uint8_t>(value & 0xFF);
+        pcm[2 * i + 1] = static_cast<std::uint8_t>(value >> 8);
+    }
+    return pcm;
+}
+
+float asFloat(double pcm) {
+    return static_cast<float>(pcm / 32768.0);
+}
+
+// One 10 ms place as it leaves the buffer.
+struct Block {
+    enum Kind { packet, fade, silence } kind;
+    std::uint16_t counter = 0; // the packet played, or the one faded out
+};
+
+Block P(std::uint16_t counter) {
+    return {Block::packet, counter};
+}
+Block F(std::uint16_t counter) {
+    return {Block::fade, counter};
+}
+const Block S{Block::silence, 0};
+
+struct Arrival {
+    std::uint16_t counter;
+    int atMs;
+};
+
+struct OrderCase {
+    std::string name;
+    std::vector<Arrival> arrivals; // in the order they arrive, at non-decreasing times
+    std::vector<Block> out;
+    std::int64_t concealed = 0, late = 0, duplicates = 0, restarts = 0;
+};
+
+// Packets sent every 10 ms, arriving 10 ms apart unless a case says otherwise.
+std::vector<Arrival> steady(std::uint16_t first, int count, std::vector<std::uint16_t> lost = {}) {
+    std::vector<Arrival> arrivals;
+    for (int i = 0; i < count; ++i) {
+        const auto counter = static_cast<std::uint16_t>(first + i);
+        if (std::find(lost.begin(), lost.end(), counter) == lost.end())
+            arrivals.push_back({counter, 10 * i});
+    }
+    return arrivals;
+}
+
+std::vector<Block> played(std::uint16_t first, int count) {
+    std::vector<Block> blocks;
+    for (int i = 0; i < count; ++i)
+        blocks.push_back(P(static_cast<std::uint16_t>(first + i)));
+    return blocks;
+}
+
+template <typename T, typename... Parts> std::vector<T> join(std::vector<T> all, Parts... parts) {
+    (all.insert(all.end(), parts.begin(), parts.end()), ...);
+    return all;
+}
+
+class AudioReorderCases : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(AudioReorderCases, PlacesPacketsByCounterAndFillsThePlacesThatComeDueEmpty) {
+    const auto &c = GetParam();
+    AudioRingBuffer buffer(audioSampleRate);
+    // The reserve already stored, so that a short case is read back as it was written.
+    const std::vector<float> reserve(static_cast<std::size_t>(buffer.prefill()), 0.0f);
+    buffer.write(reserve);
+    AudioReorder order([&](ByteView pcm16) { buffer.writePCM16(pcm16); });
+    const MonotonicTime start{std::chrono::hours(1)};
+    auto runUntil = [&](MonotonicTime now) {
+        while (order.nextDeadline() && *order.nextDeadline() <= now)
+            order.onTimer(*order.nextDeadline());
+    };
+    for (const auto &arrival : c.arrivals) {
+        const auto at = start + std::chrono::milliseconds(arrival.atMs);
+        runUntil(at);
+        const auto pcm = packetFor(arrival.counter);
+        order.accept(arrival.counter, pcm, at);
+    }
+    runUntil(start + 10s);
+    EXPECT_EQ(order.heldCount(), 0u);
+
+    ASSERT_EQ(buffer.count(),
+              buffer.prefill() + static_cast<std::int64_t>(c.out.size() * perPacket));
+    std::vector<float> skipped(reserve.size());
+    buffer.read(skipped);
+    std::vector<float> out(c.out.size() * perPacket);
+    buffer.read(out);
+    for (std::size_t b = 0; b < c.out.size(); ++b) {
+        const Block &want = c.out[b];
+        const float *got = out.data() + b * perPacket;
+        SCOPED_TRACE("place " + std::to_string(b));
+        for (std::size_t i = 0; i < perPacket; i += 60) {
+            const double level = levelOf(want.counter);
+            const double expected = want.kind == Block::packet ? level
+                                    : want.kind == Block::fade
+                                        ? level * static_cast<double>(perPacket - i) / perPacket
+                                        : 0.0;
+            ASSERT_NEAR(got[i], asFloat(expected), 1.5 / 32768) << "sample " << i;
+        }
+    }
+    EXPECT_EQ(order.counters().concealed, c.concealed);
+    EXPECT_EQ(order.counters().late, c.late);
+    EXPECT_EQ(order.counters().duplicates, c.duplicates);
+    EXPECT_EQ(order.counters().restarts, c.restarts);
+    EXPECT_EQ(order.counters().delivered + c.concealed, static_cast<std::int64_t>(c.out.size()));
+}
+
+std::vector<OrderCase> orderCases() {
+    std::vector<OrderCase> cases;
+    cases.push_back({"InOrder", steady(0, 10), played(0, 10)});
+    cases.push_back(
+        {"SingleLoss", steady(0, 10, {4}), join(played(0, 4), std::vector{F(3)}, played(5, 5)), 1});
+    cases.push_back(
+        {"TwoSingleLosses", steady(0, 12, {2, 8}),
+         join(played(0, 2), std::vector{F(1)}, played(3, 5), std::vector{F(7)}, played(9, 3)), 2});
+    cases.push_back({"BurstLoss", steady(0, 10, {3, 4, 5}),
+                     join(played(0, 3), std::vector{F(2), S, S}, played(6, 4)), 3});
+    // 5 overtaken by 6 and 7, but within the wait for it.
+    cases.push_back(
+        {"Reordered",
+         {{0, 0}, {1, 10}, {2, 20}, {3, 30}, {4, 40}, {6, 50}, {7, 60}, {5, 72}, {8, 80}, {9, 90}},
+         played(0, 10)});
+    cases.push_back({"ReorderedPairs",
+                     {{1, 0}, {0, 5}, {3, 20}, {2, 25}, {5, 40}, {4, 45}},
+                     join(std::vector{P(1)}, played(2, 4)),
+                     0,
+                     1});
+    // 4 comes 40 ms after 5, when its place was filled 30 ms after 5 arrived.
+    cases.push_back(
+        {"LateArrivalIsDroppedAfterItsPlaceWasFilled",
+         {{0, 0}, {1, 10}, {2, 20}, {3, 30}, {5, 50}, {6, 60}, {4, 90}, {7, 90}, {8, 100}},
+         join(played(0, 4), std::vector{F(3)}, played(5, 4)),
+         1,
+         1});
+    cases.push_back({"DuplicateOfAPlayedPacket",
+                     {{0, 0}, {1, 10}, {2, 20}, {1, 25}, {3, 30}, {4, 40}},
+                     played(0, 5),
+                     0,
+                     0,
+                     1});
+    cases.push_back({"DuplicateOfAHeldPacket",
+                     {{0, 0}, {2, 20}, {2, 22}, {1, 25}, {3, 30}},
+                     played(0, 4),
+                     0,
+                     0,
+                     1});
+    cases.push_back({"CounterWrapsWithALossAcrossIt", steady(65533, 6, {0}),
+                     join(played(65533, 3), std::vector{F(65535)}, played(1, 2)), 1});
+    // A jump further than the window is a new count, not a loss to fill.
+    cases.push_back({"JumpBeyondTheWindowStartsAfresh",
+                     join(steady(0, 4), std::vector<Arrival>{{1000, 40}, {1001, 50}}),
+                     join(played(0, 4), played(1000, 2)), 0, 0, 0, 1});
+    // Nothing after a loss yet: the place is not known to be due and nothing is made up.
+    cases.push_back({"LossAtTheEndIsNotFilled", steady(0, 5, {4}), played(0, 4)});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Order, AudioReorderCases, ::testing::ValuesIn(orderCases()),
+                         [](const auto &info) { return info.param.name; });
+
+// --- a whole minute over a lossy, jittery path, played at the speaker's steady pace
+
+struct PathCase {
+    std::string name;
+    double loss;
+    Duration delay;
+    Duration jitter; // uniform, 0 to this, on top of the delay
+};
+
+class AudioReorderPath : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(AudioReorderPath, KeepsTheBufferFromRunningDryAndPlaysInOrder) {
+    const auto &c = GetParam();
+    AudioRingBuffer buffer(audioSampleRate);
+    AudioReorder order([&](ByteView pcm16) { buffer.writePCM16(pcm16); });
+    sim::FaultyLink<std::uint16_t> link({.loss = c.loss, .delay = c.delay, .jitter = c.jitter}, 7);
+
+    const MonotonicTime start{std::chrono::hours(1)};
+    constexpr int packets = 6000; // one minute
+    std::vector<float> read(perPacket);
+    std::vector<std::uint16_t> heard; // the packets whose level came out, in order
+    std::int64_t filledPlaces = 0;
+    // One millisecond at a time: the radio sends every 10 ms, the speaker reads 10 ms every
+    // 10 ms, five milliseconds after the sends.
+    for (int ms = 0; ms < packets * 10 + 1000; ++ms) {
+        const auto now = start + std::chrono::milliseconds(ms);
+        if (ms % 10 == 0 && ms / 10 < packets)
+            link.push(static_cast<std::uint16_t>(ms / 10), now);
+        for (auto counter : link.takeDue(now)) {
+            const auto pcm = packetFor(counter);
+            order.accept(counter, pcm, now);
+        }
+        if (const auto due = order.nextDeadline(); due && *due <= now)
+            order.onTimer(now);
+        if (ms % 10 == 5 && ms > 200 && ms < packets * 10) {
+            buffer.read(read);
+            const auto level = static_cast<int>(std::lround(read[1] * 32768.0));
+            if (level >= 1000 && std::lround(read[perPacket - 1] * 32768.0) == level)
+                heard.push_back(static_cast<std::uint16_t>(level - 1000));
+            else
+                ++filledPlaces;
+        }
+    }
+    EXPECT_EQ(buffer.underruns(), 0);
+    EXPECT_EQ(order.counters().late, 0);
+    EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+    EXPECT_EQ(std::adjacent_find(heard.begin(), heard.end()), heard.end()) << "a packet twice";
+    // Every place the speaker played was a packet or a filled place for one that was lost.
+    EXPECT_LE(filledPlaces, order.counters().concealed);
+    EXPECT_NEAR(static_cast<double>(order.counters().concealed), c.loss * packets,
+                4 * std::sqrt(c.loss * packets) + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Path, AudioReorderPath,
+                         ::testing::Values(PathCase{"Clean", 0.0, 75ms, 0ms},
+                                           PathCase{"Loss2PercentJitter15ms", 0.02, 60ms, 30ms},
+                                           PathCase{"Loss5PercentJitter15ms", 0.05, 60ms, 30ms},
+                                           PathCase{"Loss2PercentNoJitter", 0.02, 75ms, 0ms}),
+                         [](const auto &info) { return info.param.name; });
+
+} // namespace
+} // namespace orvane
