@@ -21,8 +21,7 @@ LinkFaults faults(const LanOptions &options, double loss) {
     // A jitter of ±j around the delay d: from d − j (no less than no delay) to d + j.
     const int shortest = std::max(options.delayMs - options.jitterMs, 0);
     const int longest = options.delayMs + options.jitterMs;
-    return LinkFaults{loss, options.duplicate, options.reorder,
-                      std::chrono::milliseconds(shortest),
+    return LinkFaults{loss, options.duplicate, options.reorder, std::chrono::milliseconds(shortest),
                       std::chrono::milliseconds(longest - shortest)};
 }
 
