@@ -4,20 +4,26 @@
 
 namespace orvane {
 
-AudioReorder::AudioReorder(Deliver deliver, Duration wait)
+AudioReorder::AudioReorder(Deliver deliver, Duration wait, Duration longest)
     : deliver_(std::move(deliver))
+    , shortestWait_(wait)
+    , longestWait_(std::max(wait, longest))
     , wait_(wait) {}
 
 void AudioReorder::accept(std::uint16_t counter, ByteView pcm16, MonotonicTime now) {
     if (!started_) {
         started_ = true;
         next_ = counter;
+        lastWiden_ = lastNarrow_ = now;
     }
+    narrow(now);
     auto ahead = static_cast<std::uint16_t>(counter - next_);
     if (ahead >= 0x8000) {
         const auto behind = static_cast<std::uint16_t>(next_ - counter);
         const Played how = behind <= window ? played_[counter % window] : Played::unknown;
         ++(how == Played::packet ? counters_.duplicates : counters_.late);
+        if (how != Played::packet)
+            widen(wait_ + waitMargin, now);
         return;
     }
     if (ahead >= window) {
@@ -33,6 +39,11 @@ void AudioReorder::accept(std::uint16_t counter, ByteView pcm16, MonotonicTime n
     if (ahead < extent_ && slot(ahead).arrived) {
         ++counters_.duplicates;
         return;
+    }
+    if (ahead < extent_) {
+        // A straggler in time: how long the first packet after it has waited shows the spread.
+        if (const auto due = nextDeadline())
+            widen(now - (*due - wait_) + waitMargin, now);
     }
     for (std::size_t i = extent_; i <= ahead; ++i)
         slot(i) = Slot{};
@@ -67,12 +78,12 @@ std::optional<MonotonicTime> AudioReorder::nextDeadline() const {
 }
 
 void AudioReorder::release(ByteView pcm16) {
+    ++counters_.delivered;
     // A packet without a whole sample only takes its place.
     if (pcm16.empty())
         return;
     last_.assign(pcm16.begin(), pcm16.end());
     lastWasFilled_ = false;
-    ++counters_.delivered;
     if (deliver_)
         deliver_(pcm16);
 }
@@ -126,6 +137,20 @@ void AudioReorder::restartAt(std::uint16_t counter) {
     ++counters_.restarts;
     next_ = counter;
     played_.fill(Played::unknown);
+}
+
+void AudioReorder::widen(Duration needed, MonotonicTime now) {
+    // A straggler near the wait keeps it where it is, as the path is still that jittery.
+    if (needed + waitMargin >= wait_)
+        lastWiden_ = now;
+    wait_ = std::clamp(needed, wait_, longestWait_);
+}
+
+void AudioReorder::narrow(MonotonicTime now) {
+    if (now - lastWiden_ < shrinkAfter || now - lastNarrow_ < std::chrono::seconds(1))
+        return;
+    lastNarrow_ = now;
+    wait_ = std::max(shortestWait_, wait_ - std::chrono::milliseconds(1));
 }
 
 void AudioReorder::advance(Played how) {

@@ -17,12 +17,14 @@ namespace orvane {
 /// late packet costs its own 10 ms and never the buffer's reserve.
 ///
 /// A packet in order with nothing held goes straight on. One that arrives ahead of a missing
-/// place is held; the missing place comes due `wait` after the first packet behind it arrived
+/// place is held; the missing place comes due `wait()` after the first packet behind it arrived
 /// (the arrival spread of a jittery path), or at once when a packet arrives too far ahead to
-/// hold. A place that comes due empty is filled with as many samples as the packet before it:
-/// the first of a run of such places repeats that packet fading linearly to silence, the rest
-/// of the run are silent. A packet for a place already played is dropped: as a duplicate when
-/// that place was played from a packet, as late when it was filled.
+/// hold. The wait follows the path: a straggler that came later than the wait less a margin, or
+/// too late, widens it (up to `longestWait`); after `shrinkAfter` without one it narrows by 1 ms
+/// a second, back to the wait it started with. A place that comes due empty is filled with as many
+/// samples as the packet before it: the first of a run of such places repeats that packet fading
+/// linearly to silence, the rest of the run are silent. A packet for a place already played is
+/// dropped: as a duplicate when that place was played from a packet, as late when it was filled.
 ///
 /// Lost audio is not asked for again: on the paths where loss is common the answer comes a round
 /// trip later, long after its place has been played.
@@ -36,9 +38,15 @@ public:
     /// the one that follows it; a wait longer than the jitter buffer's 80 ms reserve would empty
     /// it.
     static constexpr Duration defaultWait = std::chrono::milliseconds(30);
+    /// While a place waits, the jitter buffer plays from its reserve (80 ms, of which a jittery
+    /// path leaves less at times): a longer wait would empty it and cost far more than the
+    /// packet.
+    static constexpr Duration longestWait = std::chrono::milliseconds(60);
+    static constexpr Duration waitMargin = std::chrono::milliseconds(10);
+    static constexpr Duration shrinkAfter = std::chrono::seconds(10);
 
     struct Counters {
-        std::int64_t delivered = 0;  ///< packets handed on
+        std::int64_t delivered = 0;  ///< packets played in their place
         std::int64_t concealed = 0;  ///< places filled for want of their packet
         std::int64_t late = 0;       ///< packets dropped because their place was already filled
         std::int64_t duplicates = 0; ///< packets dropped because their place was already played
@@ -48,7 +56,9 @@ public:
     /// Little-endian signed 16-bit samples, valid only during the call.
     using Deliver = std::function<void(ByteView pcm16)>;
 
-    explicit AudioReorder(Deliver deliver, Duration wait = defaultWait);
+    /// `wait` is the shortest wait and the first; a `longest` equal to it keeps the wait fixed.
+    explicit AudioReorder(Deliver deliver, Duration wait = defaultWait,
+                          Duration longest = longestWait);
 
     /// One received packet's counter and samples (whole 16-bit samples; none only takes the
     /// packet's place).
@@ -61,6 +71,8 @@ public:
     const Counters &counters() const { return counters_; }
     /// Packets held behind a missing place.
     std::size_t heldCount() const { return held_; }
+    /// How long a missing place waits now.
+    Duration wait() const { return wait_; }
 
 private:
     struct Slot {
@@ -78,9 +90,15 @@ private:
     void fillHead();
     void restartAt(std::uint16_t counter);
     void advance(Played how);
+    void widen(Duration needed, MonotonicTime now);
+    void narrow(MonotonicTime now);
 
     Deliver deliver_;
-    const Duration wait_;
+    const Duration shortestWait_;
+    const Duration longestWait_;
+    Duration wait_;
+    MonotonicTime lastWiden_{};
+    MonotonicTime lastNarrow_{};
     bool started_ = false;
     std::uint16_t next_ = 0; ///< the counter of the oldest place not yet played
     std::size_t head_ = 0;   ///< the slot of `next_`

@@ -198,7 +198,8 @@ struct PathCase {
     std::string name;
     double loss;
     Duration delay;
-    Duration jitter; // uniform, 0 to this, on top of the delay
+    Duration jitter;       // uniform, 0 to this, on top of the delay
+    double lateAtMost = 0; // of the packets: while the wait learns a spread wider than its start
 };
 
 class AudioReorderPath : public ::testing::TestWithParam<PathCase> {};
@@ -236,21 +237,68 @@ TEST_P(AudioReorderPath, KeepsTheBufferFromRunningDryAndPlaysInOrder) {
         }
     }
     EXPECT_EQ(buffer.underruns(), 0);
-    EXPECT_EQ(order.counters().late, 0);
+    EXPECT_LE(static_cast<double>(order.counters().late), c.lateAtMost * packets);
     EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
     EXPECT_EQ(std::adjacent_find(heard.begin(), heard.end()), heard.end()) << "a packet twice";
     // Every place the speaker played was a packet or a filled place for one that was lost.
     EXPECT_LE(filledPlaces, order.counters().concealed);
-    EXPECT_NEAR(static_cast<double>(order.counters().concealed), c.loss * packets,
-                4 * std::sqrt(c.loss * packets) + 1);
+    // Each place lost or given up on is filled once; a packet that came too late had its place
+    // filled, except one that came before the order's first packet.
+    const double lostOrLate = c.loss * packets + static_cast<double>(order.counters().late);
+    EXPECT_NEAR(static_cast<double>(order.counters().concealed), lostOrLate,
+                4 * std::sqrt(lostOrLate) + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Path, AudioReorderPath,
-                         ::testing::Values(PathCase{"Clean", 0.0, 75ms, 0ms},
-                                           PathCase{"Loss2PercentJitter15ms", 0.02, 60ms, 30ms},
-                                           PathCase{"Loss5PercentJitter15ms", 0.05, 60ms, 30ms},
-                                           PathCase{"Loss2PercentNoJitter", 0.02, 75ms, 0ms}),
-                         [](const auto &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Path, AudioReorderPath,
+    ::testing::Values(PathCase{"Clean", 0.0, 75ms, 0ms},
+                      PathCase{"Loss2PercentJitter15ms", 0.02, 60ms, 30ms},
+                      PathCase{"Loss5PercentJitter15ms", 0.05, 60ms, 30ms},
+                      PathCase{"Loss2PercentNoJitter", 0.02, 75ms, 0ms},
+                      // ±40 ms: packets up to 70 ms out of order, beyond the first wait.
+                      PathCase{"Jitter40ms", 0.0, 35ms, 80ms, 0.01}),
+    [](const auto &info) { return info.param.name; });
+
+TEST(AudioReorderWait, ALateStragglerWidensTheWaitAndACleanPathNarrowsItSlowly) {
+    AudioReorder order({});
+    const MonotonicTime start{std::chrono::hours(1)};
+    const auto at = [&](int ms) { return start + std::chrono::milliseconds(ms); };
+    const auto pcm = packetFor(0);
+    order.accept(0, pcm, at(0));
+    order.accept(2, pcm, at(20));
+    order.onTimer(at(20) + AudioReorder::defaultWait);
+    order.accept(1, pcm, at(60)); // 40 ms after 2: too late
+    EXPECT_EQ(order.counters().late, 1);
+    EXPECT_EQ(order.wait(), AudioReorder::defaultWait + AudioReorder::waitMargin);
+
+    // A clean path, one packet every 10 ms: nothing changes for `shrinkAfter`, then 1 ms a second.
+    std::uint16_t counter = 3;
+    auto cleanUntil = [&](Duration end) {
+        for (auto t = at(60) + 10ms; t <= at(60) + end; t += 10ms)
+            order.accept(counter++, pcm, t);
+    };
+    cleanUntil(AudioReorder::shrinkAfter - 10ms);
+    EXPECT_EQ(order.wait(), AudioReorder::defaultWait + AudioReorder::waitMargin);
+    cleanUntil(AudioReorder::shrinkAfter + 5s);
+    const auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(order.wait());
+    EXPECT_NEAR(static_cast<double>(waitMs.count()), 35.0, 1.0);
+    cleanUntil(AudioReorder::shrinkAfter + 30s);
+    EXPECT_EQ(order.wait(), AudioReorder::defaultWait);
+}
+
+TEST(AudioReorderWait, NeverWidensPastTheLongestWait) {
+    AudioReorder order({});
+    const MonotonicTime start{std::chrono::hours(1)};
+    const auto pcm = packetFor(0);
+    order.accept(0, pcm, start);
+    for (std::uint16_t k = 1; k < 40; k += 2) {
+        const auto t = start + std::chrono::milliseconds(200 * k);
+        order.accept(static_cast<std::uint16_t>(k + 1), pcm, t);
+        order.onTimer(t + order.wait());
+        order.accept(k, pcm, t + order.wait() + 50ms); // always too late
+    }
+    EXPECT_EQ(order.wait(), AudioReorder::longestWait);
+}
 
 } // namespace
 } // namespace orvane
