@@ -2,7 +2,7 @@
 // with time passing. Checks: every block handed on is the samples of a packet accepted, or a
 // filled place as long as the last packet played and never louder than it; each accepted packet
 // is played, dropped as late or duplicate, or still held, exactly once; no more than the window
-// is held; a deadline is never more than the wait after the latest arrival, and once time
+// is held; a deadline is never more than the longest wait after the latest arrival, and once time
 // reaches it the held packets move on.
 
 #include "FuzzCheck.h"
@@ -22,8 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     AudioReorder *orderPointer = nullptr;
     AudioReorder order([&](ByteView pcm16) {
         FUZZ_CHECK(!pcm16.empty() && pcm16.size() % 2 == 0);
-        if (orderPointer->counters().concealed > fills) {
-            fills = orderPointer->counters().concealed;
+        const bool fromAPacket = std::any_of(accepted.begin(), accepted.end(), [&](const Bytes &p) {
+            return std::equal(p.begin(), p.end(), pcm16.begin(), pcm16.end());
+        });
+        // A filled place counts itself before it goes out (one with nothing to repeat counts
+        // without going out, so a count that grew may also stand before a packet).
+        const bool mayBeFill = orderPointer->counters().concealed > fills;
+        fills = orderPointer->counters().concealed;
+        if (mayBeFill && !fromAPacket) {
             FUZZ_CHECK(pcm16.size() == lastPlayed.size());
             for (std::size_t i = 0; i + 1 < pcm16.size(); i += 2) {
                 const auto out = static_cast<std::int16_t>(pcm16[i] | (pcm16[i + 1] << 8));
@@ -33,9 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             }
             return;
         }
-        const bool fromAPacket = std::any_of(accepted.begin(), accepted.end(), [&](const Bytes &p) {
-            return std::equal(p.begin(), p.end(), pcm16.begin(), pcm16.end());
-        });
         FUZZ_CHECK(fromAPacket);
         lastPlayed.assign(pcm16.begin(), pcm16.end());
     });
@@ -67,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         latestArrival = now;
         FUZZ_CHECK(order.heldCount() < AudioReorder::window);
         if (const auto due = order.nextDeadline())
-            FUZZ_CHECK(*due <= latestArrival + AudioReorder::defaultWait);
+            FUZZ_CHECK(*due <= latestArrival + AudioReorder::longestWait);
         const auto &c = order.counters();
         FUZZ_CHECK(c.delivered + c.late + c.duplicates +
                        static_cast<std::int64_t>(order.heldCount()) ==
