@@ -1,9 +1,9 @@
 // Feeds the receive audio order packets with any counter and any whole number of samples, mixed
 // with time passing. Checks: every block handed on is the samples of a packet accepted, or a
-// filled place as long as the last packet played and never louder than it; each accepted packet
-// is played, dropped as late or duplicate, or still held, exactly once; no more than the window
-// is held; a deadline is never more than the longest wait after the latest arrival, and once time
-// reaches it the held packets move on.
+// filled place at most twice as long as the last packet played and never louder than it; each
+// accepted packet is played, dropped as late or duplicate, or still held, exactly once; no more
+// than the window is held; a deadline is never more than the longest wait after the latest arrival,
+// and once time reaches it the held packets move on.
 
 #include "FuzzCheck.h"
 #include "transport/AudioReorder.h"
@@ -30,8 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const bool mayBeFill = orderPointer->counters().concealed > fills;
         fills = orderPointer->counters().concealed;
         if (mayBeFill && !fromAPacket) {
-            FUZZ_CHECK(pcm16.size() == lastPlayed.size());
-            for (std::size_t i = 0; i + 1 < pcm16.size(); i += 2) {
+            // Up to one place longer or shorter, as the reserve grows or shrinks.
+            FUZZ_CHECK(pcm16.size() <= 2 * lastPlayed.size());
+            for (std::size_t i = 0; i + 1 < std::min(pcm16.size(), lastPlayed.size()); i += 2) {
                 const auto out = static_cast<std::int16_t>(pcm16[i] | (pcm16[i + 1] << 8));
                 const auto was =
                     static_cast<std::int16_t>(lastPlayed[i] | (lastPlayed[i + 1] << 8));

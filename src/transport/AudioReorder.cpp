@@ -1,6 +1,9 @@
 #include "AudioReorder.h"
 
+#include "protocol/AudioFormat.h"
+
 #include <algorithm>
+#include <cstdlib>
 
 namespace orvane {
 
@@ -82,6 +85,12 @@ void AudioReorder::release(ByteView pcm16) {
     // A packet without a whole sample only takes its place.
     if (pcm16.empty())
         return;
+    const auto samples = static_cast<std::int64_t>(pcm16.size() / 2);
+    if (extra_ - samples >= extraReserveWanted() && isSilence(pcm16)) {
+        // Silence left out is not missed: the reserve the path no longer needs goes here.
+        extra_ -= samples;
+        return;
+    }
     last_.assign(pcm16.begin(), pcm16.end());
     lastWasFilled_ = false;
     if (deliver_)
@@ -102,9 +111,13 @@ void AudioReorder::fillHead() {
     // The first filled place of a run fades the last 10 ms heard out, so a loss is a dip rather
     // than a click; the rest of the run stays at the silence the fade reached.
     const std::size_t samples = last_.size() / 2;
-    fill_.assign(samples * 2, 0);
+    // Longer or shorter by the change of reserve the wait asks for, at most one place's length.
+    const auto place = static_cast<std::int64_t>(samples);
+    const auto change = std::clamp(extraReserveWanted() - extra_, -place, place);
+    extra_ += change;
+    fill_.assign(static_cast<std::size_t>(place + change) * 2, 0);
     if (!lastWasFilled_) {
-        for (std::size_t i = 0; i < samples; ++i) {
+        for (std::size_t i = 0; i < std::min(samples, fill_.size() / 2); ++i) {
             const auto value = static_cast<std::int16_t>(
                 static_cast<std::uint16_t>(last_[2 * i] | (last_[2 * i + 1] << 8)));
             const auto faded = static_cast<std::int16_t>(static_cast<std::int32_t>(value) *
@@ -137,6 +150,22 @@ void AudioReorder::restartAt(std::uint16_t counter) {
     ++counters_.restarts;
     next_ = counter;
     played_.fill(Played::unknown);
+}
+
+std::int64_t AudioReorder::extraReserveWanted() const {
+    const auto wanted = std::min<Duration>(2 * (wait_ - shortestWait_), longestExtraReserve);
+    return static_cast<std::int64_t>(audioSampleRate) * wanted.count() * Duration::period::num /
+           Duration::period::den;
+}
+
+bool AudioReorder::isSilence(ByteView pcm16) {
+    for (std::size_t i = 0; i + 1 < pcm16.size(); i += 2) {
+        const auto value =
+            static_cast<std::int16_t>(static_cast<std::uint16_t>(pcm16[i] | (pcm16[i + 1] << 8)));
+        if (std::abs(int{value}) > silenceLevel)
+            return false;
+    }
+    return true;
 }
 
 void AudioReorder::widen(Duration needed, MonotonicTime now) {

@@ -21,7 +21,15 @@ namespace orvane {
 /// (the arrival spread of a jittery path), or at once when a packet arrives too far ahead to
 /// hold. The wait follows the path: a straggler that came later than the wait less a margin, or
 /// too late, widens it (up to `longestWait`); after `shrinkAfter` without one it narrows by 1 ms
-/// a second, back to the wait it started with. A place that comes due empty is filled with as many
+/// a second, back to the wait it started with.
+///
+/// The reserve follows the wait: while a place waits, the jitter buffer plays from its 80 ms
+/// reserve, and a path whose spread widened the wait also dips deeper between arrivals. So for
+/// each millisecond the wait is above its start, two more are kept in the jitter buffer, up to
+/// `longestExtraReserve` (a reserve of 140 ms). The extra is added as silence at the end of a
+/// filled place, at most one place's length at a time, and taken back by filling a place short
+/// or by leaving out a packet of silence; a clean path, whose wait has narrowed back, keeps
+/// today's reserve. A place that comes due empty is filled with as many
 /// samples as the packet before it: the first of a run of such places repeats that packet fading
 /// linearly to silence, the rest of the run are silent. A packet for a place already played is
 /// dropped: as a duplicate when that place was played from a packet, as late when it was filled.
@@ -44,6 +52,9 @@ public:
     static constexpr Duration longestWait = std::chrono::milliseconds(60);
     static constexpr Duration waitMargin = std::chrono::milliseconds(10);
     static constexpr Duration shrinkAfter = std::chrono::seconds(10);
+    static constexpr Duration longestExtraReserve = std::chrono::milliseconds(60);
+    /// A packet none of whose samples is beyond this (about −66 dBFS) is silence.
+    static constexpr int silenceLevel = 16;
 
     struct Counters {
         std::int64_t delivered = 0;  ///< packets played in their place
@@ -73,6 +84,9 @@ public:
     std::size_t heldCount() const { return held_; }
     /// How long a missing place waits now.
     Duration wait() const { return wait_; }
+    /// Samples kept in the jitter buffer beyond its own reserve, and how many the wait asks for.
+    std::int64_t extraReserve() const { return extra_; }
+    std::int64_t extraReserveWanted() const;
 
 private:
     struct Slot {
@@ -86,6 +100,7 @@ private:
     Slot &slot(std::size_t ahead) { return slots_[(head_ + ahead) % window]; }
     const Slot &slot(std::size_t ahead) const { return slots_[(head_ + ahead) % window]; }
     void release(ByteView pcm16);
+    static bool isSilence(ByteView pcm16);
     void releaseArrived();
     void fillHead();
     void restartAt(std::uint16_t counter);
@@ -109,6 +124,7 @@ private:
     Bytes last_;                          ///< the samples of the last place played from a packet
     Bytes fill_;                          ///< scratch for a filled place
     bool lastWasFilled_ = false;
+    std::int64_t extra_ = 0; ///< samples
     Counters counters_;
 };
 

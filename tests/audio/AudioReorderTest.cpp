@@ -213,8 +213,7 @@ TEST_P(AudioReorderPath, KeepsTheBufferFromRunningDryAndPlaysInOrder) {
     const MonotonicTime start{std::chrono::hours(1)};
     constexpr int packets = 6000; // one minute
     std::vector<float> read(perPacket);
-    std::vector<std::uint16_t> heard; // the packets whose level came out, in order
-    std::int64_t filledPlaces = 0;
+    std::vector<float> played;
     // One millisecond at a time: the radio sends every 10 ms, the speaker reads 10 ms every
     // 10 ms, five milliseconds after the sends.
     for (int ms = 0; ms < packets * 10 + 1000; ++ms) {
@@ -227,21 +226,31 @@ TEST_P(AudioReorderPath, KeepsTheBufferFromRunningDryAndPlaysInOrder) {
         }
         if (const auto due = order.nextDeadline(); due && *due <= now)
             order.onTimer(now);
-        if (ms % 10 == 5 && ms > 200 && ms < packets * 10) {
+        if (ms % 10 == 5 && ms < packets * 10) {
             buffer.read(read);
-            const auto level = static_cast<int>(std::lround(read[1] * 32768.0));
-            if (level >= 1000 && std::lround(read[perPacket - 1] * 32768.0) == level)
-                heard.push_back(static_cast<std::uint16_t>(level - 1000));
-            else
-                ++filledPlaces;
+            played.insert(played.end(), read.begin(), read.end());
         }
+    }
+    // The packets heard whole, in the order heard: runs of one packet's level, a packet long (a
+    // fade that follows starts at the level, one sample more).
+    std::vector<std::uint16_t> heard;
+    for (std::size_t at = 0; at < played.size();) {
+        std::size_t end = at + 1;
+        while (end < played.size() && played[end] == played[at])
+            ++end;
+        const auto level = static_cast<int>(std::lround(played[at] * 32768.0));
+        if (level >= 1000)
+            for (std::size_t k = 0; k < (end - at) / perPacket; ++k)
+                heard.push_back(static_cast<std::uint16_t>(level - 1000));
+        at = end;
     }
     EXPECT_EQ(buffer.underruns(), 0);
     EXPECT_LE(static_cast<double>(order.counters().late), c.lateAtMost * packets);
     EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
     EXPECT_EQ(std::adjacent_find(heard.begin(), heard.end()), heard.end()) << "a packet twice";
-    // Every place the speaker played was a packet or a filled place for one that was lost.
-    EXPECT_LE(filledPlaces, order.counters().concealed);
+    // Every packet sent was heard or had its place filled, but for the last few, still in the
+    // buffer when the speaker stopped.
+    EXPECT_GE(static_cast<std::int64_t>(heard.size()) + order.counters().concealed, packets - 30);
     // Each place lost or given up on is filled once; a packet that came too late had its place
     // filled, except one that came before the order's first packet.
     const double lostOrLate = c.loss * packets + static_cast<double>(order.counters().late);
@@ -256,7 +265,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"Loss5PercentJitter15ms", 0.05, 60ms, 30ms},
                       PathCase{"Loss2PercentNoJitter", 0.02, 75ms, 0ms},
                       // ±40 ms: packets up to 70 ms out of order, beyond the first wait.
-                      PathCase{"Jitter40ms", 0.0, 35ms, 80ms, 0.01}),
+                      PathCase{"Jitter40ms", 0.0, 35ms, 80ms, 0.01},
+                      PathCase{"Loss2PercentJitter40ms", 0.02, 35ms, 80ms, 0.01},
+                      PathCase{"Loss5PercentJitter40ms", 0.05, 35ms, 80ms, 0.01}),
     [](const auto &info) { return info.param.name; });
 
 TEST(AudioReorderWait, ALateStragglerWidensTheWaitAndACleanPathNarrowsItSlowly) {
