@@ -297,6 +297,56 @@ TEST(AudioReorderWait, ALateStragglerWidensTheWaitAndACleanPathNarrowsItSlowly) 
     EXPECT_EQ(order.wait(), AudioReorder::defaultWait);
 }
 
+TEST(AudioReorderWait, AWiderWaitKeepsMoreInTheBufferAndSilenceGivesItBack) {
+    std::vector<std::size_t> blocks; // the length of each block handed on, in samples
+    AudioReorder order([&](ByteView pcm16) { blocks.push_back(pcm16.size() / 2); });
+    const MonotonicTime start{std::chrono::hours(1)};
+    const auto at = [&](int ms) { return start + std::chrono::milliseconds(ms); };
+    const auto pcm = packetFor(0);
+    // 1 comes too late twice over: the wait widens by 20 ms, which asks for 40 ms more reserve.
+    std::uint16_t next = 0;
+    int ms = 0;
+    const auto loseOneLate = [&] {
+        order.accept(next, pcm, at(ms));
+        order.accept(static_cast<std::uint16_t>(next + 2), pcm, at(ms + 20));
+        order.onTimer(at(ms + 20) + order.wait());
+        order.accept(static_cast<std::uint16_t>(next + 1), pcm, at(ms + 200));
+        next = static_cast<std::uint16_t>(next + 3);
+        ms += 300;
+    };
+    loseOneLate();
+    loseOneLate();
+    EXPECT_EQ(order.wait(), AudioReorder::defaultWait + 2 * AudioReorder::waitMargin);
+    const auto wanted = static_cast<std::int64_t>(audioSamplesIn(40));
+    EXPECT_EQ(order.extraReserveWanted(), wanted);
+    // The first place was filled before the wait widened; the second grows the reserve by at
+    // most its own length.
+    EXPECT_EQ(blocks, (std::vector<std::size_t>{perPacket, perPacket, perPacket, perPacket,
+                                                2 * perPacket, perPacket}));
+    const auto loseOne = [&] {
+        order.accept(next, pcm, at(ms));
+        order.accept(static_cast<std::uint16_t>(next + 2), pcm, at(ms + 20));
+        order.onTimer(at(ms + 20) + order.wait());
+        next = static_cast<std::uint16_t>(next + 3);
+        ms += 300;
+    };
+    for (int i = 0; i < 3; ++i)
+        loseOne();
+    EXPECT_EQ(order.extraReserve(), wanted);
+    loseOne();
+    EXPECT_EQ(order.extraReserve(), wanted) << "no more than the wait asks for";
+
+    // A clean path: the wait narrows after `shrinkAfter`, and packets of silence are left out
+    // until the extra is back to what the wait asks for.
+    const Bytes silence(perPacket * 2, 0);
+    blocks.clear();
+    for (int k = 0; k < 4000; ++k, ms += 10)
+        order.accept(next++, silence, at(ms));
+    EXPECT_EQ(order.wait(), AudioReorder::defaultWait);
+    EXPECT_EQ(order.extraReserve(), 0);
+    EXPECT_EQ(blocks.size(), 4000u - static_cast<std::size_t>(wanted) / perPacket);
+}
+
 TEST(AudioReorderWait, NeverWidensPastTheLongestWait) {
     AudioReorder order({});
     const MonotonicTime start{std::chrono::hours(1)};
