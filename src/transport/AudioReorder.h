@@ -23,16 +23,18 @@ namespace orvane {
 /// too late, widens it (up to `longestWait`); after `shrinkAfter` without one it narrows by 1 ms
 /// a second, back to the wait it started with.
 ///
+/// A place that comes due empty is filled with as many samples as the packet before it: the
+/// first of a run of such places repeats that packet fading linearly to silence, the rest of the
+/// run are silent. A packet for a place already played is dropped: as a duplicate when that
+/// place was played from a packet, as late when it was filled.
+///
 /// The reserve follows the wait: while a place waits, the jitter buffer plays from its 80 ms
 /// reserve, and a path whose spread widened the wait also dips deeper between arrivals. So for
 /// each millisecond the wait is above its start, two more are kept in the jitter buffer, up to
-/// `longestExtraReserve` (a reserve of 140 ms). The extra is added as silence at the end of a
-/// filled place, at most one place's length at a time, and taken back by filling a place short
-/// or by leaving out a packet of silence; a clean path, whose wait has narrowed back, keeps
-/// today's reserve. A place that comes due empty is filled with as many
-/// samples as the packet before it: the first of a run of such places repeats that packet fading
-/// linearly to silence, the rest of the run are silent. A packet for a place already played is
-/// dropped: as a duplicate when that place was played from a packet, as late when it was filled.
+/// `longestExtraReserve` (a reserve of 140 ms). The extra goes in as silence at the end of a
+/// filled place, at most one place's length at a time, and comes out by filling a place short or
+/// by leaving out a packet of silence. A clean path, whose wait has narrowed back, keeps the
+/// buffer's own 80 ms.
 ///
 /// Lost audio is not asked for again: on the paths where loss is common the answer comes a round
 /// trip later, long after its place has been played.
@@ -42,9 +44,8 @@ class AudioReorder {
 public:
     /// Places held at most behind a missing one: 320 ms of 10 ms packets.
     static constexpr std::size_t window = 32;
-    /// Covers a path whose delay varies by ±15 ms, which lets a packet arrive up to 30 ms after
-    /// the one that follows it; a wait longer than the jitter buffer's 80 ms reserve would empty
-    /// it.
+    /// Covers a path whose delay varies by ±15 ms, on which a packet arrives up to 20 ms after
+    /// the one that follows it.
     static constexpr Duration defaultWait = std::chrono::milliseconds(30);
     /// While a place waits, the jitter buffer plays from its reserve (80 ms, of which a jittery
     /// path leaves less at times): a longer wait would empty it and cost far more than the
