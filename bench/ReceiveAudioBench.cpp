@@ -13,6 +13,7 @@
 
 #include "PulseServer.h"
 #include "RatioReport.h"
+#include "ReceiveAudioNetwork.h"
 #include "SignalMeasure.h"
 
 #include "audio/AudioOutputPlayer.h"
@@ -20,6 +21,8 @@
 #include "audio/PulseConnection.h"
 #include "audio/RadioAudioCapture.h"
 #include "protocol/AudioFormat.h"
+
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -66,6 +69,9 @@ constexpr double burst = 0.15;
 struct Plan {
     int edges = 10;
     double steadySeconds = 60;
+    /// The lossy network path's run: ten minutes in full; in the quick run ten seconds, since a
+    /// minute of it would take too much of CI's time.
+    double lossySeconds = 600;
 };
 
 Clock::duration seconds(double s) {
@@ -577,7 +583,8 @@ private:
     PulseServer server_;
 };
 
-bool measure(const Plan &plan, Latency &latency, Steady &steady) {
+bool measure(const Plan &plan, Latency &latency, Steady &steady,
+             std::vector<bench::NetworkFigures> &network) {
     ServerForRun server;
     if (!server.isUp())
         return false;
@@ -598,6 +605,17 @@ bool measure(const Plan &plan, Latency &latency, Steady &steady) {
             unloadModule(loopback);
         steady = measureSteady(*path, *pulse.value(), plan.steadySeconds);
         printSteady(steady);
+        path.reset();
+
+        // The network path: a clean LAN, and a lossy, jittery path as over a VPN.
+        const bench::NetworkPath paths[] = {
+            {"clean", 0, 0, 0, plan.steadySeconds, plan.edges},
+            {"lossy", 0.02, 75, 15, plan.lossySeconds, plan.edges},
+        };
+        for (const auto &networkPath : paths) {
+            network.push_back(bench::measureNetworkPath(networkPath));
+            bench::printNetworkFigures(networkPath, network.back());
+        }
     } catch (const std::exception &error) {
         std::printf("the audio server failed: %s\n", error.what());
         return false;
@@ -615,19 +633,29 @@ int main(int argc, char **argv) {
     for (int i = 0; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--quick" || argument.starts_with("--benchmark_min_time"))
-            plan = {5, 8};
+            plan = {5, 8, 10};
         if (argument != "--quick")
             arguments.push_back(argv[i]);
     }
 
+    // The simulator's LAN side of the network path needs an application for its sockets.
+    int qtArgc = 1;
+    QCoreApplication application(qtArgc, argv);
     Latency latency;
     Steady steady;
-    if (!measure(plan, latency, steady))
+    std::vector<bench::NetworkFigures> network;
+    if (!measure(plan, latency, steady, network))
         return 1;
     std::printf("\n");
 
     reportFigure("receiveLatency", latency.app.median / 1000, benchmark::kMillisecond);
     reportFigure("loopback", latency.loopback.median / 1000, benchmark::kMillisecond);
+    if (network.size() == 2) {
+        reportFigure("networkCleanLatency", network[0].latencyMedianMs / 1000,
+                     benchmark::kMillisecond);
+        reportFigure("networkLossyLatency", network[1].latencyMedianMs / 1000,
+                     benchmark::kMillisecond);
+    }
     reportFigure("audioThreadsCPU",
                  (steady.captureNanosecondsPerSecond + steady.playerNanosecondsPerSecond) / 1e9,
                  benchmark::kMicrosecond);
@@ -635,6 +663,11 @@ int main(int argc, char **argv) {
     return bench::runWithRatios(
         count, arguments.data(),
         {{"receiveLatency/repeats:1/manual_time", "loopback/repeats:1/manual_time", 1.0, {}},
+         {"networkCleanLatency/repeats:1/manual_time", "loopback/repeats:1/manual_time", 1.0, {}},
+         {"networkLossyLatency/repeats:1/manual_time",
+          "networkCleanLatency/repeats:1/manual_time",
+          1.0,
+          {}},
          {"audioThreadsCPU/repeats:1/manual_time", "ringBufferSecond", 1.0, {}},
          {"audioThreadsCPU/repeats:1/manual_time", "copySecond", 1.0, {}},
          {"ringBufferSecond", "copySecond", 1.0, {}}});

@@ -4,7 +4,8 @@
 // every datagram it transmits is a well-formed packet of the stream's own id on a socket it has
 // not released; every CI-V chunk it delivers is exactly the payload of a well-formed CI-V data
 // packet received on that stream (held back packets come later, in the radio's order), and all
-// receive audio, asked for, is the whole samples of a well-formed audio packet received;
+// receive audio, asked for, is the whole samples of a well-formed audio packet received, or a
+// filled place for a lost one, as long as a packet received;
 // nothing follows the end of `incoming`; open, the end of `incoming` and the graceful close each
 // finish once; the histories stay within 256 packets; and what it sends in answer to one
 // received datagram is bounded, however that datagram is made.
@@ -40,6 +41,7 @@ public:
     MonotonicTime now{};
     std::vector<Bytes> civDatagrams;   // every datagram received on the CI-V stream
     std::vector<Bytes> audioDatagrams; // and on the audio stream
+    std::int64_t fillsSeen = 0;
     std::size_t transmits = 0;
     bool receivesAudio = false;
     bool closesFromCIV = false;
@@ -86,12 +88,16 @@ public:
         FUZZ_CHECK(receivesAudio);
         FUZZ_CHECK(incomingEnds == 0);
         FUZZ_CHECK(!pcm16.empty());
+        // A filled place counts itself before it goes out.
+        const auto filled = core->audioCounters().concealed;
+        const bool isFill = filled > fillsSeen;
+        fillsSeen = filled;
         const bool fromAPacket =
             std::any_of(audioDatagrams.begin(), audioDatagrams.end(), [&](const Bytes &packet) {
                 return packet.size() > 24 && wire::readLE16(packet, 4) == 0 &&
                        wire::readBE16(packet, 22) == packet.size() - 24 &&
                        pcm16.size() == ((packet.size() - 24) & ~std::size_t{1}) &&
-                       std::equal(pcm16.begin(), pcm16.end(), packet.begin() + 24);
+                       (isFill || std::equal(pcm16.begin(), pcm16.end(), packet.begin() + 24));
             });
         FUZZ_CHECK(fromAPacket);
     }

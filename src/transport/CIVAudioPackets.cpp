@@ -55,4 +55,8 @@ std::optional<ByteView> audioPayload(ByteView packet) {
     return packet.subspan(audioHeaderSize);
 }
 
+std::uint16_t audioCounter(ByteView packet) {
+    return wire::readBE16(packet, 18);
+}
+
 } // namespace orvane

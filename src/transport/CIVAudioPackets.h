@@ -48,4 +48,8 @@ Bytes makeAudioPacket(ByteView samples, std::uint16_t audioSeq, const StreamAddr
 /// The view points into `packet`.
 std::optional<ByteView> audioPayload(ByteView packet);
 
+/// The radio's own counter of its audio packets (bytes 18–19, big-endian) in a packet that
+/// `audioPayload` accepts.
+std::uint16_t audioCounter(ByteView packet);
+
 } // namespace orvane

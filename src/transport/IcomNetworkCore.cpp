@@ -27,6 +27,7 @@ IcomNetworkCore::IcomNetworkCore(IcomNetworkConfig config, NetworkCoreShell &she
     , receivesAudio_(config.receivesAudio)
     , enablesTransmitAudio_(config.enablesTransmitAudio)
     , random_(std::move(config.random))
+    , audioOrder_([this](ByteView pcm16) { shell_.audioReceived(pcm16); })
     , lastGoodbye_(config.lastGoodbye) {
     wipe(config.username);
     wipe(config.password);
@@ -197,6 +198,7 @@ const IcomUDPStream *IcomNetworkCore::stream(NetworkStream which) const {
 std::optional<MonotonicTime> IcomNetworkCore::nextDeadline() const {
     std::optional<MonotonicTime> next = earliest(openTimeout_.at(), tokenTimer_.at());
     next = earliest(next, earliest(resendTimer_.at(), busyRetryTimer_.at()));
+    next = earliest(next, audioOrderDeadline());
     for (const auto *stream : {control_.get(), civ_.get(), audio_.get()}) {
         if (stream)
             next = earliest(next, stream->nextDeadline());
@@ -204,9 +206,17 @@ std::optional<MonotonicTime> IcomNetworkCore::nextDeadline() const {
     return next;
 }
 
+std::optional<MonotonicTime> IcomNetworkCore::audioOrderDeadline() const {
+    // Held audio waits only while it can still be played.
+    if (isClosed_ || !audio_ || audio_->stage() == IcomUDPStream::Stage::closed)
+        return std::nullopt;
+    return audioOrder_.nextDeadline();
+}
+
 void IcomNetworkCore::runTimers() {
     // One due timer at a time, earliest first, so that a teardown by one silences the rest.
-    // Ties go open time-out, token renewal, the streams' timers, then the control resends.
+    // Ties go open time-out, token renewal, the streams' timers, the control resends, then the
+    // audio order.
     while (true) {
         const auto isDue = [this](std::optional<MonotonicTime> at) { return at && *at <= now_; };
         std::optional<MonotonicTime> first;
@@ -218,8 +228,9 @@ void IcomNetworkCore::runTimers() {
             civ_ ? civ_->nextDeadline() : std::nullopt,
             audio_ ? audio_->nextDeadline() : std::nullopt,
             resendTimer_.at(),
-            busyRetryTimer_.at()};
-        for (int i = 0; i < 7; ++i) {
+            busyRetryTimer_.at(),
+            audioOrderDeadline()};
+        for (int i = 0; i < 8; ++i) {
             if (isDue(candidates[i]) && (!first || *candidates[i] < *first)) {
                 first = candidates[i];
                 which = i;
@@ -250,6 +261,9 @@ void IcomNetworkCore::runTimers() {
         case 6:
             busyRetryTimer_.fire(now_);
             sendLogin();
+            break;
+        case 7:
+            audioOrder_.onTimer(now_);
             break;
         default:
             return;

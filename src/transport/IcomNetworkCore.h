@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioReorder.h"
 #include "ControlPackets.h"
 #include "Credential.h"
 #include "Deadline.h"
@@ -131,6 +132,8 @@ public:
     std::uint16_t audioSendSeq() const { return audioSendSeq_; }
     /// Control requests sent again for want of an answer.
     int controlRequestsResent() const { return controlRequestsResent_; }
+    /// Receive audio packets handed on, places filled for lost ones, late and duplicate drops.
+    const AudioReorder::Counters &audioCounters() const { return audioOrder_.counters(); }
 
 private:
     /// The control answer the connection waits for.
@@ -145,6 +148,7 @@ private:
     IcomUDPStream &makeStream(NetworkStream which, IcomUDPStream::Callbacks callbacks);
     IcomUDPStream *streamFor(NetworkStream which);
     void runTimers();
+    std::optional<MonotonicTime> audioOrderDeadline() const;
     std::uint32_t drawInRange(std::uint32_t low, std::uint32_t high);
 
     // The control protocol and the CI-V and audio framing (IcomNetworkCoreControl.cpp).
@@ -178,6 +182,7 @@ private:
     std::unique_ptr<IcomUDPStream> control_;
     std::unique_ptr<IcomUDPStream> civ_;
     std::unique_ptr<IcomUDPStream> audio_;
+    AudioReorder audioOrder_;
 
     Deadline openTimeout_;
     Deadline tokenTimer_;

@@ -159,6 +159,9 @@ void IcomNetworkCore::openAudioStream(std::uint16_t port) {
                                       .onPacket = [this](ByteView packet) { audioPacket(packet); },
                                       .onDisconnect = [](const TransportError &) {},
                                       .onLocalNetworkBlocked = {}});
+    // Audio orders itself by its own counter, and fills a lost packet's place rather than wait
+    // a round trip for it.
+    audio_->setOrdering(IcomUDPStream::Ordering::asArrived);
     shell_.openSocket(NetworkStream::audio, port);
 }
 
@@ -186,8 +189,7 @@ void IcomNetworkCore::audioPacket(ByteView packet) {
     // A trailing part of a sample is no sample: no shell could play it.
     const ByteView samples =
         payload->first(payload->size() / networkAudioBytesPerSample * networkAudioBytesPerSample);
-    if (!samples.empty())
-        shell_.audioReceived(samples);
+    audioOrder_.accept(audioCounter(packet), samples, now_);
 }
 
 void IcomNetworkCore::openTimedOut() {

@@ -147,7 +147,16 @@ public:
 
     // The jitter buffer takes writes from any thread, so the samples go in here, on the
     // network thread, with no hop through the event queue.
-    void audioReceived(ByteView pcm16) override { audioSink_->writePCM16(pcm16); }
+    void audioReceived(ByteView pcm16) override {
+        audioSink_->writePCM16(pcm16);
+        const auto &counters = core_.audioCounters();
+        auto &published = front_.audioCounters_;
+        published.delivered.store(counters.delivered, std::memory_order_relaxed);
+        published.concealed.store(counters.concealed, std::memory_order_relaxed);
+        published.late.store(counters.late, std::memory_order_relaxed);
+        published.duplicates.store(counters.duplicates, std::memory_order_relaxed);
+        published.restarts.store(counters.restarts, std::memory_order_relaxed);
+    }
 
     void openFinished(const OpenResult &result) override {
         IcomNetworkTransport *front = &front_;
@@ -334,6 +343,14 @@ void IcomNetworkTransport::finishGracefulClose() {
         if (completion)
             completion();
     }
+}
+
+AudioReorder::Counters IcomNetworkTransport::audioCounters() const {
+    return {audioCounters_.delivered.load(std::memory_order_relaxed),
+            audioCounters_.concealed.load(std::memory_order_relaxed),
+            audioCounters_.late.load(std::memory_order_relaxed),
+            audioCounters_.duplicates.load(std::memory_order_relaxed),
+            audioCounters_.restarts.load(std::memory_order_relaxed)};
 }
 
 } // namespace orvane

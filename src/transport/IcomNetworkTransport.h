@@ -1,11 +1,14 @@
 #pragma once
 
+#include "AudioReorder.h"
 #include "RadioTransport.h"
 #include "protocol/Clock.h"
 #include "runtime/TransportThread.h"
 
 #include <QString>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -55,6 +58,11 @@ public:
     quint16 port() const { return port_; }
     bool hasAudioSink() const { return audioSink_ != nullptr; }
 
+    /// How the radio's receive audio has fared on its way here: packets played, places filled for
+    /// lost ones, late and duplicate packets dropped. Readable from any thread; brought up to
+    /// date with each 10 ms that goes into the audio sink.
+    AudioReorder::Counters audioCounters() const;
+
 private:
     class Worker;
     friend class Worker;
@@ -68,6 +76,9 @@ private:
     const bool enablesTransmitAudio_;
     const std::shared_ptr<AudioRingBuffer> audioSink_;
     const std::shared_ptr<Clock> clock_;
+    struct PublishedCounters {
+        std::atomic<std::int64_t> delivered{0}, concealed{0}, late{0}, duplicates{0}, restarts{0};
+    } audioCounters_;
     OpenCompletion openCompletion_;
     std::vector<std::function<void()>> gracefulCompletions_;
     std::unique_ptr<Timer> gracefulBound_;

@@ -73,6 +73,11 @@ void IcomUDPStream::receive(ByteView datagram, MonotonicTime now) {
 
 void IcomUDPStream::receiveTracked(ByteView datagram, MonotonicTime now) {
     const bool idle = datagram.size() == streamHeaderSize;
+    if (ordering_ == Ordering::asArrived) {
+        if (!idle)
+            deliver(datagram);
+        return;
+    }
     const auto outcome = order_.accept(wire::readLE16(datagram, 6), datagram, idle,
                                        [this](ByteView packet) { deliver(packet); });
     if (stage_ == Stage::closed)

@@ -40,6 +40,10 @@ namespace orvane {
 class IcomUDPStream {
 public:
     enum class Stage { idle, areYouThere, areYouReady, ready, closed };
+    /// How the radio's data packets reach `onPacket`: put back in order, with the missing ones
+    /// asked for and waited for; or as they arrive, with nothing asked for, for a stream whose
+    /// owner orders them itself and cannot wait a round trip for a lost one.
+    enum class Ordering { inOrder, asArrived };
 
     static constexpr Duration handshakeInterval = std::chrono::milliseconds(500);
     static constexpr Duration pingInterval = std::chrono::milliseconds(500);
@@ -95,6 +99,10 @@ public:
     void sendTracked(Bytes packet, MonotonicTime now);
     /// Sends `packet` as it is, unless the stream is closed.
     void sendUntracked(ByteView packet);
+
+    /// `inOrder` unless set; set it before the first packet arrives.
+    void setOrdering(Ordering ordering) { ordering_ = ordering; }
+    Ordering ordering() const { return ordering_; }
 
     /// Ends the stream. A ready stream first sends one disconnect packet; then the socket is
     /// released and `completion` (optional) runs. On a closed stream only `completion` runs.
@@ -177,6 +185,7 @@ private:
     Deadline requestTimer_;
     bool isLocalNetworkBlocked_ = false;
     std::uint64_t trackedSent_ = 0;
+    Ordering ordering_ = Ordering::inOrder;
     ReceiveOrder order_;
     std::int64_t retransmitRequestsSent_ = 0;
     // Our latest pings, slot `pingSeq % pingSlots`: a reply counts once, and only for a ping

@@ -4,6 +4,7 @@
 # Plain C++ on orvane_protocol alone, so that the fuzzers, the core tests and the benchmark link
 # no Qt and no audio: received CI-V and audio leave through the shell's callbacks.
 add_library(orvane_network_core STATIC
+  AudioReorder.cpp
   CIVAudioPackets.cpp
   ControlPackets.cpp
   Credential.cpp

@@ -53,6 +53,7 @@ TEST(CommandLine, EachOptionSetsItsOwnField) {
         {{"--duplicate", "0.3"}, [](auto &o) { return o.network.duplicate == 0.3; }},
         {{"--reorder", "0.4"}, [](auto &o) { return o.network.reorder == 0.4; }},
         {{"--delay", "25"}, [](auto &o) { return o.network.delayMs == 25; }},
+        {{"--jitter", "15"}, [](auto &o) { return o.network.jitterMs == 15; }},
     };
     for (const auto &c : cases) {
         const auto parsed = parseCommandLine(QStringList{"orvane-radiosim"} + c.arguments);

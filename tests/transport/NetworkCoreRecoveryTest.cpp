@@ -233,5 +233,17 @@ TEST_F(RepairingStream, ARadioThatNumbersFromElsewhereStartsTheOrderThere) {
     EXPECT_TRUE(requests().empty());
 }
 
+TEST_F(RepairingStream, AStreamTakenAsArrivedHandsEachPacketOnAtOnceAndAsksForNothing) {
+    stream.setOrdering(IcomUDPStream::Ordering::asArrived);
+    stream.receive(peerData(1), t0);
+    stream.receive(peerData(3), t0);
+    stream.receive(peerDatagram(0, 4), t0); // idle: nothing to hand on
+    stream.receive(peerData(2), t0 + 5ms);
+    EXPECT_EQ(handedOn(), (std::vector<std::uint16_t>{1, 3, 2}));
+    runTo(t0 + 2s);
+    EXPECT_TRUE(requests().empty());
+    EXPECT_EQ(stream.heldBack(), 0u);
+}
+
 } // namespace
 } // namespace orvane

@@ -196,10 +196,14 @@ TEST_F(OpenConnection, TransmitAudioInPacketsOfAtMost1364Bytes) {
 }
 
 TEST_F(OpenConnection, ReceiveAudioGoesToTheShell) {
-    const auto audioPacket = [](Bytes samples) {
+    // The radio numbers its audio packets; each packet here takes the next number.
+    std::uint16_t counter = 0;
+    const auto audioPacket = [&counter](Bytes samples) {
         Bytes packet(24 + samples.size(), 0);
         packet[0] = static_cast<std::uint8_t>(packet.size());
         packet[16] = 0x80;
+        packet[18] = static_cast<std::uint8_t>(counter >> 8);
+        packet[19] = static_cast<std::uint8_t>(counter++);
         packet[22] = static_cast<std::uint8_t>(samples.size() >> 8);
         packet[23] = static_cast<std::uint8_t>(samples.size());
         std::copy(samples.begin(), samples.end(), packet.begin() + 24);
@@ -223,6 +227,34 @@ TEST_F(OpenConnection, ReceiveAudioGoesToTheShell) {
     sendAll(transmitOnly);
     EXPECT_TRUE(transmitOnly.receivedAudio().empty())
         << "an audio stream opened for transmit alone hands up nothing";
+}
+
+TEST_F(OpenConnection, ReceiveAudioGoesOnInTheRadiosCountWithALostPacketsPlaceFilled) {
+    const auto audioPacket = [](std::uint16_t counter, std::uint8_t level) {
+        Bytes packet(24 + 4, 0);
+        packet[0] = static_cast<std::uint8_t>(packet.size());
+        packet[16] = 0x80;
+        packet[18] = static_cast<std::uint8_t>(counter >> 8);
+        packet[19] = static_cast<std::uint8_t>(counter);
+        packet[23] = 4;
+        packet[25] = level; // two samples of level × 256
+        packet[27] = level;
+        return packet;
+    };
+    for (std::uint16_t counter : {0, 2, 1, 4, 5, 2}) {
+        net.radio().sendPacket(NetworkStream::audio,
+                               audioPacket(counter, static_cast<std::uint8_t>(counter + 1)));
+        net.runFor(5ms);
+    }
+    net.runFor(AudioReorder::defaultWait);
+    // 3 is lost: its place is 2's samples faded, the first at full level and the second halved.
+    EXPECT_EQ(net.receivedAudio(),
+              (std::vector<Bytes>{hex("0001 0001"), hex("0002 0002"), hex("0003 0003"),
+                                  hex("0003 8001"), hex("0005 0005"), hex("0006 0006")}));
+    EXPECT_EQ(net.client().audioCounters().concealed, 1);
+    EXPECT_EQ(net.client().audioCounters().duplicates, 1);
+    for (const auto &sent : net.transmitted(NetworkStream::audio))
+        EXPECT_NE(sent[4], 1) << "no retransmit request on the audio stream";
 }
 
 TEST_F(OpenConnection, TheRadioEndsIt) {

@@ -216,6 +216,11 @@ std::vector<Option> allOptions() {
          "(default 0).",
          number("delay", 0, 60'000, "a delay from 0 to 60000 ms",
                 [](O &o, double v) { o.network.delayMs = static_cast<int>(v); })},
+        {"jitter", "ms",
+         "Fault: vary each datagram's delay, either way, uniformly by up to so many "
+         "milliseconds more or less than --delay, never below none (default 0).",
+         number("jitter", 0, 60'000, "a jitter from 0 to 60000 ms",
+                [](O &o, double v) { o.network.jitterMs = static_cast<int>(v); })},
     };
 }
 

@@ -5,6 +5,7 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -17,8 +18,11 @@ Duration seconds(double value) {
 }
 
 LinkFaults faults(const LanOptions &options, double loss) {
-    return LinkFaults{loss, options.duplicate, options.reorder,
-                      std::chrono::milliseconds(options.delayMs)};
+    // A jitter of ±j around the delay d: from d − j (no less than no delay) to d + j.
+    const int shortest = std::max(options.delayMs - options.jitterMs, 0);
+    const int longest = options.delayMs + options.jitterMs;
+    return LinkFaults{loss, options.duplicate, options.reorder, std::chrono::milliseconds(shortest),
+                      std::chrono::milliseconds(longest - shortest)};
 }
 
 // The two directions and the protocol draw from different sequences of the one seed.

@@ -33,6 +33,9 @@ struct LanOptions {
     double disconnectAfterSeconds = 0; ///< 0 = never; counted from each client's login
     double lossToClient = 0, lossFromClient = 0, duplicate = 0, reorder = 0;
     int delayMs = 0; ///< added to every datagram, both ways
+    /// Each datagram's delay drawn uniformly within ± this around `delayMs` (none below 0), so
+    /// datagrams closer together than the spread overtake one another.
+    int jitterMs = 0;
     quint64 seed = 1;
     /// The name the radio gives in its capabilities and connection-info packets.
     QString radioName = QStringLiteral("IC-705");
