@@ -74,6 +74,8 @@ void LinkHealth::take(const LinkStatistics &figures) {
     report.latency = figures.roundTrip;
     report.packetsLost = figures.packetsLost;
     report.packetsRecovered = figures.packetsRecovered;
+    report.audioConcealed = figures.audioConcealed;
+    report.audioLate = figures.audioLate;
     report.underruns = sample.underruns - underrunsAtStart_;
     report.recentLossPercent =
         lost + arrived > 0 ? 100.0 * static_cast<double>(lost) / static_cast<double>(lost + arrived)

@@ -36,6 +36,10 @@ struct LinkHealthReport {
     /// recovered by asking again, and the receive audio's underruns.
     std::int64_t packetsLost = 0;
     std::int64_t packetsRecovered = 0;
+    /// Receive-audio places filled with a fade for want of their packet, and packets too late
+    /// for their place.
+    std::int64_t audioConcealed = 0;
+    std::int64_t audioLate = 0;
     std::int64_t underruns = 0;
     /// Over `window`: the share of the radio's packets lost on the way, and the underruns.
     double recentLossPercent = 0;

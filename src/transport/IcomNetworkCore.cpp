@@ -286,6 +286,13 @@ LinkStatistics IcomNetworkCore::statistics(MonotonicTime now) const {
                 recent.push_back(trip.time);
         }
     }
+    if (audio_) {
+        const auto &audio = audioOrder_.counters();
+        figures.packetsReceived += audio.delivered + audio.late + audio.duplicates;
+        figures.packetsLost += audio.concealed;
+        figures.audioConcealed = audio.concealed;
+        figures.audioLate = audio.late;
+    }
     figures.roundTrip = median(std::move(recent));
     return figures;
 }

@@ -22,6 +22,11 @@ struct LinkStatistics {
     std::int64_t packetsReceived = 0;
     std::int64_t packetsLost = 0;
     std::int64_t packetsRecovered = 0;
+    /// Receive audio is never asked for again (a resend comes too late to play): its places
+    /// filled for want of their packet, and packets that came after their place was filled. The
+    /// filled places are counted among the lost as well, never among the recovered.
+    std::int64_t audioConcealed = 0;
+    std::int64_t audioLate = 0;
 
     bool operator==(const LinkStatistics &) const = default;
 };

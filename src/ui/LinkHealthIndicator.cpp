@@ -80,6 +80,9 @@ QString LinkHealthIndicator::toolTipFor(const Report &report) {
                  .arg(report.packetsLost)
                  .arg(report.packetsRecovered)
                  .arg(report.recentLossPercent, 0, 'f', 1);
+    lines << tr("Receive-audio packets filled in: %1, arrived too late: %2")
+                 .arg(report.audioConcealed)
+                 .arg(report.audioLate);
     lines << tr("Receive-audio underruns: %1; in the last 10 s: %2")
                  .arg(report.underruns)
                  .arg(report.recentUnderruns);

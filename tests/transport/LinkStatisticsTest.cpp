@@ -52,9 +52,13 @@ TEST(LinkFigures, FivePercentLossShowsLossesRecoveredByAsking) {
                              static_cast<double>(figures.packetsReceived + figures.packetsLost);
     EXPECT_GT(lostShare, 0.02);
     EXPECT_LT(lostShare, 0.09);
-    // A request or its answer is lost now and then too, and asked again: most come back.
-    EXPECT_GT(figures.packetsRecovered, figures.packetsLost * 8 / 10);
-    EXPECT_LE(figures.packetsRecovered, figures.packetsLost);
+    // Lost audio is filled in, not asked for; of the rest, a request or its answer is lost now
+    // and then too, and asked again: most come back.
+    EXPECT_GT(figures.audioConcealed, 0);
+    const auto askedFor = figures.packetsLost - figures.audioConcealed;
+    EXPECT_GT(askedFor, 0);
+    EXPECT_GT(figures.packetsRecovered, askedFor * 8 / 10);
+    EXPECT_LE(figures.packetsRecovered, askedFor);
     ASSERT_TRUE(figures.roundTrip);
     EXPECT_NEAR(std::chrono::duration_cast<std::chrono::milliseconds>(*figures.roundTrip).count(),
                 20, 2);

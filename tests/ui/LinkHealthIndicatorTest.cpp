@@ -18,6 +18,8 @@ LinkHealthReport networkReport(std::optional<Duration> latency, double loss = 0,
     report.latency = latency;
     report.packetsLost = 40;
     report.packetsRecovered = 38;
+    report.audioConcealed = 7;
+    report.audioLate = 2;
     report.recentLossPercent = loss;
     report.underruns = underruns;
     report.recentUnderruns = underruns;
@@ -99,6 +101,9 @@ TEST(HealthIndicatorText, TheLabelAndTooltipNameEveryFigureAndTheThresholds) {
     EXPECT_TRUE(tip.contains(QStringLiteral("Packets lost: 40, recovered: 38")))
         << tip.toStdString();
     EXPECT_TRUE(tip.contains(QStringLiteral("0.4 %"))) << tip.toStdString();
+    EXPECT_TRUE(
+        tip.contains(QStringLiteral("Receive-audio packets filled in: 7, arrived too late: 2")))
+        << tip.toStdString();
     EXPECT_TRUE(tip.contains(QStringLiteral("Receive-audio underruns: 1"))) << tip.toStdString();
     EXPECT_TRUE(tip.contains(QStringLiteral("Amber above 150 ms, 1 % loss or any underrun; red "
                                             "above 400 ms, 5 % loss or 3 underruns in 10 s.")))
