@@ -48,24 +48,39 @@ void SharingAudioFactory::buildCapture(const std::string &storedUID, Built<Recei
     audio_->buildCapture(storedUID, std::move(done));
 }
 
-void SharingAudioFactory::buildPlayer(const std::string &uid,
+/// A player on the current routing. The session installs whichever of its overlapping builds
+/// finishes last, so a build asked for before the routing changed would otherwise be installed
+/// after the one asked for the new routing: the receiver would bypass the shared devices, and a
+/// mute would silence them too. Such a build is done again on the routing in force when it ends.
+void SharingAudioFactory::buildRouted(std::shared_ptr<AudioFactory> audio,
+                                      std::shared_ptr<Routing> routing, const std::string &uid,
                                       std::shared_ptr<AudioRingBuffer> buffer,
                                       Built<ReceivePlayer> done) {
-    if (!speakerMuting_) {
-        audio_->buildPlayer(playback_.value_or(uid), std::move(buffer), std::move(done));
-        return;
-    }
-    audio_->buildPlayer(
-        playback_.value_or(uid), std::move(buffer),
-        [done = std::move(done),
-         mute = speakerMuting_](AudioResult<std::unique_ptr<ReceivePlayer>> built) mutable {
-            if (!built.ok()) {
+    const auto asked = routing->changes;
+    auto mute = routing->speakerMuting;
+    audio->buildPlayer(
+        routing->output.value_or(uid), buffer,
+        [audio, routing, uid, buffer, asked, mute = std::move(mute),
+         done = std::move(done)](AudioResult<std::unique_ptr<ReceivePlayer>> built) mutable {
+            if (built.ok() && routing->changes != asked) {
+                audio->stop(built.take(), {});
+                buildRouted(std::move(audio), std::move(routing), uid, std::move(buffer),
+                            std::move(done));
+                return;
+            }
+            if (!built.ok() || !mute) {
                 done(std::move(built));
                 return;
             }
             done(AudioResult<std::unique_ptr<ReceivePlayer>>(
                 std::make_unique<SpeakerMutingPlayer>(built.take(), std::move(mute))));
         });
+}
+
+void SharingAudioFactory::buildPlayer(const std::string &uid,
+                                      std::shared_ptr<AudioRingBuffer> buffer,
+                                      Built<ReceivePlayer> done) {
+    buildRouted(audio_, routing_, uid, std::move(buffer), std::move(done));
 }
 
 void SharingAudioFactory::buildTransmit(const std::string &inputUID,

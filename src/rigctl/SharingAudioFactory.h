@@ -2,6 +2,7 @@
 
 #include "session/AudioFactory.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,12 +29,16 @@ public:
         programSource_ = std::move(source);
     }
     /// The output every receive player uses instead of the speaker it is given; none: as given.
-    void setPlaybackOutput(std::optional<std::string> output) { playback_ = std::move(output); }
+    void setPlaybackOutput(std::optional<std::string> output) {
+        routing_->output = std::move(output);
+        ++routing_->changes;
+    }
     /// While set, the players built mute the speaker through this instead of muting themselves,
     /// so that what they feed besides the speaker goes on hearing the receiver. Called on the
     /// GUI thread.
     void setSpeakerMuting(std::function<void(bool muted)> mute) {
-        speakerMuting_ = std::move(mute);
+        routing_->speakerMuting = std::move(mute);
+        ++routing_->changes;
     }
 
     void requestMicrophoneAccess(std::function<void(bool granted)> done) override;
@@ -47,11 +52,20 @@ public:
     void stop(std::unique_ptr<SessionAudio> object, std::function<void()> done) override;
 
 private:
+    /// Where the receive players go, shared with the builds still on their way.
+    struct Routing {
+        std::optional<std::string> output;
+        std::function<void(bool)> speakerMuting;
+        std::uint64_t changes = 0;
+    };
+    static void buildRouted(std::shared_ptr<AudioFactory> audio, std::shared_ptr<Routing> routing,
+                            const std::string &uid, std::shared_ptr<AudioRingBuffer> buffer,
+                            Built<ReceivePlayer> done);
+
     std::shared_ptr<AudioFactory> audio_;
     bool isProgramKeying_ = false;
     std::optional<std::string> programSource_;
-    std::optional<std::string> playback_;
-    std::function<void(bool)> speakerMuting_;
+    std::shared_ptr<Routing> routing_ = std::make_shared<Routing>();
 };
 
 } // namespace orvane
