@@ -226,7 +226,8 @@ void ReceiveAudioSession::sourceReady(std::uint64_t token) {
 
 void ReceiveAudioSession::startPlayback(const QString &outputDeviceUID, Completion done) {
     QPointer<ReceiveAudioSession> self(this);
-    auto build = [self, uid = outputDeviceUID.toStdString(), done] {
+    const auto asked = ++playersAsked_;
+    auto build = [self, uid = outputDeviceUID.toStdString(), done, asked] {
         if (!self)
             return;
         if (!self->buffer_) {
@@ -240,9 +241,11 @@ void ReceiveAudioSession::startPlayback(const QString &outputDeviceUID, Completi
                 factory->buildPlayer(uid, buffer, std::move(built));
             },
             [self, buffer] { return self && self->buffer_ == buffer; },
-            [self, buffer, done](AudioResult<std::unique_ptr<ReceivePlayer>> built,
-                                 bool cancelled) {
-                const bool isCurrent = self->buffer_ == buffer;
+            [self, buffer, done, asked](AudioResult<std::unique_ptr<ReceivePlayer>> built,
+                                        bool cancelled) {
+                // A player for a replaced buffer, or one overtaken by a later request (another
+                // speaker chosen meanwhile), is not the one to play.
+                const bool isCurrent = self->buffer_ == buffer && self->playersAsked_ == asked;
                 if (!built.ok()) {
                     // A start for a buffer that has been replaced fails quietly.
                     if (cancelled || !isCurrent)
@@ -260,7 +263,7 @@ void ReceiveAudioSession::startPlayback(const QString &outputDeviceUID, Completi
                 }
                 // Muting may have changed while the player was built.
                 player->setMuted(self->isMuted_);
-                // A start that overlapped this one may have installed its own player meanwhile.
+                // A start asked for earlier may have installed its own player meanwhile.
                 if (self->player_)
                     self->audio_->stop(std::move(self->player_), {});
                 self->player_ = std::move(player);

@@ -110,6 +110,9 @@ private:
 
     std::optional<Started> started_;
     std::unique_ptr<ReceivePlayer> player_;
+    /// Counts the players asked for: of builds that overlap, only the last asked for is kept,
+    /// whichever the audio system finishes first.
+    std::uint64_t playersAsked_ = 0;
     std::unique_ptr<ReceiveCapture> capture_;
     /// What the player plays: the capture's buffer or the network's.
     std::shared_ptr<AudioRingBuffer> buffer_;

@@ -252,6 +252,24 @@ TEST_F(ReceiveAudioTest, ASpeakerChangeStopsTheOldPlayerBeforeBuildingTheNewOne)
     EXPECT_EQ(audio.live("player").front()->uid, "headphones");
 }
 
+// The audio system may finish the builds of two quick speaker changes in either order; the
+// speaker chosen last is the one that plays.
+TEST_F(ReceiveAudioTest, OfTwoOverlappingSpeakerChangesTheLastChosenPlays) {
+    connectPlaying();
+    controller.restartPlayback(QStringLiteral("headphones"));
+    audio.finishStops();
+    controller.restartPlayback(QStringLiteral("earphones"));
+    audio.finishStops();
+    ASSERT_EQ(audio.players.size(), 2U);
+    std::swap(audio.players[0], audio.players[1]); // the later build ends first
+    audio.completePlayer();
+    audio.completePlayer();
+    audio.finishStops();
+    const auto live = audio.live("player");
+    ASSERT_EQ(live.size(), 1U);
+    EXPECT_EQ(live.front()->uid, "earphones");
+}
+
 TEST_F(ReceiveAudioTest, AFailedSpeakerChangeLeavesNoPlayer) {
     connectPlaying();
     controller.restartPlayback(QStringLiteral("headphones"));
