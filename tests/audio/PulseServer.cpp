@@ -164,8 +164,14 @@ std::future<void> PulseServer::keepLatencyLow(const std::string &source) {
 }
 
 void PulseServer::stop() {
+    // The keepers leave while the server is still there: each read ends within 10 ms, and a
+    // client whose server dies under it can hang in libpulse's own teardown (its main loop waits
+    // for shared memory the dead server will never release, while the client's free waits for
+    // that loop). A keeper of a server that has already ended finds its read failing.
     isStopping_ = true;
-    // The keepers' reads fail once the server is gone.
+    for (auto &keeper : keepers_)
+        keeper.join();
+    keepers_.clear();
     if (pid_ > 0) {
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -178,9 +184,6 @@ void PulseServer::stop() {
         }
         pid_ = -1;
     }
-    for (auto &keeper : keepers_)
-        keeper.join();
-    keepers_.clear();
     isStopping_ = false;
 }
 
