@@ -5,6 +5,7 @@
 // server answers from the state the poll loop keeps, so its round trip is all it adds.
 
 #include "RadioSimulator.h"
+#include "SerialReadTiming.h"
 #include "protocol/CIVFrame.h"
 #include "protocol/CIVParser.h"
 #include "rigctl/RigctlServer.h"
@@ -35,6 +36,7 @@
 #include <unistd.h>
 
 using namespace orvane;
+using orvane::bench::elapsedMicroseconds;
 using namespace std::chrono_literals;
 
 namespace {
@@ -56,10 +58,6 @@ double percentile99(std::vector<double> values) {
     return values[std::min(values.size() - 1, values.size() * 99 / 100)];
 }
 
-double elapsedMicroseconds(const QElapsedTimer &timer) {
-    return static_cast<double>(timer.nsecsElapsed()) / 1000.0;
-}
-
 template <typename Done> bool waitUntil(Done done, std::chrono::milliseconds limit) {
     bool isOver = false;
     QTimer bound;
@@ -75,34 +73,7 @@ template <typename Done> bool waitUntil(Done done, std::chrono::milliseconds lim
 
 /// The radio's own answer to a frequency read on the bare pseudo-terminal.
 std::vector<double> radioRoundTrips(const QString &path) {
-    const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
-    std::vector<double> times;
-    if (fd < 0)
-        return times;
-    const Bytes read = encodeFrame(address, 0x03);
-    for (int i = 0; i < samples; ++i) {
-        CIVParser parser;
-        QElapsedTimer timer;
-        timer.start();
-        if (::write(fd, read.data(), read.size()) < 0)
-            break;
-        bool answered = false;
-        while (!answered && timer.elapsed() < 1000) {
-            pollfd readable{fd, POLLIN, 0};
-            if (::poll(&readable, 1, 100) <= 0)
-                continue;
-            std::uint8_t buffer[256];
-            const auto n = ::read(fd, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            parser.parse(ByteView(buffer, static_cast<std::size_t>(n)), [&](const CIVFrame &frame) {
-                answered = answered || (frame.from == address && frame.command == 0x03);
-            });
-        }
-        times.push_back(elapsedMicroseconds(timer));
-    }
-    ::close(fd);
-    return times;
+    return bench::frequencyReadTimes(path, address, samples);
 }
 
 /// "f" and its answer line, `samples` times, from a plain blocking socket: the client thread.

@@ -10,6 +10,7 @@
 // looking.
 
 #include "RadioSimulator.h"
+#include "SerialReadTiming.h"
 #include "protocol/CIVFrame.h"
 #include "protocol/CIVParser.h"
 #include "runtime/QtClock.h"
@@ -36,6 +37,7 @@
 #include <unistd.h>
 
 using namespace orvane;
+using orvane::bench::elapsedMicroseconds;
 using namespace std::chrono_literals;
 
 namespace {
@@ -58,10 +60,6 @@ Figures figures(std::vector<double> microseconds) {
         return {};
     return {microseconds[microseconds.size() / 2],
             microseconds[std::min(microseconds.size() - 1, microseconds.size() * 99 / 100)]};
-}
-
-double elapsedMicroseconds(const QElapsedTimer &timer) {
-    return static_cast<double>(timer.nsecsElapsed()) / 1000.0;
 }
 
 double microsecondsBetween(SteadyTime from, SteadyTime to) {
@@ -117,33 +115,9 @@ private:
 
 // One frequency read and its reply over the bare pseudo-terminal: the link's own round trip.
 Figures rawSerialRoundTrip(const QString &path) {
-    const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
-    if (fd < 0)
+    const auto times = bench::frequencyReadTimes(path, address, samples);
+    if (times.empty())
         return {};
-    const Bytes read = encodeFrame(address, 0x03);
-    std::vector<double> times;
-    for (int i = 0; i < samples; ++i) {
-        CIVParser parser;
-        QElapsedTimer timer;
-        timer.start();
-        if (::write(fd, read.data(), read.size()) < 0)
-            break;
-        bool answered = false;
-        while (!answered && timer.elapsed() < 1000) {
-            pollfd readable{fd, POLLIN, 0};
-            if (::poll(&readable, 1, 100) <= 0)
-                continue;
-            std::uint8_t buffer[256];
-            const auto n = ::read(fd, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            parser.parse(ByteView(buffer, static_cast<std::size_t>(n)), [&](const CIVFrame &frame) {
-                answered = answered || (frame.from == address && frame.command == 0x03);
-            });
-        }
-        times.push_back(elapsedMicroseconds(timer));
-    }
-    ::close(fd);
     return figures(times);
 }
 
