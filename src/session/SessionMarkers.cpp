@@ -12,7 +12,7 @@ SessionMarkers::SessionMarkers(QString directory)
 
 QString SessionMarkers::defaultDirectory() {
     QString base = qEnvironmentVariable("XDG_STATE_HOME");
-    // The base directory specification says a relative path is to be ignored.
+    // A relative XDG_STATE_HOME is to be ignored, as the XDG base directories have it.
     if (base.isEmpty() || QDir::isRelativePath(base))
         base = QDir::homePath() + QStringLiteral("/.local/state");
     return base + QStringLiteral("/orvane");
