@@ -15,7 +15,7 @@
 #include "protocol/CIVCommandCodes.h"
 #include "runtime/QtClock.h"
 #include "session/RadioController.h"
-#include "session/ScriptedAudio.h"
+#include "support/ScriptedAudio.h"
 #include "settings/AppSettings.h"
 #include "settings/MemoryCredentialStore.h"
 #include "ui/MainWindow.h"

@@ -5,12 +5,12 @@
 // login at once instead of holding the radio for the old one.
 
 #include "Link.h"
-#include "NetworkRadio.h"
+#include "session/NetworkRadio.h"
 #include "RadioSimulator.h"
 #include "app/TerminationSignals.h"
 #include "runtime/QtClock.h"
 #include "session/RadioController.h"
-#include "session/ScriptedAudio.h"
+#include "support/ScriptedAudio.h"
 #include "support/EventLoop.h"
 #include "support/TemporarySettings.h"
 #include "ui/ApplicationShutdown.h"

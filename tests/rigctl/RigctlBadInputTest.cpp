@@ -2,7 +2,7 @@
 // a crowd connecting and leaving, and commands while the radio is away. It keeps serving the
 // others and never keys the radio.
 
-#include "AudioSession.h"
+#include "session/AudioSession.h"
 #include "rigctl/RigctlServer.h"
 
 #include <QTcpSocket>

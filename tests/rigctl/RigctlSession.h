@@ -3,7 +3,7 @@
 // The rigctl server of a session on the simulated radio with the private audio server, its
 // audio factory wrapped as the application wraps it, and Hamlib's rigctl as the client.
 
-#include "AudioSession.h"
+#include "session/AudioSession.h"
 #include "rigctl/RigctlServer.h"
 #include "rigctl/SharingAudioFactory.h"
 

@@ -2,7 +2,7 @@
 // the audio system's own time.
 
 #include "rigctl/SharingAudioFactory.h"
-#include "ScriptedAudio.h"
+#include "support/ScriptedAudio.h"
 
 #include <gtest/gtest.h>
 

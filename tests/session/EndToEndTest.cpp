@@ -4,7 +4,7 @@
 #include "Link.h"
 #include "NetworkRadio.h"
 #include "RadioSimulator.h"
-#include "ScriptedAudio.h"
+#include "support/ScriptedAudio.h"
 #include "runtime/QtClock.h"
 #include "session/RadioController.h"
 #include "settings/AppSettings.h"

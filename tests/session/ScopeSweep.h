@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScriptedTransport.h"
+#include "support/ScriptedTransport.h"
 #include "protocol/BCD.h"
 
 #include <cstddef>

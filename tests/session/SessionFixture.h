@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ScriptedAudio.h"
-#include "ScriptedTransport.h"
+#include "support/ScriptedAudio.h"
+#include "support/ScriptedTransport.h"
 #include "protocol/BCD.h"
 #include "session/RadioController.h"
 #include "settings/AppSettings.h"

@@ -6,6 +6,7 @@
 #include "support/TemporarySettings.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QSettings>
 
@@ -60,6 +61,14 @@ protected:
         QFile file(settingsPath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(file.write(contents), contents.size());
+        // QSettings keeps every file it has read in a cache of the process and reads it again
+        // only when its size or modification time changed. Two files of one size written within
+        // one tick of the file system's clock would read as the first, so each written file
+        // gets a time of its own.
+        ASSERT_TRUE(file.flush());
+        static qint64 written = 0;
+        const auto stamp = QDateTime::fromSecsSinceEpoch(1'000'000'000 + ++written);
+        ASSERT_TRUE(file.setFileTime(stamp, QFileDevice::FileModificationTime));
     }
 
     QByteArray settingsFileBytes() const {

@@ -8,9 +8,8 @@ orvane_test_program(orvane_network_core_tests
   NetworkCoreOpenTest.cpp
   NetworkCoreSessionTest.cpp
   NetworkCoreSimulatedLinkTest.cpp
-  ScriptedRadio.cpp
   SimulatedNetwork.cpp
 )
 # The core target alone: a Qt or audio header in the cores or these tests fails the build.
 target_link_libraries(orvane_network_core_tests PRIVATE
-  orvane_network_core orvane_seeded orvane_test_support GTest::gtest_main)
+  orvane_scripted_radio orvane_seeded GTest::gtest_main)

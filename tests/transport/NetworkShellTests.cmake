@@ -2,7 +2,5 @@
 orvane_test_program(orvane_network_shell_tests
   ${CMAKE_CURRENT_LIST_DIR}/QtTestMain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NetworkShellTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/LoopbackRadio.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ScriptedRadio.cpp
 )
-target_link_libraries(orvane_network_shell_tests PRIVATE orvane_transport orvane_test_support GTest::gtest)
+target_link_libraries(orvane_network_shell_tests PRIVATE orvane_loopback_radio GTest::gtest)

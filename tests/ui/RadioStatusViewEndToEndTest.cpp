@@ -3,7 +3,7 @@
 // it, with the radio's own power and SWR on the transmit meters.
 
 #include "SimulatedRadioTest.h"
-#include "session/ScriptedAudio.h"
+#include "support/ScriptedAudio.h"
 #include "support/EventLoop.h"
 #include "ui/ControlsRow.h"
 #include "ui/LevelSlider.h"

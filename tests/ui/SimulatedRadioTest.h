@@ -6,7 +6,7 @@
 #include "RadioSimulator.h"
 #include "runtime/QtClock.h"
 #include "session/RadioController.h"
-#include "session/ScriptedAudio.h"
+#include "support/ScriptedAudio.h"
 #include "support/EventLoop.h"
 #include "support/TemporarySettings.h"
 

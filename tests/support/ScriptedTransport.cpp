@@ -1,4 +1,4 @@
-#include "ScriptedTransport.h"
+#include "support/ScriptedTransport.h"
 
 #include "protocol/CIVParser.h"
 

@@ -1,4 +1,4 @@
-#include "ScriptedAudio.h"
+#include "support/ScriptedAudio.h"
 
 #include "protocol/AudioFormat.h"
 
