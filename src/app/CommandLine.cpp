@@ -66,12 +66,21 @@ CommandLine parseCommandLine(const QStringList &arguments, const QString &versio
                        "terminal, and exit. With --simulator, the simulator's settings only."));
     parser.addOptions({help, versionOption, simulator, connect, screenshot, reset});
 
-    // The model is optional: a bare --simulator means the default one. The parser knows only
-    // options with a value or without, so a bare one gets the default written in.
+    // The model is optional: a bare --simulator means the default one, and the word after it,
+    // when it is not an option, is the model (`--simulator ic705`, as --help writes it; the
+    // program takes no other words). The parser knows only options with a value or without,
+    // so the value is written in.
     QStringList normalised = arguments.isEmpty() ? QStringList{program} : arguments;
-    for (auto &argument : normalised) {
-        if (argument == QStringLiteral("--simulator"))
-            argument = QStringLiteral("--simulator=") + commandLineName(defaultSimulatorModel);
+    for (qsizetype i = 1; i < normalised.size(); ++i) {
+        if (normalised[i] == QStringLiteral("--"))
+            break;
+        if (normalised[i] != QStringLiteral("--simulator"))
+            continue;
+        const bool modelFollows =
+            i + 1 < normalised.size() && !normalised[i + 1].startsWith(QLatin1Char('-'));
+        normalised[i] = QStringLiteral("--simulator=") +
+                        (modelFollows ? normalised.takeAt(i + 1)
+                                      : commandLineName(defaultSimulatorModel));
     }
 
     CommandLine result;

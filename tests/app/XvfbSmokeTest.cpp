@@ -118,10 +118,15 @@ std::optional<WindowDump> screenshot(const QString &xwd, const QString &display)
 QString xClient(const QString &program, QStringList arguments, const QString &display) {
     arguments << QStringLiteral("-display") << display;
     QProcess client;
+    // Window titles are UTF-8; in a locale that cannot show them (none set, as on a fresh
+    // machine) the X tools print a conversion failure instead of the title.
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    client.setProcessEnvironment(environment);
     client.start(program, arguments);
     if (!client.waitForFinished(10'000) || client.exitCode() != 0)
         return {};
-    return QString::fromLocal8Bit(client.readAllStandardOutput());
+    return QString::fromUtf8(client.readAllStandardOutput());
 }
 
 /// The class part of the WM_CLASS of the top-level window titled "... — Orvane", and whether

@@ -4,7 +4,9 @@
 #include "PtyPair.h"
 #include "transport/SerialTransport.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -66,13 +68,21 @@ TEST(SerialPermission, APortWhoseModeForbidsOpeningItSaysHowToJoinDialout) {
     probe.setProcessEnvironment(environment);
     // Root opens whatever the mode says, so the probe runs as a user the mode applies to.
     const bool isRoot = ::geteuid() == 0;
+    QString program = QStringLiteral(SERIAL_OPEN_PROBE);
+    QTemporaryDir reachable; // for that user, who may not reach into root's home
     if (isRoot) {
         probe.setChildProcessModifier([] {
             if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
                 ::_exit(couldNotDropPrivileges);
         });
+        ASSERT_TRUE(reachable.isValid());
+        const QString copy = reachable.filePath(QStringLiteral("serial-open-probe"));
+        ASSERT_TRUE(QFile::copy(program, copy));
+        ASSERT_EQ(::chmod(QFile::encodeName(reachable.path()).constData(), 0755), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(copy).constData(), 0755), 0);
+        program = copy;
     }
-    probe.start(QStringLiteral(SERIAL_OPEN_PROBE), {QString::fromStdString(pty.slavePath())});
+    probe.start(program, {QString::fromStdString(pty.slavePath())});
     ASSERT_TRUE(probe.waitForFinished(90'000));
     if (probe.exitCode() == couldNotDropPrivileges)
         GTEST_SKIP() << "this machine does not let the test run the probe as another user";

@@ -360,6 +360,11 @@ TEST_F(AudioTab, ClosingWhileTheTonePlaysEndsIt) {
     auto recording = startRecording("speaker.monitor", 3.0);
     click(view->testButton());
     ASSERT_TRUE(spinUntil([] { return playingStreams() > 0; }));
+    // A stream the server holds has not necessarily played yet: on a busy machine the window
+    // could close before anything was heard. Closed once the tone is heard, it is still cut short.
+    const double toneRMS = 0.3 / std::sqrt(2.0);
+    ASSERT_NEAR(settledLevel("speaker.monitor", toneRMS, 0.05), toneRMS, 0.05)
+        << "the tone never started";
     window.reset();
     EXPECT_TRUE(spinUntil([] { return playingStreams() == 0; }));
     // No report of the ended tone may reach the destroyed view.
