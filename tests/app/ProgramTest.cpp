@@ -195,10 +195,14 @@ TEST_P(ProgramRuns, UnderTheSimulatorsOwnSettingsUntilSIGTERM) {
     ASSERT_TRUE(process.waitForStarted());
 
     const QString file = home.filePath(QStringLiteral("config/Orvane/simulator.conf"));
+    // Watched as text: QSettings would keep what it read of the file in a cache of this
+    // process, and a rewrite within one tick of the file system's clock, at the size it had,
+    // would never be seen. The program replaces the file whole, so a read sees all or nothing.
+    const QByteArray connected = QByteArray("\nconnectionType=") + c.connectionType + '\n';
     const bool written = testing::spinUntil(
         [&] {
-            return QSettings(file, QSettings::IniFormat).value("connectionType").toString() ==
-                       QLatin1String(c.connectionType) ||
+            QFile stored(file);
+            return (stored.open(QIODevice::ReadOnly) && stored.readAll().contains(connected)) ||
                    process.state() == QProcess::NotRunning;
         },
         20s);
