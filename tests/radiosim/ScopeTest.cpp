@@ -1,6 +1,7 @@
 #include "RadioBench.h"
 
 #include "protocol/BCD.h"
+#include "support/CaseName.h"
 
 #include <algorithm>
 
@@ -176,7 +177,11 @@ INSTANTIATE_TEST_SUITE_P(Edges, ScopeRange,
                                            RangeCase{RadioModel::ic705, 40'000, true},
                                            RangeCase{RadioModel::ic705, 469'990'000, true},
                                            RangeCase{RadioModel::ic7300, 74'790'000, true},
-                                           RangeCase{RadioModel::ic7300, 74'700'000, false}));
+                                           RangeCase{RadioModel::ic7300, 74'700'000, false}),
+                         [](const auto &info) {
+                             return orvane::testing::caseName(rawValue(info.param.model),
+                                                      std::to_string(info.param.frequency));
+                         });
 
 std::int64_t sweepsIn(RadioBench &bench, Duration time) {
     const auto before = bench.radio.counters().scopeSweepsSent;

@@ -6,6 +6,7 @@
 
 #include "protocol/AudioFormat.h"
 #include "protocol/BCD.h"
+#include "support/CaseName.h"
 
 #include <cmath>
 #include <numbers>
@@ -57,7 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{RadioModel::ic705, OperatingMode::fm, 100'000'000, false},
                       KeyCase{RadioModel::ic705, OperatingMode::usb, 70'200'000, false},
                       KeyCase{RadioModel::ic7300, OperatingMode::usb, 70'200'000, false},
-                      KeyCase{RadioModel::ic7300, OperatingMode::cw, 136'000, false}));
+                      KeyCase{RadioModel::ic7300, OperatingMode::cw, 136'000, false}),
+    [](const auto &info) {
+        return orvane::testing::caseName(rawValue(info.param.model), label(info.param.mode),
+                                 std::to_string(info.param.frequency));
+    });
 
 std::int64_t meter(RadioBench &bench, std::uint8_t sub) {
     const auto reply = bench.ask(0x15, {sub});

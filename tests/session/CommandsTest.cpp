@@ -1,6 +1,7 @@
 // The setters: their frames, the 50 ms coalescing, the local update and the tuning helpers.
 
 #include "SessionFixture.h"
+#include "support/CaseName.h"
 
 #include <QSignalSpy>
 
@@ -283,7 +284,13 @@ INSTANTIATE_TEST_SUITE_P(SessionTest, Stepping,
                                            StepCase{7'084'005, true, 1, 7'084'006},
                                            // Not a step: left where it was, never a crash.
                                            StepCase{7'084'000, true, 0, 7'084'000},
-                                           StepCase{7'084'000, false, -10, 7'084'000}));
+                                           StepCase{7'084'000, false, -10, 7'084'000}),
+                         [](const auto &info) {
+                             const auto &c = info.param;
+                             return testing::caseName(std::to_string(c.frequency),
+                                                      c.up ? "up" : "down", "by",
+                                                      std::to_string(c.step));
+                         });
 
 } // namespace
 } // namespace orvane::testing

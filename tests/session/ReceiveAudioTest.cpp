@@ -2,6 +2,7 @@
 // while the audio system is busy, speaker changes, Retry Audio, muting and the teardown.
 
 #include "SessionFixture.h"
+#include "support/CaseName.h"
 
 namespace orvane::testing {
 namespace {
@@ -379,7 +380,10 @@ INSTANTIATE_TEST_SUITE_P(
                       QStringLiteral("Receiver audio unavailable: Couldn't keep capturing from "
                                      "the input device (error -12: Entity killed).")},
         StreamEndCase{"player", AudioPlatformError("keep playing on the output device", -11, true),
-                      notRespondingText}));
+                      notRespondingText}),
+    [](const auto &info) {
+        return testing::caseName(info.param.kind, std::to_string(info.index));
+    });
 
 TEST_F(ReceiveAudioTest, AStreamThatWasReplacedReportsNothing) {
     connectPlaying();

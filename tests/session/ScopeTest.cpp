@@ -5,6 +5,7 @@
 #include "SessionFixture.h"
 
 #include "protocol/BCD.h"
+#include "support/CaseName.h"
 
 #include <QSignalSpy>
 
@@ -83,7 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ZoomCase{9'999, false, 5'000}, ZoomCase{10'000, false, 10'000},
                       ZoomCase{19'999, false, 10'000}, ZoomCase{50'000, false, 50'000},
                       ZoomCase{199'999, false, 100'000}, ZoomCase{200'000, false, 250'000},
-                      ZoomCase{999'999, false, 500'000}, ZoomCase{1'000'000, false, std::nullopt}));
+                      ZoomCase{999'999, false, 500'000}, ZoomCase{1'000'000, false, std::nullopt}),
+    [](const auto &info) {
+        return testing::caseName(info.param.in ? "in" : "out", "from",
+                                 std::to_string(info.param.width));
+    });
 
 TEST_F(SessionTest, ZoomNeedsAPublishedSpectrumInCentreMode) {
     auto &radio = connectAndOpen();

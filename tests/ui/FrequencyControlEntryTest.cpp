@@ -3,6 +3,7 @@
 
 #include "FrequencyControlFixture.h"
 #include "ui/TuningStepMenu.h"
+#include "support/CaseName.h"
 
 #include <QAction>
 #include <QSignalSpy>
@@ -110,7 +111,11 @@ INSTANTIATE_TEST_SUITE_P(Texts, RejectedText,
                                            QString(1000, u'9'), QString(400, u'1'),
                                            QStringLiteral("14.074\u0007"),
                                            QString::fromUtf8("\x1b[A")),
-                         [](const auto &info) { return std::to_string(info.index); });
+                         [](const auto &info) {
+                             // The index keeps two texts that read alike apart.
+                             return testing::caseName(std::to_string(info.index),
+                                                      info.param.left(12).toStdString());
+                         });
 
 TEST_F(FrequencyEntryField, ChangingTheRejectedTextTakesTheRedAway) {
     open();

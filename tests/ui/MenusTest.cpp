@@ -10,6 +10,7 @@
 #include "ui/BookmarkEditorRow.h"
 #include "ui/BookmarksMenu.h"
 #include "ui/HelpWindow.h"
+#include "support/CaseName.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -203,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 t.connectPlaying();
                                 t.controller.disconnect();
                             }}),
-    [](const auto &info) { return std::to_string(info.index); });
+    [](const auto &info) { return testing::caseName(info.param.name); });
 
 // ---- Bookmarks menu ------------------------------------------------------------------------
 
@@ -249,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 t.reportFrequency(7'074'000);
                                 t.reportMode(noSuchMode);
                             }}),
-    [](const auto &info) { return std::to_string(info.index); });
+    [](const auto &info) { return testing::caseName(info.param.name); });
 
 TEST_F(MenusTest, AddingTheSamePlaceTwiceKeepsTwoBookmarks) {
     connectPlaying();

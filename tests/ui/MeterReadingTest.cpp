@@ -5,6 +5,7 @@
 #include "ui/MeterBar.h"
 
 #include "support/EventLoop.h"
+#include "support/CaseName.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -33,7 +34,10 @@ INSTANTIATE_TEST_SUITE_P(Readings, SwrCalibration,
                                            SwrCase{48, 1.5}, SwrCase{64, 1.75}, SwrCase{80, 2.0},
                                            SwrCase{100, 2.5}, SwrCase{120, 3.0},
                                            SwrCase{200, 3.0 + 80.0 / 135.0 * 3.0},
-                                           SwrCase{255, 6.0}, SwrCase{300, 6.0}));
+                                           SwrCase{255, 6.0}, SwrCase{300, 6.0}),
+                         [](const auto &info) {
+                             return testing::caseName("reading", std::to_string(info.param.reading));
+                         });
 
 struct MeterCase {
     const char *name;

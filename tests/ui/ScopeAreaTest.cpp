@@ -5,6 +5,7 @@
 #include "ScopeAreaFixture.h"
 #include "ui/ScopeControls.h"
 #include "ui/ScopeTuning.h"
+#include "support/CaseName.h"
 
 #include <map>
 
@@ -233,7 +234,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SnapCase{14'074'500, 1000, 14'075'000}, SnapCase{-1'500, 1000, -2'000},
                       SnapCase{7'000'049.5, 1, 7'000'050}, SnapCase{7'000'049.4, 0, 7'000'049},
                       SnapCase{7'000'049.4, -100, 7'000'049}, SnapCase{7'000'049.4, 2, 7'000'050},
-                      SnapCase{469'999'950, 100, 470'000'000}));
+                      SnapCase{469'999'950, 100, 470'000'000}),
+    [](const auto &info) {
+        return testing::caseName(QString::number(info.param.hertz, 'f', 1).toStdString(), "step",
+                                 std::to_string(info.param.step));
+    });
 
 } // namespace
 } // namespace orvane::testing
