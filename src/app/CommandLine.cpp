@@ -32,7 +32,8 @@ QString commandLineName(RadioModel model) {
         .toLower();
 }
 
-CommandLine parseCommandLine(const QStringList &arguments, const QString &version) {
+CommandLine parseCommandLine(const QStringList &arguments, const QString &version,
+                             bool hasSimulator) {
     const QString program =
         arguments.isEmpty() ? QStringLiteral("orvane") : QFileInfo(arguments.first()).fileName();
 
@@ -106,6 +107,13 @@ CommandLine parseCommandLine(const QStringList &arguments, const QString &versio
         return fail(
             QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
     if (parser.isSet(simulator)) {
+        if (!hasSimulator) {
+            result.outcome = CommandLine::Outcome::error;
+            result.text = QStringLiteral("%1: --simulator: this build has no radio simulator (it "
+                                         "was built without the tools)")
+                              .arg(program);
+            return result;
+        }
         const QString name = parser.value(simulator);
         result.simulator = modelNamed(name);
         if (!result.simulator)

@@ -43,7 +43,9 @@ std::optional<RadioModel> modelNamed(const QString &name);
 QString commandLineName(RadioModel model);
 
 /// Reads the program's arguments, the first being the program's name. Needs no application
-/// object, so that --help and --version work where no display is.
-CommandLine parseCommandLine(const QStringList &arguments, const QString &version);
+/// object, so that --help and --version work where no display is. A build without the radio
+/// simulator (`hasSimulator` false) refuses --simulator, saying why.
+CommandLine parseCommandLine(const QStringList &arguments, const QString &version,
+                             bool hasSimulator);
 
 } // namespace orvane::app

@@ -1,7 +1,11 @@
 #include "SettingsReset.h"
 
+#include "app/ProgramStart.h"
+#include "app/UserProfile.h"
 #include "settings/CredentialStore.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QSettings>
 #include <QTextStream>
 
@@ -22,6 +26,40 @@ std::optional<QString> resetProfile(QSettings &store, CredentialStore *credentia
     if (store.status() != QSettings::NoError)
         return QStringLiteral("%1 could not be written").arg(store.fileName());
     return std::nullopt;
+}
+
+int runSettingsReset(int argc, char **argv, const std::optional<QString> &simulatorSettingsFile) {
+    QCoreApplication application(argc, argv);
+    QTextStream in(stdin);
+    QTextStream out(stdout);
+    const auto shown = [](const QString &path) { return QDir::toNativeSeparators(path); };
+    std::optional<QString> error;
+    if (simulatorSettingsFile) {
+        QSettings store(*simulatorSettingsFile, QSettings::IniFormat);
+        if (!confirmReset(
+                in, out,
+                QStringLiteral("the simulator's settings (%1)").arg(shown(store.fileName())))) {
+            out << "Nothing was changed.\n";
+            return 0;
+        }
+        error = resetProfile(store, nullptr);
+    } else {
+        UserProfile profile;
+        if (!confirmReset(
+                in, out,
+                QStringLiteral("every Orvane setting (%1) and the network password in the keychain")
+                    .arg(shown(profile.store.fileName())))) {
+            out << "Nothing was changed.\n";
+            return 0;
+        }
+        error = resetProfile(profile.store, &profile.keychain);
+    }
+    if (error) {
+        say(stderr, QStringLiteral("orvane: %1\n").arg(*error));
+        return 1;
+    }
+    out << "Settings reset.\n";
+    return 0;
 }
 
 } // namespace orvane::app

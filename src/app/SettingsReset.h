@@ -22,4 +22,10 @@ bool confirmReset(QTextStream &in, QTextStream &out, const QString &what);
 /// is given. The error text when the store could not be written.
 std::optional<QString> resetProfile(QSettings &store, CredentialStore *credentials);
 
+/// --reset-settings: asks on the terminal, then clears the simulator's settings in
+/// `simulatorSettingsFile` when given, else the user's settings and the network password. Needs
+/// no display, but makes an application object for the keychain's event loop. The program's
+/// status.
+int runSettingsReset(int argc, char **argv, const std::optional<QString> &simulatorSettingsFile);
+
 } // namespace orvane::app

@@ -1,7 +1,5 @@
 #include "SimulatorProfile.h"
 
-#include <QFileInfo>
-
 namespace orvane::app {
 
 sim::SimulatorOptions SimulatorProfile::simulatorOptions(RadioModel model) {
@@ -23,12 +21,6 @@ SimulatorProfile::SimulatorProfile(RadioModel model, const QString &settingsFile
     : simulator_(simulatorOptions(model))
     , store_(settingsFile, QSettings::IniFormat)
     , settings_(store_, credentials_) {}
-
-QString SimulatorProfile::defaultSettingsFile() {
-    const QSettings users(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Orvane"),
-                          QStringLiteral("Orvane"));
-    return QFileInfo(users.fileName()).absolutePath() + QStringLiteral("/simulator.conf");
-}
 
 std::optional<QString> SimulatorProfile::start() {
     if (auto error = simulator_.start())

@@ -24,11 +24,8 @@ public:
     static constexpr auto username = "orvane";
     static constexpr auto password = "orvane";
 
+    /// The program keeps the settings in UserProfile::simulatorSettingsFile().
     SimulatorProfile(RadioModel model, const QString &settingsFile);
-
-    /// The file the profile's settings are kept in when none is given: beside the user's own
-    /// settings, as simulator.conf.
-    static QString defaultSettingsFile();
 
     /// Starts the simulator and points the settings at it; the error text when it could not
     /// start.

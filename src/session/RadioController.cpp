@@ -275,8 +275,18 @@ void RadioController::radioSilent() {
 }
 
 void RadioController::disconnect() {
+    endSession([this] { transports_.end(); });
+}
+
+void RadioController::shutdown(std::function<void()> done) {
+    if (!endSession([this, &done] { transports_.sayGoodbye(std::move(done)); }) && done)
+        done();
+}
+
+bool RadioController::endSession(const std::function<void()> &endTransport) {
     if (transports_.current() == nullptr) {
-        // Between two tries for a busy radio there is no transport, only the wait.
+        // Between two tries for a busy radio there is no transport, only the wait, and nothing
+        // to say goodbye on.
         if (busyRetry_.isWaiting()) {
             busyRetry_.stop();
             setStatus(Status::disconnected());
@@ -284,31 +294,15 @@ void RadioController::disconnect() {
             if (selectedModel_ != model_)
                 setModel(selectedModel_);
         }
-        return;
+        return false;
     }
     forgetSession();
     stopTransmit();
     if (status_.isConnected())
         scope_.sendDataOff();
     setStatus(Status::disconnected());
-    teardown([this] { transports_.end(); });
-}
-
-void RadioController::shutdown(std::function<void()> done) {
-    if (transports_.current() == nullptr && busyRetry_.isWaiting())
-        disconnect(); // between two tries there is nothing to say goodbye on
-    busyRetry_.stop();
-    if (transports_.current() == nullptr) {
-        if (done)
-            done();
-        return;
-    }
-    forgetSession();
-    stopTransmit();
-    if (status_.isConnected())
-        scope_.sendDataOff();
-    setStatus(Status::disconnected());
-    teardown([this, &done] { transports_.sayGoodbye(std::move(done)); });
+    teardown(endTransport);
+    return true;
 }
 
 void RadioController::teardown(const std::function<void()> &endTransport) {

@@ -229,6 +229,11 @@ private:
     void receive(const Bytes &chunk);
     void linkEnded();
     void radioSilent();
+    /// What disconnect and shutdown share: the operator's end of a connection (the transmitter
+    /// unkeyed, the scope's data turned off, the session forgotten) followed by the teardown,
+    /// or the end of a wait for a busy radio. `endTransport` runs only when there is a
+    /// transport; false when there was none.
+    bool endSession(const std::function<void()> &endTransport);
     /// Ends the connection, releasing in a fixed order what it owns; `endTransport` ends the
     /// transport itself (a close, or a goodbye).
     void teardown(const std::function<void()> &endTransport);

@@ -111,7 +111,6 @@ MainWindow::MainWindow(AppSettings &settings, RadioController &radio, QWidget *p
     connect(&radio_, &RadioController::disconnectingChanged, this, &MainWindow::followStatus);
     connect(&settings_, &AppSettings::connectionTypeChanged, this, &MainWindow::followStatus);
     followStatus();
-    followSettings();
 }
 
 MainWindow::~MainWindow() = default;
@@ -224,24 +223,6 @@ void MainWindow::followStatus() {
     panelOpacity_->setEnabled(!connected);
 }
 
-void MainWindow::followSettings() {
-    connect(&settings_, &AppSettings::outputDeviceUIDChanged, this,
-            [this] { radio_.restartPlayback(settings_.outputDeviceUID()); });
-    connect(&settings_, &AppSettings::rigModelChanged, this,
-            [this] { radio_.setSelectedModel(settings_.rigModel()); });
-    connect(&settings_, &AppSettings::spectrumDisplayChanged, this,
-            [this] { radio_.setSpectrumDisplaySettings(settings_.spectrumDisplay()); });
-}
-
-void MainWindow::handOverOnFirstShow() {
-    if (hasBeenShown_)
-        return;
-    hasBeenShown_ = true;
-    // The speaker is not handed over here: the receive audio reads it when it starts.
-    radio_.setSelectedModel(settings_.rigModel());
-    radio_.setSpectrumDisplaySettings(settings_.spectrumDisplay());
-}
-
 bool MainWindow::tuneByStep(bool up) {
     if (!radio_.status().isConnected())
         return false;
@@ -263,7 +244,6 @@ void MainWindow::closeEvent(QCloseEvent *event) {
 
 void MainWindow::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
-    handOverOnFirstShow();
     arrowKeys_->install();
 }
 

@@ -29,10 +29,8 @@ class SettingsWindow;
 
 /// The main window: from top to bottom, at most one banner, the controls panel, a divider and
 /// the scope area, with the toolbar and the File menu above. The title says where the
-/// connection stands ("Connected via USB — Orvane"), the left and right arrow keys tune while
-/// connected, and a few settings are handed to the controller: the model and the spectrum's
-/// display settings when the window first appears and on every change, the speaker on every
-/// change.
+/// connection stands ("Connected via USB — Orvane") and the left and right arrow keys tune while
+/// connected. The application hands the settings the controller follows over to it.
 ///
 /// The menus after File are Band, Bookmarks and Help. The settings window, the bookmark editor
 /// and the help window are made when first asked for and kept: asking again brings the same
@@ -109,8 +107,6 @@ private:
     void buildMenus();
     QWidget *buildContent();
     void followStatus();
-    void followSettings();
-    void handOverOnFirstShow();
     void showRigctlStatus(const QString &text);
     /// The arrow keys' handler: whether the key was taken.
     bool tuneByStep(bool up);
@@ -118,7 +114,6 @@ private:
     AppSettings &settings_;
     RadioController &radio_;
     bool isCloseAllowed_ = false;
-    bool hasBeenShown_ = false;
 
     QAction *settingsAction_ = nullptr;
     QAction *quitAction_ = nullptr;

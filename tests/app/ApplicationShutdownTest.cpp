@@ -1,7 +1,7 @@
 // The quit request on a controller on virtual time with a scripted transport: with no
 // connection the application ends at once, with one it waits for the transport's goodbye.
 
-#include "ui/ApplicationShutdown.h"
+#include "app/ApplicationShutdown.h"
 
 #include "session/SessionFixture.h"
 #include <ostream>
@@ -44,7 +44,7 @@ protected:
     }
 
     std::vector<int> exits;
-    ApplicationShutdown shutdown{controller, [this](int status) { exits.push_back(status); }};
+    app::ApplicationShutdown shutdown{controller, [this](int status) { exits.push_back(status); }};
 };
 
 TEST_P(ApplicationShutdownTest, EndsAtOnceOrAfterTheGoodbye) {

@@ -5,15 +5,15 @@
 // login at once instead of holding the radio for the old one.
 
 #include "Link.h"
-#include "session/NetworkRadio.h"
 #include "RadioSimulator.h"
+#include "app/ApplicationShutdown.h"
 #include "app/TerminationSignals.h"
 #include "runtime/QtClock.h"
+#include "session/NetworkRadio.h"
 #include "session/RadioController.h"
-#include "support/ScriptedAudio.h"
 #include "support/EventLoop.h"
+#include "support/ScriptedAudio.h"
 #include "support/TemporarySettings.h"
-#include "ui/ApplicationShutdown.h"
 #include "ui/MainWindow.h"
 
 #include <gtest/gtest.h>
@@ -68,12 +68,12 @@ protected:
 
         controller = std::make_unique<RadioController>(clock, makeTransport, audio);
         window = std::make_unique<MainWindow>(settings, *controller);
-        shutdown = std::make_unique<ApplicationShutdown>(
+        shutdown = std::make_unique<app::ApplicationShutdown>(
             *controller, [this](int status) { exits.push_back(status); });
         QObject::connect(window.get(), &MainWindow::quitRequested, shutdown.get(),
-                         &ApplicationShutdown::request);
+                         &app::ApplicationShutdown::request);
         QObject::connect(&terminationSignals, &app::TerminationSignals::received, shutdown.get(),
-                         &ApplicationShutdown::request);
+                         &app::ApplicationShutdown::request);
         window->show();
     }
 
@@ -131,7 +131,7 @@ protected:
     app::TerminationSignals terminationSignals;
     std::unique_ptr<RadioController> controller;
     std::unique_ptr<MainWindow> window;
-    std::unique_ptr<ApplicationShutdown> shutdown;
+    std::unique_ptr<app::ApplicationShutdown> shutdown;
     std::vector<int> exits;
 };
 

@@ -1,5 +1,5 @@
 // The main window on a real controller whose radio and audio are scripted: the banner, the
-// title, the toolbar, the settings it hands over and how it answers a close.
+// title, the toolbar and how it answers a close.
 
 #include "MainWindowFixture.h"
 #include "ui/Banner.h"
@@ -449,46 +449,6 @@ TEST_F(MainWindowTest, CloseAsksToQuitAndKeepsTheWindow) {
     EXPECT_TRUE(window->close());
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(quits.count(), 3);
-}
-
-// ---- Settings handed to the controller -----------------------------------------------------
-
-TEST_F(MainWindowTest, ModelAndDisplaySettingsGoOverOnFirstAppearanceAndOnEveryChange) {
-    const SpectrumDisplaySettings stored{5, false, 0.5, 10};
-    window.reset();
-    settings.setSpectrumDisplay(stored);
-    window = std::make_unique<MainWindow>(settings, controller);
-    ASSERT_NE(controller.selectedModel(), settings.rigModel());
-    ASSERT_NE(controller.spectrumDisplaySettings(), stored);
-
-    showWindow();
-    EXPECT_EQ(controller.selectedModel(), RadioModel::ic7300);
-    EXPECT_EQ(controller.model(), RadioModel::ic7300);
-    EXPECT_EQ(controller.spectrumDisplaySettings(), stored);
-
-    settings.setRigModel(RadioModel::ic7760);
-    const SpectrumDisplaySettings changed{1, true, 1.0, 0};
-    settings.setSpectrumDisplay(changed);
-    EXPECT_EQ(controller.selectedModel(), RadioModel::ic7760);
-    EXPECT_EQ(controller.spectrumDisplaySettings(), changed);
-
-    // Showing again after a minimise is not a first appearance.
-    controller.setSelectedModel(RadioModel::ic705);
-    window->hide();
-    showWindow();
-    EXPECT_EQ(controller.selectedModel(), RadioModel::ic705);
-}
-
-TEST_F(MainWindowTest, TheSpeakerGoesOverOnChangeOnly) {
-    connectPlaying();
-    const auto before = audio.events;
-    showWindow();
-    EXPECT_EQ(audio.events, before);
-    settings.setOutputDeviceUID(QStringLiteral("headphones"));
-    audio.finishStops();
-    auto expected = before;
-    expected.insert(expected.end(), {"stop player ", "build player headphones"});
-    EXPECT_EQ(audio.events, expected);
 }
 
 } // namespace

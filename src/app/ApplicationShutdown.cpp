@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-namespace orvane {
+namespace orvane::app {
 
 ApplicationShutdown::ApplicationShutdown(RadioController &radio, Exit exit, QObject *parent)
     : QObject(parent)
@@ -34,4 +34,4 @@ void ApplicationShutdown::request() {
     });
 }
 
-} // namespace orvane
+} // namespace orvane::app

@@ -5,8 +5,10 @@
 #include <functional>
 
 namespace orvane {
-
 class RadioController;
+}
+
+namespace orvane::app {
 
 /// Answers the application's quit requests: from the main window's close and Quit action, and
 /// from the termination signals. While the controller is connecting or connected, the request
@@ -43,4 +45,4 @@ private:
     bool isShuttingDown_ = false;
 };
 
-} // namespace orvane
+} // namespace orvane::app

@@ -1,0 +1,95 @@
+// A build without the radio simulator refuses --simulator in one line that says why, and takes
+// every other command line as a build with it does.
+
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+
+namespace orvane::app {
+namespace {
+
+const QString noSimulator = QStringLiteral(
+    "orvane: --simulator: this build has no radio simulator (it was built without the tools)");
+
+struct BuildCase {
+    const char *name;
+    QStringList arguments;
+    bool hasSimulator;
+    CommandLine::Outcome outcome;
+    std::optional<RadioModel> simulator;
+    /// The whole text for an error; otherwise found in it.
+    QString text;
+};
+
+void PrintTo(const BuildCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class CommandLineBuild : public ::testing::TestWithParam<BuildCase> {};
+
+TEST_P(CommandLineBuild, TakesTheSimulatorOnlyWhereTheBuildHasIt) {
+    const auto &c = GetParam();
+    const auto parsed =
+        parseCommandLine(QStringList{QStringLiteral("/usr/bin/orvane")} + c.arguments,
+                         QStringLiteral("1.2.3"), c.hasSimulator);
+    EXPECT_EQ(parsed.outcome, c.outcome) << parsed.text.toStdString();
+    EXPECT_EQ(parsed.simulator, c.simulator);
+    if (c.outcome == CommandLine::Outcome::error)
+        EXPECT_EQ(parsed.text, c.text);
+    else
+        EXPECT_TRUE(parsed.text.contains(c.text)) << parsed.text.toStdString();
+}
+
+using Outcome = CommandLine::Outcome;
+
+INSTANTIATE_TEST_SUITE_P(Builds, CommandLineBuild,
+                         ::testing::Values(BuildCase{"simulator",
+                                                     {QStringLiteral("--simulator")},
+                                                     true,
+                                                     Outcome::run,
+                                                     RadioModel::ic7300,
+                                                     QString()},
+                                           BuildCase{"simulator_without_one",
+                                                     {QStringLiteral("--simulator")},
+                                                     false,
+                                                     Outcome::error,
+                                                     std::nullopt,
+                                                     noSimulator},
+                                           BuildCase{"named_model_without_one",
+                                                     {QStringLiteral("--simulator=ic705")},
+                                                     false,
+                                                     Outcome::error,
+                                                     std::nullopt,
+                                                     noSimulator},
+                                           BuildCase{"reset_of_its_settings_without_one",
+                                                     {QStringLiteral("--simulator"),
+                                                      QStringLiteral("--reset-settings")},
+                                                     false,
+                                                     Outcome::error,
+                                                     std::nullopt,
+                                                     noSimulator},
+                                           BuildCase{"connect_without_one",
+                                                     {QStringLiteral("--connect")},
+                                                     false,
+                                                     Outcome::run,
+                                                     std::nullopt,
+                                                     QString()},
+                                           BuildCase{"help_without_one",
+                                                     {QStringLiteral("--help")},
+                                                     false,
+                                                     Outcome::help,
+                                                     std::nullopt,
+                                                     QStringLiteral("--simulator <MODEL>")},
+                                           BuildCase{"version_without_one",
+                                                     {QStringLiteral("--version")},
+                                                     false,
+                                                     Outcome::version,
+                                                     std::nullopt,
+                                                     QStringLiteral("Orvane 1.2.3\n")}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace orvane::app
