@@ -4,8 +4,8 @@
 // of a disconnected radio, and only a set_ptt line can key.
 
 #include "FuzzCheck.h"
-#include "rigctl/RigctlCommands.h"
-#include "rigctl/RigctlLineBuffer.h"
+#include "sharing/RigctlCommands.h"
+#include "sharing/RigctlLineBuffer.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 // The line protocol against a recorded radio: what each command answers in the plain and the
 // extended forms, what it asks of the radio, and the refusals.
 
-#include "rigctl/RigctlCommands.h"
-#include "rigctl/RigctlValues.h"
+#include "sharing/RigctlCommands.h"
+#include "sharing/RigctlValues.h"
 
 #include <gtest/gtest.h>
 
