@@ -8,11 +8,11 @@
 #include "SerialReadTiming.h"
 #include "protocol/CIVFrame.h"
 #include "protocol/CIVParser.h"
-#include "rigctl/RigctlServer.h"
 #include "runtime/QtClock.h"
 #include "session/RadioController.h"
 #include "settings/AppSettings.h"
 #include "settings/MemoryCredentialStore.h"
+#include "sharing/RigctlServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

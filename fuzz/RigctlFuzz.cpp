@@ -4,8 +4,8 @@
 // of a disconnected radio, and only a set_ptt line can key.
 
 #include "FuzzCheck.h"
-#include "rigctl/RigctlCommands.h"
-#include "rigctl/RigctlLineBuffer.h"
+#include "sharing/RigctlCommands.h"
+#include "sharing/RigctlLineBuffer.h"
 
 #include <cstdint>
 #include <string>
@@ -29,7 +29,7 @@ public:
         ++asked;
     }
     void setFilterWidth(std::int64_t) override { ++asked; }
-    void setLevel(RadioStateField, std::uint8_t, std::int64_t value) override {
+    void setLevel(RadioLevel, std::int64_t value) override {
         FUZZ_CHECK(value >= 0 && value <= 255);
         ++asked;
     }

@@ -35,18 +35,6 @@ Bytes CIVCommand::frame(std::uint8_t radioAddress) const {
     return encodeFrame(radioAddress, command, payload);
 }
 
-std::uint8_t subCommand(RadioLevel level) {
-    switch (level) {
-    case RadioLevel::afGain:
-        return civcode::levelAFGain;
-    case RadioLevel::rfGain:
-        return civcode::levelRFGain;
-    case RadioLevel::powerLevel:
-        return civcode::levelPower;
-    }
-    return civcode::levelAFGain;
-}
-
 std::uint8_t subCommand(RadioMeter meter) {
     switch (meter) {
     case RadioMeter::sMeter:
@@ -80,7 +68,7 @@ CIVCommand readModeAndFilter() {
 }
 
 CIVCommand readLevel(RadioLevel level) {
-    return withSubCommand(civcode::level, subCommand(level));
+    return withSubCommand(civcode::level, levelCode(level).subCommand);
 }
 
 CIVCommand readFilterWidth() {
@@ -130,11 +118,7 @@ CIVCommand setDataMode(std::int64_t value, std::uint8_t filter) {
 }
 
 CIVCommand setLevel(RadioLevel level, std::int64_t value) {
-    return setLevel(subCommand(level), value);
-}
-
-CIVCommand setLevel(std::uint8_t subCommand, std::int64_t value) {
-    return withSubCommand(civcode::level, subCommand,
+    return withSubCommand(civcode::level, levelCode(level).subCommand,
                           bcdBigEndian(std::clamp<std::int64_t>(value, 0, 255), 2));
 }
 

@@ -2,6 +2,7 @@
 
 #include "Bytes.h"
 #include "CIVCommandCodes.h"
+#include "RadioLevel.h"
 
 #include <compare>
 #include <cstdint>
@@ -33,10 +34,7 @@ struct CIVCommand {
 };
 
 enum class RadioMeter { sMeter, power, swr, alc };
-enum class RadioLevel { afGain, rfGain, powerLevel };
 
-/// The sub-command that reads or sets `level`.
-std::uint8_t subCommand(RadioLevel level);
 /// The sub-command that reads `meter`.
 std::uint8_t subCommand(RadioMeter meter);
 
@@ -66,8 +64,6 @@ CIVCommand setFilterWidth(std::int64_t index);
 CIVCommand setDataMode(std::int64_t value, std::uint8_t filter);
 /// The value is held to 0...255, the range of every level.
 CIVCommand setLevel(RadioLevel level, std::int64_t value);
-/// The same, for callers that hold the sub-command byte.
-CIVCommand setLevel(std::uint8_t subCommand, std::int64_t value);
 CIVCommand setPreamp(std::int64_t value);
 CIVCommand setAGC(std::int64_t value);
 /// Two BCD digits of decibels.

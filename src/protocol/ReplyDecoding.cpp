@@ -2,6 +2,7 @@
 
 #include "BCD.h"
 #include "CIVCommandCodes.h"
+#include "RadioLevel.h"
 
 namespace orvane {
 
@@ -16,16 +17,9 @@ std::int64_t level(const Bytes &payload) {
 
 std::optional<Field> levelField(std::uint8_t command, std::uint8_t subCommand) {
     if (command == civcode::level) {
-        switch (subCommand) {
-        case civcode::levelAFGain:
-            return Field::afGain;
-        case civcode::levelRFGain:
-            return Field::rfGain;
-        case civcode::levelPower:
-            return Field::powerLevel;
-        default:
-            return std::nullopt;
-        }
+        if (const auto known = levelOfSubCommand(subCommand))
+            return levelCode(*known).field;
+        return std::nullopt;
     }
     switch (subCommand) {
     case civcode::meterS:

@@ -17,6 +17,7 @@
 #include "protocol/Clock.h"
 #include "protocol/OperatingMode.h"
 #include "protocol/RadioBookmark.h"
+#include "protocol/RadioLevel.h"
 #include "protocol/RadioModel.h"
 #include "protocol/RadioState.h"
 
@@ -166,8 +167,8 @@ public:
     void setFilterWidth(std::int64_t index);
     /// 0 off, 1 to 3 the data modes.
     void setDataMode(std::int64_t value);
-    /// One of the 0...255 levels: `powerLevel` (0x0A), `afGain` (0x01) or `rfGain` (0x02).
-    void setLevel(RadioStateField field, std::uint8_t subCommand, std::int64_t value);
+    /// One of the radio's 0...255 levels; the value is held to that range.
+    void setLevel(RadioLevel level, std::int64_t value);
     void setPreamp(std::int64_t value);
     void setAGC(std::int64_t value);
     /// dB, one of the model's attenuator steps.

@@ -51,12 +51,12 @@ void RadioController::setDataMode(std::int64_t value) {
     setLocally({RadioStateField::dataMode, value});
 }
 
-void RadioController::setLevel(RadioStateField field, std::uint8_t subCommand, std::int64_t value) {
+void RadioController::setLevel(RadioLevel level, std::int64_t value) {
     if (!status_.isConnected())
         return;
     const auto held = std::clamp<std::int64_t>(value, 0, 255);
-    commands_.queue(civ::setLevel(subCommand, held));
-    setLocally({field, held});
+    commands_.queue(civ::setLevel(level, held));
+    setLocally({levelCode(level).field, held});
 }
 
 void RadioController::setPreamp(std::int64_t value) {

@@ -3,7 +3,6 @@
 #include "LabeledControl.h"
 #include "LevelSlider.h"
 #include "PanelStyle.h"
-#include "protocol/CIVCommandCodes.h"
 #include "session/RadioController.h"
 
 #include <QComboBox>
@@ -93,10 +92,10 @@ ControlsRow::ControlsRow(RadioController &radio, QWidget *parent)
     fixed->setPalette(secondary);
     fixedBandwidth_ = new LabeledControl(tr("Bandwidth"), std::nullopt, fixed, this);
     power_ = new LevelSlider(tr("Power"), 0, 255, [this](std::int64_t level) {
-        radio_.setLevel(RadioStateField::powerLevel, civcode::levelPower, level);
+        radio_.setLevel(RadioLevel::powerLevel, level);
     });
     rfGain_ = new LevelSlider(tr("RF Gain"), 0, 255, [this](std::int64_t level) {
-        radio_.setLevel(RadioStateField::rfGain, civcode::levelRFGain, level);
+        radio_.setLevel(RadioLevel::rfGain, level);
     });
     row->addWidget(bandwidth_, 1, Qt::AlignTop);
     row->addWidget(fixedBandwidth_, 1, Qt::AlignTop);

@@ -3,7 +3,7 @@
 // failure in the window, and closes when the program is asked to quit.
 
 #include "ApplicationFixture.h"
-#include "rigctl/RigctlServer.h"
+#include "sharing/RigctlServer.h"
 
 #include <QAction>
 #include <QHostAddress>

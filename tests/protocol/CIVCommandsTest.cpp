@@ -175,7 +175,9 @@ TEST(CIVCommands, EdgeValues) {
         {"level above 255 is held at 255",
          civ::setLevel(RadioLevel::powerLevel, 300),
          {0x0A, 0x02, 0x55}},
-        {"level by sub-command byte is held too", civ::setLevel(0x02, 1000), {0x02, 0x02, 0x55}},
+        {"level far above 255 is held too",
+         civ::setLevel(RadioLevel::rfGain, 1000),
+         {0x02, 0x02, 0x55}},
         {"IC-705 top of range, 470 MHz",
          civ::setFrequency(470'000'000),
          {0x00, 0x00, 0x00, 0x70, 0x04}},
@@ -199,12 +201,6 @@ TEST(CIVCommands, EdgeValues) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.command.payload, c.payload);
     }
-}
-
-TEST(CIVCommands, LevelBySubCommandIsTheSameCommand) {
-    EXPECT_EQ(civ::setLevel(0x0A, 77), civ::setLevel(RadioLevel::powerLevel, 77));
-    EXPECT_EQ(civ::setLevel(0x01, 77), civ::setLevel(RadioLevel::afGain, 77));
-    EXPECT_EQ(civ::setLevel(0x02, 77), civ::setLevel(RadioLevel::rfGain, 77));
 }
 
 // The key decides which queued commands replace each other.

@@ -33,9 +33,9 @@ TEST_F(SessionTest, FiveFrequencySetsWithin50msSendOneFrameWithTheLast) {
 
 TEST_F(SessionTest, LevelsWithDifferentKeysAreSentTogetherAndTheSameKeyOnce) {
     auto &radio = connectAndOpen();
-    controller.setLevel(RadioStateField::afGain, 0x01, 100);
-    controller.setLevel(RadioStateField::rfGain, 0x02, 200);
-    controller.setLevel(RadioStateField::afGain, 0x01, 128);
+    controller.setLevel(RadioLevel::afGain, 100);
+    controller.setLevel(RadioLevel::rfGain, 200);
+    controller.setLevel(RadioLevel::afGain, 128);
     clock.advance(50ms);
     EXPECT_EQ(payloads(radio.sentWith(0x14, 0x01)), (std::vector<Bytes>{{0x01, 0x01, 0x28}}));
     EXPECT_EQ(payloads(radio.sentWith(0x14, 0x02)), (std::vector<Bytes>{{0x02, 0x02, 0x00}}));
@@ -144,17 +144,17 @@ INSTANTIATE_TEST_SUITE_P(
                    RadioStateField::dataMode,
                    0},
         SetterCase{"afGain",
-                   [](auto &c) { c.setLevel(RadioStateField::afGain, 0x01, 128); },
+                   [](auto &c) { c.setLevel(RadioLevel::afGain, 128); },
                    {0x14, 0x01, 0x01, 0x28},
                    RadioStateField::afGain,
                    128},
         SetterCase{"levelAboveRange",
-                   [](auto &c) { c.setLevel(RadioStateField::rfGain, 0x02, 300); },
+                   [](auto &c) { c.setLevel(RadioLevel::rfGain, 300); },
                    {0x14, 0x02, 0x02, 0x55},
                    RadioStateField::rfGain,
                    255},
         SetterCase{"levelBelowRange",
-                   [](auto &c) { c.setLevel(RadioStateField::powerLevel, 0x0A, -4); },
+                   [](auto &c) { c.setLevel(RadioLevel::powerLevel, -4); },
                    {0x14, 0x0A, 0x00, 0x00},
                    RadioStateField::powerLevel,
                    0},
@@ -215,7 +215,7 @@ TEST_F(SessionTest, SettersDoNothingUnlessConnected) {
         controller.setFilter(1);
         controller.setFilterWidth(10);
         controller.setDataMode(1);
-        controller.setLevel(RadioStateField::afGain, 0x01, 10);
+        controller.setLevel(RadioLevel::afGain, 10);
         controller.setPreamp(1);
         controller.setAGC(1);
         controller.setAttenuator(20);

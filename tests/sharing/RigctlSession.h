@@ -4,8 +4,8 @@
 // audio factory wrapped as the application wraps it, and Hamlib's rigctl as the client.
 
 #include "session/AudioSession.h"
-#include "rigctl/RigctlServer.h"
-#include "rigctl/SharingAudioFactory.h"
+#include "sharing/RigctlServer.h"
+#include "sharing/SharingAudioFactory.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -1,7 +1,6 @@
 #include "RigctlCommands.h"
 
 #include "RigctlValues.h"
-#include "protocol/CIVCommandCodes.h"
 
 #include <algorithm>
 #include <array>
@@ -203,11 +202,11 @@ Outcome setLevel(const Arguments &arguments, RigctlRadio &radio) {
         if (!value)
             return failed(Error::invalidArgument);
         if (*level == rigctl::Level::rfPower)
-            radio.setLevel(RadioStateField::powerLevel, civcode::levelPower, *value);
+            radio.setLevel(RadioLevel::powerLevel, *value);
         else if (*level == rigctl::Level::af)
-            radio.setLevel(RadioStateField::afGain, civcode::levelAFGain, *value);
+            radio.setLevel(RadioLevel::afGain, *value);
         else
-            radio.setLevel(RadioStateField::rfGain, civcode::levelRFGain, *value);
+            radio.setLevel(RadioLevel::rfGain, *value);
         return done();
     }
     case rigctl::Level::preamp: {

@@ -1,8 +1,8 @@
 // The line protocol against a recorded radio: what each command answers in the plain and the
 // extended forms, what it asks of the radio, and the refusals.
 
-#include "rigctl/RigctlCommands.h"
-#include "rigctl/RigctlValues.h"
+#include "sharing/RigctlCommands.h"
+#include "sharing/RigctlValues.h"
 
 #include <gtest/gtest.h>
 
@@ -49,9 +49,11 @@ public:
     }
     void setFilter(std::int64_t filter) override { log("filter " + std::to_string(filter)); }
     void setFilterWidth(std::int64_t index) override { log("width " + std::to_string(index)); }
-    void setLevel(RadioStateField field, std::uint8_t sub, std::int64_t value) override {
-        log("level " + std::to_string(static_cast<int>(field)) + " " + std::to_string(sub) + " " +
-            std::to_string(value));
+    /// Logged as the field and the sub-command the level reaches the radio with.
+    void setLevel(RadioLevel level, std::int64_t value) override {
+        const auto code = levelCode(level);
+        log("level " + std::to_string(static_cast<int>(code.field)) + " " +
+            std::to_string(code.subCommand) + " " + std::to_string(value));
     }
     void setPreamp(std::int64_t value) override { log("preamp " + std::to_string(value)); }
     void setAGC(std::int64_t value) override { log("agc " + std::to_string(value)); }

@@ -30,8 +30,8 @@ public:
     void setDataMode(std::int64_t value) override { controller().setDataMode(value); }
     void setFilter(std::int64_t filter) override { controller().setFilter(filter); }
     void setFilterWidth(std::int64_t index) override { controller().setFilterWidth(index); }
-    void setLevel(RadioStateField field, std::uint8_t subCommand, std::int64_t value) override {
-        controller().setLevel(field, subCommand, value);
+    void setLevel(RadioLevel level, std::int64_t value) override {
+        controller().setLevel(level, value);
     }
     void setPreamp(std::int64_t value) override { controller().setPreamp(value); }
     void setAGC(std::int64_t value) override { controller().setAGC(value); }

@@ -1,7 +1,7 @@
 // Where the receiver plays while the shared devices come and go, against builds that finish in
 // the audio system's own time.
 
-#include "rigctl/SharingAudioFactory.h"
+#include "sharing/SharingAudioFactory.h"
 #include "support/ScriptedAudio.h"
 
 #include <gtest/gtest.h>

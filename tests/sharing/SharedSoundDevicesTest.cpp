@@ -3,8 +3,8 @@
 // and what a program plays into "Orvane transmit audio" sent to the radio while it keys.
 
 #include "RigctlSession.h"
-#include "rigctl/NetworkAudioSharing.h"
-#include "rigctl/VirtualAudioDevices.h"
+#include "audio/VirtualAudioDevices.h"
+#include "sharing/NetworkAudioSharing.h"
 
 namespace orvane::sim {
 namespace {

@@ -1,6 +1,6 @@
 #include "VirtualAudioDevices.h"
 
-#include "audio/PulseConnection.h"
+#include "PulseConnection.h"
 
 #include <optional>
 

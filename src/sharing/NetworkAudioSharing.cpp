@@ -1,7 +1,7 @@
 #include "NetworkAudioSharing.h"
 
 #include "SharingAudioFactory.h"
-#include "VirtualAudioDevices.h"
+#include "audio/VirtualAudioDevices.h"
 #include "session/RadioController.h"
 #include "settings/AppSettings.h"
 

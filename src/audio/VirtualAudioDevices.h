@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/AudioError.h"
+#include "AudioError.h"
 
 #include <cstdint>
 #include <memory>

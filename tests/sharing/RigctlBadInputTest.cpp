@@ -3,7 +3,7 @@
 // others and never keys the radio.
 
 #include "session/AudioSession.h"
-#include "rigctl/RigctlServer.h"
+#include "sharing/RigctlServer.h"
 
 #include <QTcpSocket>
 

@@ -1,6 +1,6 @@
 // Cutting a client's bytes into lines, and the bound on a line that never ends.
 
-#include "rigctl/RigctlLineBuffer.h"
+#include "sharing/RigctlLineBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/OperatingMode.h"
+#include "protocol/RadioLevel.h"
 #include "protocol/RadioModel.h"
 #include "protocol/RadioState.h"
 
@@ -26,8 +27,8 @@ public:
     virtual void setDataMode(std::int64_t value) = 0;
     virtual void setFilter(std::int64_t filter) = 0;
     virtual void setFilterWidth(std::int64_t index) = 0;
-    /// A 0...255 level by its field and CI-V sub-command.
-    virtual void setLevel(RadioStateField field, std::uint8_t subCommand, std::int64_t value) = 0;
+    /// One of the radio's 0...255 levels.
+    virtual void setLevel(RadioLevel level, std::int64_t value) = 0;
     virtual void setPreamp(std::int64_t value) = 0;
     virtual void setAGC(std::int64_t value) = 0;
     virtual void setAttenuator(std::int64_t decibels) = 0;
