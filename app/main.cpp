@@ -16,7 +16,7 @@
 #include "settings/AppSettings.h"
 #include "settings/KeychainCredentialStore.h"
 #include "ui/ApplicationShutdown.h"
-#include "ui/MainWindow.h"
+#include "ui/window/MainWindow.h"
 
 #include <QApplication>
 #include <QCoreApplication>
