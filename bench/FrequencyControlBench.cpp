@@ -9,7 +9,7 @@
 #include "protocol/CIVFrame.h"
 #include "runtime/QtClock.h"
 #include "session/RadioController.h"
-#include "ui/FrequencyDisplay.h"
+#include "ui/panel/FrequencyDisplay.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -8,7 +8,7 @@
 #include "runtime/QtClock.h"
 #include "session/LinkHealth.h"
 #include "transport/LinkStatistics.h"
-#include "ui/LinkHealthIndicator.h"
+#include "ui/window/LinkHealthIndicator.h"
 
 #include <QApplication>
 #include <QImage>

@@ -15,12 +15,12 @@
 #include "protocol/CIVCommandCodes.h"
 #include "runtime/QtClock.h"
 #include "session/RadioController.h"
-#include "support/ScriptedAudio.h"
 #include "settings/AppSettings.h"
 #include "settings/MemoryCredentialStore.h"
-#include "ui/MainWindow.h"
-#include "ui/ScopeArea.h"
-#include "ui/SpectrumView.h"
+#include "support/ScriptedAudio.h"
+#include "ui/scope/ScopeArea.h"
+#include "ui/scope/SpectrumView.h"
+#include "ui/window/MainWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -18,8 +18,8 @@
 #include "audio/MicrophoneMonitor.h"
 #include "settings/AppSettings.h"
 #include "settings/MemoryCredentialStore.h"
-#include "ui/AudioLevelMeter.h"
-#include "ui/AudioSettingsView.h"
+#include "ui/settings/AudioLevelMeter.h"
+#include "ui/settings/AudioSettingsView.h"
 
 #include <QAbstractAnimation>
 #include <QApplication>

@@ -13,10 +13,10 @@
 
 #include "SyntheticScope.h"
 #include "spectrum/Waterfall.h"
-#include "ui/FrequencyRulerView.h"
-#include "ui/ScopeArea.h"
-#include "ui/SpectrumView.h"
-#include "ui/WaterfallView.h"
+#include "ui/scope/FrequencyRulerView.h"
+#include "ui/scope/ScopeArea.h"
+#include "ui/scope/SpectrumView.h"
+#include "ui/scope/WaterfallView.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -2,7 +2,7 @@
 // settings reset that asks first, and a damaged settings file that a run leaves as it was.
 // Each run has a home of its own, with no keychain service and no display.
 
-#include "ui/MainWindow.h"
+#include "ui/window/MainWindow.h"
 
 #include <QDir>
 #include <QDirIterator>

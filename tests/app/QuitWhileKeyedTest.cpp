@@ -14,7 +14,7 @@
 #include "support/EventLoop.h"
 #include "support/ScriptedAudio.h"
 #include "support/TemporarySettings.h"
-#include "ui/MainWindow.h"
+#include "ui/window/MainWindow.h"
 
 #include <gtest/gtest.h>
 

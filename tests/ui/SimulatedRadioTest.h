@@ -6,8 +6,8 @@
 #include "RadioSimulator.h"
 #include "runtime/QtClock.h"
 #include "session/RadioController.h"
-#include "support/ScriptedAudio.h"
 #include "support/EventLoop.h"
+#include "support/ScriptedAudio.h"
 #include "support/TemporarySettings.h"
 
 #include <gtest/gtest.h>

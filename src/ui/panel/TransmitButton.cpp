@@ -1,0 +1,149 @@
+#include "TransmitButton.h"
+
+#include "session/RadioController.h"
+#include "ui/widgets/PanelStyle.h"
+
+#include <QEvent>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+namespace orvane {
+
+namespace {
+
+constexpr int buttonHeight = 30;
+constexpr qreal cornerRadius = 7;
+constexpr int glyphSize = 16;
+
+/// White on the tint whatever the icon theme: theme icons are drawn for a window background
+/// and vanish or clash on a filled button.
+class ButtonIcon final : public QIconEngine {
+public:
+    explicit ButtonIcon(bool stop)
+        : stop_(stop) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->translate(rect.topLeft());
+        painter->scale(rect.width() / 16.0, rect.height() / 16.0);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(Qt::white);
+        if (stop_) {
+            QPainterPath sign;
+            sign.addEllipse(QRectF(1, 1, 14, 14));
+            QPainterPath square;
+            square.addRoundedRect(QRectF(5.2, 5.2, 5.6, 5.6), 1, 1);
+            painter->drawPath(sign.subtracted(square));
+        } else {
+            painter->drawRoundedRect(QRectF(5.6, 0.8, 4.8, 9), 2.4, 2.4);
+            painter->setBrush(Qt::NoBrush);
+            painter->setPen(QPen(Qt::white, 1.4, Qt::SolidLine, Qt::RoundCap));
+            painter->drawArc(QRectF(3.2, 3.8, 9.6, 8.4), 180 * 16, 180 * 16);
+            painter->drawLine(QPointF(8, 12.2), QPointF(8, 14.6));
+            painter->drawLine(QPointF(5.4, 14.8), QPointF(10.6, 14.8));
+        }
+        painter->restore();
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+        QPixmap result(size);
+        result.fill(Qt::transparent);
+        QPainter painter(&result);
+        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        return result;
+    }
+    QIconEngine *clone() const override { return new ButtonIcon(stop_); }
+
+private:
+    bool stop_;
+};
+
+} // namespace
+
+TransmitButton::TransmitButton(RadioController &radio, QWidget *parent)
+    : QPushButton(parent)
+    , radio_(radio) {
+    setFocusPolicy(Qt::TabFocus);
+    setFixedHeight(buttonHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setIconSize(QSize(glyphSize, glyphSize));
+    auto larger = font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.1);
+    larger.setWeight(QFont::DemiBold);
+    setFont(larger);
+    connect(this, &QPushButton::clicked, this, &TransmitButton::press);
+    connect(&radio_, &RadioController::transmitRequestedChanged, this, &TransmitButton::follow);
+    isRequested_ = !radio_.isTransmitRequested();
+    follow();
+}
+
+void TransmitButton::follow() {
+    const bool requested = radio_.isTransmitRequested();
+    if (requested == isRequested_)
+        return;
+    isRequested_ = requested;
+    if (requested) {
+        setText(tr("Stop Transmitting"));
+        setIcon(QIcon(new ButtonIcon(true)));
+        setToolTip(tr("Return to receive"));
+        setAccessibleDescription(tr("Returns the radio to receive"));
+        tint_ = panel::transmitRed();
+    } else {
+        setText(tr("Transmit"));
+        setIcon(QIcon(new ButtonIcon(false)));
+        setToolTip(
+            tr("Key the transmitter and send the microphone chosen in Settings \u203A Audio"));
+        setAccessibleDescription(tr("Puts the radio into transmit"));
+        tint_ = palette().color(QPalette::Active, QPalette::Highlight);
+    }
+    update();
+}
+
+void TransmitButton::press() {
+    if (radio_.isTransmitRequested())
+        radio_.stopTransmit();
+    else
+        radio_.startTransmit();
+}
+
+void TransmitButton::changeEvent(QEvent *event) {
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && !isRequested_) {
+        tint_ = palette().color(QPalette::Active, QPalette::Highlight);
+        update();
+    }
+}
+
+void TransmitButton::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    auto fill = tint_;
+    if (isDown())
+        fill = fill.darker(125);
+    else if (underMouse() && isEnabled())
+        fill = fill.lighter(110);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    const QRectF face = QRectF(rect()).adjusted(1, 1, -1, -1);
+    painter.drawRoundedRect(face, cornerRadius, cornerRadius);
+    if (hasFocus()) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(palette().color(QPalette::Highlight).lighter(140), 2));
+        painter.drawRoundedRect(face.adjusted(1, 1, -1, -1), cornerRadius - 1, cornerRadius - 1);
+    }
+
+    const QFontMetrics metrics(font());
+    const int textWidth = metrics.horizontalAdvance(text());
+    const int gap = 6;
+    const int total = glyphSize + gap + textWidth;
+    const int left = (width() - total) / 2;
+    icon().paint(&painter, QRect(left, (buttonHeight - glyphSize) / 2, glyphSize, glyphSize));
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(left + glyphSize + gap, 0, textWidth + 2, buttonHeight),
+                     Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+} // namespace orvane

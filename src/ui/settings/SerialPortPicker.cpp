@@ -1,0 +1,92 @@
+#include "SerialPortPicker.h"
+
+#include "SerialPortNames.h"
+#include "settings/AppSettings.h"
+#include "transport/SerialPortList.h"
+#include "ui/widgets/SymbolIcons.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QSignalBlocker>
+#include <QToolButton>
+
+namespace orvane {
+
+namespace {
+
+// By-id names run to 90 characters; the closed picker shows what fits in the form and the
+// open list shows them whole.
+constexpr int shownCharacters = 28;
+
+} // namespace
+
+SerialPortPicker::SerialPortPicker(AppSettings &settings, QWidget *parent)
+    : QWidget(parent)
+    , settings_(settings)
+    , lister_(&SerialPortPicker::systemPorts) {
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+
+    comboBox_ = new QComboBox(this);
+    comboBox_->setFocusPolicy(Qt::TabFocus);
+    comboBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    comboBox_->setMinimumContentsLength(shownCharacters);
+    comboBox_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    comboBox_->setAccessibleName(tr("Serial port"));
+    layout->addWidget(comboBox_, 1);
+
+    refreshButton_ = new QToolButton(this);
+    refreshButton_->setFocusPolicy(Qt::TabFocus);
+    refreshButton_->setIcon(SymbolIcons::icon(u"arrow.clockwise"));
+    refreshButton_->setText(tr("Refresh"));
+    refreshButton_->setAccessibleName(tr("Refresh"));
+    refreshButton_->setToolTip(tr("Rescan serial ports"));
+    refreshButton_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    layout->addWidget(refreshButton_);
+
+    connect(refreshButton_, &QToolButton::clicked, this, &SerialPortPicker::rescan);
+    connect(comboBox_, &QComboBox::activated, this, &SerialPortPicker::choose);
+    connect(&settings_, &AppSettings::serialPortChanged, this, &SerialPortPicker::rebuild);
+    rebuild();
+}
+
+void SerialPortPicker::setLister(Lister lister) {
+    lister_ = std::move(lister);
+}
+
+void SerialPortPicker::rescan() {
+    ports_ = lister_ ? lister_() : QStringList();
+    rebuild();
+}
+
+QStringList SerialPortPicker::systemPorts() {
+    QStringList ports;
+    for (const auto &path : listSerialPorts())
+        ports.append(QString::fromStdString(path));
+    return ports;
+}
+
+void SerialPortPicker::rebuild() {
+    const QString stored = settings_.serialPort();
+    const QSignalBlocker quiet(comboBox_);
+    comboBox_->clear();
+    comboBox_->addItem(tr("None"), QString());
+    if (!stored.isEmpty() && !ports_.contains(stored))
+        comboBox_->addItem(SerialPortNames::displayText(stored), stored);
+    for (const auto &port : ports_)
+        comboBox_->addItem(SerialPortNames::displayText(port), port);
+    for (int i = 0; i < comboBox_->count(); ++i) {
+        const QString path = comboBox_->itemData(i).toString();
+        if (!path.isEmpty())
+            comboBox_->setItemData(i, path, Qt::ToolTipRole);
+    }
+    comboBox_->setCurrentIndex(comboBox_->findData(stored));
+    comboBox_->setToolTip(stored);
+}
+
+void SerialPortPicker::choose(int index) {
+    settings_.setSerialPort(comboBox_->itemData(index).toString());
+}
+
+} // namespace orvane

@@ -1,0 +1,163 @@
+#include "Banner.h"
+
+#include "session/RadioController.h"
+#include "ui/widgets/BannerProgress.h"
+#include "ui/widgets/SymbolIcons.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+namespace orvane {
+
+namespace {
+
+using Kind = BannerContent::Kind;
+
+const QColor orange(0xFF, 0xA5, 0x00);
+
+const char *symbolFor(Kind kind) {
+    switch (kind) {
+    case Kind::failed:
+        return "exclamationmark.triangle.fill";
+    case Kind::transmitIssue:
+        return "mic.slash.fill";
+    case Kind::audioIssue:
+        return "speaker.slash.fill";
+    case Kind::none:
+    case Kind::activity:
+        break;
+    }
+    return nullptr;
+}
+
+QPushButton *makeButton(const QString &text, QWidget *parent) {
+    auto *button = new QPushButton(text, parent);
+    // A click leaves the arrow keys to the window, which tunes with them.
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+QColor Banner::tint(Kind kind) {
+    QColor colour;
+    double opacity = 0;
+    switch (kind) {
+    case Kind::activity:
+        colour = Qt::blue;
+        opacity = 0.12;
+        break;
+    case Kind::failed:
+        colour = Qt::red;
+        opacity = 0.15;
+        break;
+    case Kind::transmitIssue:
+    case Kind::audioIssue:
+        colour = orange;
+        opacity = 0.15;
+        break;
+    case Kind::none:
+        return Qt::transparent;
+    }
+    colour.setAlphaF(static_cast<float>(opacity));
+    return colour;
+}
+
+Banner::Banner(RadioController &radio, QWidget *parent)
+    : QWidget(parent)
+    , radio_(radio)
+    , progress_(new BannerProgress(this))
+    , icon_(new QLabel(this))
+    , text_(new QLabel(this))
+    , dismissButton_(makeButton(tr("Dismiss"), this))
+    , retryButton_(makeButton(tr("Retry Audio"), this)) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(padding, padding, padding, padding);
+    layout->setSpacing(padding);
+    icon_->setFixedSize(iconSize, iconSize);
+    text_->setWordWrap(true);
+    text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    layout->addWidget(progress_);
+    layout->addWidget(icon_);
+    // The text takes the free width, which puts the button at the far end.
+    layout->addWidget(text_, 1);
+    layout->addWidget(dismissButton_);
+    layout->addWidget(retryButton_);
+
+    connect(dismissButton_, &QPushButton::clicked, this, [this] { radio_.clearTransmitIssue(); });
+    connect(retryButton_, &QPushButton::clicked, this, [this] { radio_.retryAudio(); });
+    for (auto signal :
+         {&RadioController::activityChanged, &RadioController::statusChanged,
+          &RadioController::transmitIssueChanged, &RadioController::audioIssueChanged})
+        connect(&radio_, signal, this, &Banner::follow);
+    display(BannerContent::of(radio_));
+}
+
+void Banner::follow() {
+    const auto content = BannerContent::of(radio_);
+    if (content == content_)
+        return;
+    display(content);
+}
+
+void Banner::display(const BannerContent &content) {
+    const bool kindChanged = content.kind != content_.kind;
+    content_ = content;
+    setAccessibleName(content.text);
+    if (content.kind == Kind::none) {
+        setVisible(false);
+        return;
+    }
+    const bool isProgress = content.kind == Kind::activity;
+    progress_->setVisible(isProgress);
+    icon_->setVisible(!isProgress);
+    text_->setVisible(!isProgress);
+    if (isProgress) {
+        progress_->setText(content.text);
+    } else {
+        text_->setText(content.text);
+        if (kindChanged)
+            showIcon();
+    }
+    dismissButton_->setVisible(content.kind == Kind::transmitIssue);
+    retryButton_->setVisible(content.kind == Kind::audioIssue);
+    setVisible(true);
+    update();
+}
+
+void Banner::showIcon() {
+    const auto *symbol = symbolFor(content_.kind);
+    if (!symbol)
+        return;
+    // The drawn fallback takes the banner's own colour at full strength, so it reads on the tint.
+    auto ink = tint(content_.kind);
+    ink.setAlphaF(1.0F);
+    const auto icon = SymbolIcons::icon(QString::fromLatin1(symbol), ink.darker(115));
+    icon_->setPixmap(icon.pixmap(QSize(iconSize, iconSize), devicePixelRatioF()));
+}
+
+void Banner::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.fillRect(rect(), tint(content_.kind));
+}
+
+void Banner::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    // A new theme has other icons.
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::ThemeChange)
+        showIcon();
+}
+
+void Banner::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // The window may have moved to a screen of another pixel ratio while the banner was hidden.
+    showIcon();
+}
+
+} // namespace orvane

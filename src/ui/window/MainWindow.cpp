@@ -1,0 +1,286 @@
+#include "MainWindow.h"
+
+#include "Banner.h"
+#include "LinkHealthIndicator.h"
+#include "MainToolBar.h"
+#include "session/RadioController.h"
+#include "settings/AppSettings.h"
+#include "ui/bookmarks/BookmarkEditor.h"
+#include "ui/help/HelpWindow.h"
+#include "ui/menus/BandMenu.h"
+#include "ui/menus/BookmarksMenu.h"
+#include "ui/panel/RadioStatusView.h"
+#include "ui/scope/ScopeArea.h"
+#include "ui/settings/SettingsWindow.h"
+#include "ui/widgets/ArrowKeyMonitor.h"
+#include "ui/widgets/SymbolIcons.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+namespace {
+
+const QString applicationTitle = QStringLiteral("Orvane");
+constexpr double fadedOpacity = 0.5;
+
+/// Where the connection stands, as the first part of the title.
+QString subtitle(const RadioController &radio, ConnectionType type) {
+    const auto &status = radio.status();
+    switch (status.kind()) {
+    case ConnectionStatus::Kind::connected:
+        return MainWindow::tr("Connected via ") + (type == ConnectionType::network
+                                                       ? MainWindow::tr("Network")
+                                                       : MainWindow::tr("USB"));
+    case ConnectionStatus::Kind::connecting:
+        return MainWindow::tr("Connecting\u2026");
+    case ConnectionStatus::Kind::failed:
+        return MainWindow::tr("Connection failed");
+    case ConnectionStatus::Kind::disconnected:
+        break;
+    }
+    return radio.isDisconnecting() ? MainWindow::tr("Disconnecting\u2026")
+                                   : MainWindow::tr("Disconnected");
+}
+
+/// The platform's keys for a standard action, with the one the program documents always among
+/// them, whatever the desktop's key scheme says.
+QList<QKeySequence> shortcutsFor(QKeySequence::StandardKey key, const QKeySequence &documented) {
+    auto shortcuts = QKeySequence::keyBindings(key);
+    if (!shortcuts.contains(documented))
+        shortcuts.prepend(documented);
+    return shortcuts;
+}
+
+/// Shows a window of the program's own in front of the others, restored if it was minimised.
+void bringForward(QWidget &window) {
+    if (window.isMinimized())
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+/// The window's content: never smaller than the least content size, and never smaller than
+/// its rows need. A fixed minimum would hide a growing need from the window, so a banner that
+/// appears would squeeze the waterfall below its least height instead of growing the window.
+class MainWindowContent : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    QSize minimumSizeHint() const override {
+        return QWidget::minimumSizeHint().expandedTo(MainWindow::minimumContentSize);
+    }
+};
+
+} // namespace
+
+MainWindow::MainWindow(AppSettings &settings, RadioController &radio, QWidget *parent)
+    : QMainWindow(parent)
+    , settings_(settings)
+    , radio_(radio) {
+    setObjectName(QStringLiteral("main"));
+    setWindowRole(QStringLiteral("main"));
+    buildActions();
+    buildMenus();
+    toolBar_ = new MainToolBar(settings_, radio_, *settingsAction_, this);
+    addToolBar(Qt::TopToolBarArea, toolBar_);
+    setUnifiedTitleAndToolBarOnMac(true);
+    setCentralWidget(buildContent());
+    linkHealth_ = new LinkHealthIndicator(radio_.linkHealth(), this);
+    statusBar()->addPermanentWidget(linkHealth_);
+    // The window starts with the focus on its content rather than on the first button, where a
+    // stray Space would mute the receiver; a click anywhere in the content brings it back there
+    // from a text field, so the arrow keys tune again.
+    centralWidget()->setFocusPolicy(Qt::ClickFocus);
+    centralWidget()->setFocus();
+    resize(sizeHint().expandedTo(minimumSizeHint()));
+
+    arrowKeys_ = new ArrowKeyMonitor(
+        *this, [this](bool up) { return tuneByStep(up); }, this);
+
+    connect(&radio_, &RadioController::statusChanged, this, &MainWindow::followStatus);
+    connect(&radio_, &RadioController::disconnectingChanged, this, &MainWindow::followStatus);
+    connect(&settings_, &AppSettings::connectionTypeChanged, this, &MainWindow::followStatus);
+    followStatus();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildActions() {
+    settingsAction_ = new QAction(SymbolIcons::icon(u"gearshape"), tr("Settings\u2026"), this);
+    settingsAction_->setIconText(tr("Settings"));
+    settingsAction_->setShortcuts(
+        shortcutsFor(QKeySequence::Preferences, QKeySequence(Qt::CTRL | Qt::Key_Comma)));
+    settingsAction_->setMenuRole(QAction::PreferencesRole);
+    connect(settingsAction_, &QAction::triggered, this, [this] { showSettings(); });
+
+    quitAction_ = new QAction(tr("Quit"), this);
+    quitAction_->setShortcuts(shortcutsFor(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));
+    quitAction_->setMenuRole(QAction::QuitRole);
+    connect(quitAction_, &QAction::triggered, this, &MainWindow::quitRequested);
+
+    helpAction_ = new QAction(tr("Orvane Help"), this);
+    // Ctrl+? as documented; F1 is where Linux desktops look for help.
+    auto helpKeys =
+        shortcutsFor(QKeySequence::HelpContents, QKeySequence(Qt::CTRL | Qt::Key_Question));
+    if (!helpKeys.contains(QKeySequence(Qt::Key_F1)))
+        helpKeys.append(QKeySequence(Qt::Key_F1));
+    helpAction_->setShortcuts(helpKeys);
+    connect(helpAction_, &QAction::triggered, this, [this] { showHelp(); });
+}
+
+void MainWindow::buildMenus() {
+    fileMenu_ = menuBar()->addMenu(tr("&File"));
+    fileMenu_->addAction(settingsAction_);
+    fileMenu_->addSeparator();
+    fileMenu_->addAction(quitAction_);
+
+    bandMenu_ = new BandMenu(radio_, this);
+    menuBar()->addMenu(bandMenu_);
+    bookmarksMenu_ = new BookmarksMenu(settings_, radio_, this);
+    menuBar()->addMenu(bookmarksMenu_);
+    connect(bookmarksMenu_, &BookmarksMenu::editRequested, this, [this] { showBookmarkEditor(); });
+
+    helpMenu_ = menuBar()->addMenu(tr("&Help"));
+    helpMenu_->addAction(helpAction_);
+}
+
+BookmarkEditor &MainWindow::showBookmarkEditor() {
+    if (!bookmarkEditor_)
+        bookmarkEditor_ = std::make_unique<BookmarkEditor>(settings_);
+    bringForward(*bookmarkEditor_);
+    return *bookmarkEditor_;
+}
+
+HelpWindow &MainWindow::showHelp() {
+    if (!helpWindow_)
+        helpWindow_ = std::make_unique<HelpWindow>();
+    bringForward(*helpWindow_);
+    return *helpWindow_;
+}
+
+SettingsWindow &MainWindow::showSettings() {
+    if (!settingsWindow_)
+        settingsWindow_ = std::make_unique<SettingsWindow>(settings_, radio_);
+    bringForward(*settingsWindow_);
+    return *settingsWindow_;
+}
+
+QWidget *MainWindow::buildContent() {
+    auto *content = new MainWindowContent(this);
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    banner_ = new Banner(radio_, content);
+    layout->addWidget(banner_);
+
+    panelSlot_ = new QWidget(content);
+    auto *panelLayout = new QVBoxLayout(panelSlot_);
+    const auto *style = this->style();
+    panelLayout->setContentsMargins(style->pixelMetric(QStyle::PM_LayoutLeftMargin),
+                                    style->pixelMetric(QStyle::PM_LayoutTopMargin),
+                                    style->pixelMetric(QStyle::PM_LayoutRightMargin),
+                                    style->pixelMetric(QStyle::PM_LayoutBottomMargin));
+    controlsPanel_ = new RadioStatusView(settings_, radio_, panelSlot_);
+    panelLayout->addWidget(controlsPanel_);
+    panelOpacity_ = new QGraphicsOpacityEffect(panelSlot_);
+    panelSlot_->setGraphicsEffect(panelOpacity_);
+    layout->addWidget(panelSlot_);
+
+    auto *divider = new QWidget(content);
+    divider->setFixedHeight(1);
+    divider->setBackgroundRole(QPalette::Mid);
+    divider->setAutoFillBackground(true);
+    layout->addWidget(divider);
+
+    auto *scope = new ScopeArea(content);
+    scope->bind(radio_, settings_);
+    scopeArea_ = scope;
+    layout->addWidget(scope, 1);
+    return content;
+}
+
+double MainWindow::controlsOpacity() const {
+    return panelOpacity_->opacity();
+}
+
+void MainWindow::followStatus() {
+    setWindowTitle(subtitle(radio_, settings_.connectionType()) + QStringLiteral(" \u2014 ") +
+                   applicationTitle);
+    const bool connected = radio_.status().isConnected();
+    panelOpacity_->setOpacity(connected ? 1.0 : fadedOpacity);
+    // Fully opaque needs no offscreen pass at all.
+    panelOpacity_->setEnabled(!connected);
+}
+
+bool MainWindow::tuneByStep(bool up) {
+    if (!radio_.status().isConnected())
+        return false;
+    const auto frequency = radio_.state().frequency;
+    const auto step = settings_.tuningStepHz();
+    if (frequency && step > 0)
+        radio_.setFrequency(RadioController::steppedFrequency(*frequency, up, step));
+    return true;
+}
+
+void MainWindow::closeEvent(QCloseEvent *event) {
+    if (isCloseAllowed_) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    emit quitRequested();
+}
+
+void MainWindow::showEvent(QShowEvent *event) {
+    QMainWindow::showEvent(event);
+    arrowKeys_->install();
+}
+
+void MainWindow::hideEvent(QHideEvent *event) {
+    QMainWindow::hideEvent(event);
+    arrowKeys_->remove();
+}
+
+void MainWindow::setRigctlClients(std::optional<int> count) {
+    if (!count) {
+        // Only the server's own text goes: the link's health shares the status bar.
+        if (rigctlStatus_ != nullptr)
+            rigctlStatus_->hide();
+        return;
+    }
+    showRigctlStatus(*count == 1 ? tr("1 program connected over rigctl")
+                                 : tr("%1 programs connected over rigctl").arg(*count));
+}
+
+void MainWindow::setRigctlFailure(const QString &reason) {
+    showRigctlStatus(tr("The rigctl server is off: %1").arg(reason));
+}
+
+void MainWindow::showRigctlStatus(const QString &text) {
+    if (rigctlStatus_ == nullptr) {
+        rigctlStatus_ = new QLabel(this);
+        rigctlStatus_->setAccessibleName(tr("rigctl clients"));
+        statusBar()->addPermanentWidget(rigctlStatus_);
+    }
+    rigctlStatus_->setText(text);
+    rigctlStatus_->show();
+}
+
+QString MainWindow::rigctlStatusText() const {
+    if (rigctlStatus_ == nullptr || rigctlStatus_->isHidden())
+        return {};
+    return rigctlStatus_->text();
+}
+
+} // namespace orvane

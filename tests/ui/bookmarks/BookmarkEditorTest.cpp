@@ -1,0 +1,233 @@
+// The bookmark editor window on settings kept in a file of their own: every edit the operator
+// makes with the keyboard or the mouse is saved at once, and read back by a fresh start.
+
+#include "ui/bookmarks/BookmarkEditor.h"
+#include "ui/bookmarks/BookmarkEditorList.h"
+#include "ui/bookmarks/BookmarkEditorRow.h"
+#include "ui/menus/MenusTestSupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace orvane::testing {
+namespace {
+
+class BookmarkEditorTest : public ::testing::Test {
+public:
+    void open(std::vector<RadioBookmark> bookmarks) {
+        settings.setBookmarks(bookmarks);
+        editor = std::make_unique<BookmarkEditor>(settings);
+        editor->show();
+        editor->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+    }
+
+    BookmarkEditorRow &row(int index) const { return editor->list().row(index); }
+
+    std::vector<std::string> storedNames() const {
+        std::vector<std::string> names;
+        for (const auto &bookmark : storedBookmarks(settings))
+            names.push_back(bookmark.name);
+        return names;
+    }
+
+    void typeInto(QLineEdit &field, const QString &text) {
+        field.setFocus();
+        field.selectAll();
+        QTest::keyClicks(&field, text);
+    }
+
+    TemporarySettings settings;
+    std::unique_ptr<BookmarkEditor> editor;
+    const RadioBookmark a = makeBookmark("a", 7'074'000, 0x00);
+    const RadioBookmark b = makeBookmark("b", 14'074'000, 0x01);
+    const RadioBookmark c = makeBookmark("c", 10'136'000, 0x01);
+    const RadioBookmark d = makeBookmark("d", 28'074'000, 0x01);
+};
+
+TEST_F(BookmarkEditorTest, TheEmptyStateGivesWayToTheListAndComesBack) {
+    open({});
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Edit Bookmarks"));
+    EXPECT_TRUE(editor->emptyState().isVisible());
+    EXPECT_FALSE(editor->list().isVisible());
+    EXPECT_GE(editor->width(), 680);
+    EXPECT_GE(editor->height(), 360);
+
+    settings.setBookmarks({a});
+    EXPECT_FALSE(editor->emptyState().isVisible());
+    EXPECT_TRUE(editor->list().isVisible());
+    QTest::mouseClick(&row(0).deleteButton(), Qt::LeftButton);
+    EXPECT_TRUE(editor->emptyState().isVisible());
+    EXPECT_TRUE(storedBookmarks(settings).empty());
+}
+
+TEST_F(BookmarkEditorTest, RowsShowEachBookmarkInListOrder) {
+    const RadioBookmark unknownMode = makeBookmark("odd", 3'600'000, 0x0C);
+    open({a, unknownMode, b});
+    ASSERT_EQ(editor->list().rowCount(), 3);
+    EXPECT_EQ(row(0).nameField().text(), QStringLiteral("a"));
+    EXPECT_EQ(row(0).frequencyField().text(), QStringLiteral("7074000"));
+    EXPECT_EQ(row(0).modePicker().currentText(), QStringLiteral("LSB"));
+    EXPECT_EQ(row(1).modePicker().currentIndex(), -1) << "an unknown code selects nothing";
+    EXPECT_EQ(row(2).modePicker().currentText(), QStringLiteral("USB"));
+
+    QStringList modes;
+    for (int i = 0; i < row(0).modePicker().count(); ++i)
+        modes.append(row(0).modePicker().itemText(i) + QLatin1Char('=') +
+                     QString::number(row(0).modePicker().itemData(i).toInt(), 16));
+    EXPECT_EQ(modes, (QStringList{"LSB=0", "USB=1", "AM=2", "CW=3", "RTTY=4", "FM=5", "WFM=6",
+                                  "CW-R=7", "RTTY-R=8", "DV=17"}));
+    EXPECT_GE(row(0).nameField().width(), 140);
+    EXPECT_EQ(row(0).frequencyField().width(), 150);
+    EXPECT_EQ(row(0).modePicker().width(), 100);
+    EXPECT_EQ(row(0).deleteButton().toolTip(), QStringLiteral("Delete bookmark"));
+}
+
+TEST_F(BookmarkEditorTest, ANameIsSavedAsItIsTyped) {
+    open({a, b});
+    typeInto(row(1).nameField(), "20 m FT8");
+    EXPECT_EQ(storedNames(), (std::vector<std::string>{"a", "20 m FT8"}));
+    QTest::keyClick(&row(1).nameField(), Qt::Key_Backspace);
+    EXPECT_EQ(storedNames(), (std::vector<std::string>{"a", "20 m FT"}));
+    EXPECT_EQ(storedBookmarks(settings)[1].id, b.id);
+}
+
+TEST_F(BookmarkEditorTest, AFrequencyIsSavedWhenEditingEndsOrRefusedAndPutBack) {
+    struct Case {
+        const char *typed;
+        std::int64_t saved;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"3573000", 3'573'000, "3573000"},
+        {"0007100000", 7'100'000, "7100000"},
+        {"14.074", 7'074'000, "7074000"},
+        {"7074k", 7'074'000, "7074000"},
+        {"abc", 7'074'000, "7074000"},
+        {"1234567890123456789012345", 7'074'000, "7074000"}, // beyond 64 bits
+        {"-7074000", 7'074'000, "7074000"},
+        {"", 7'074'000, "7074000"},
+        {"9223372036854775807", 9'223'372'036'854'775'807, "9223372036854775807"},
+    };
+    for (const auto &item : cases) {
+        SCOPED_TRACE(item.typed);
+        open({a, b});
+        auto &field = row(0).frequencyField();
+        typeInto(field, QString::fromLatin1(item.typed));
+        EXPECT_EQ(storedBookmarks(settings)[0].frequency, 7'074'000) << "nothing while typing";
+        QTest::keyClick(&field, Qt::Key_Return);
+        const auto saved = storedBookmarks(settings);
+        ASSERT_EQ(saved.size(), 2U);
+        EXPECT_EQ(saved[0].frequency, item.saved);
+        EXPECT_EQ(saved[0].name, "a");
+        EXPECT_EQ(saved[1], b);
+        EXPECT_EQ(field.text(), QString::fromLatin1(item.shown));
+    }
+}
+
+TEST_F(BookmarkEditorTest, AFrequencyIsSavedWhenTheFocusLeavesOrTheWindowCloses) {
+    open({a});
+    typeInto(row(0).frequencyField(), "7040000");
+    QTest::keyClick(&row(0).frequencyField(), Qt::Key_Tab);
+    EXPECT_EQ(storedBookmarks(settings)[0].frequency, 7'040'000);
+
+    typeInto(row(0).frequencyField(), "7041000");
+    editor->close();
+    EXPECT_EQ(storedBookmarks(settings)[0].frequency, 7'041'000);
+}
+
+TEST_F(BookmarkEditorTest, ChoosingAModeSavesItsCode) {
+    const RadioBookmark unknownMode = makeBookmark("odd", 3'600'000, 0x0C);
+    open({a, unknownMode});
+    auto &picker = row(0).modePicker();
+    picker.setFocus();
+    QTest::keyClick(&picker, Qt::Key_Down);
+    EXPECT_EQ(storedBookmarks(settings)[0].modeCode, 0x01);
+
+    // From no selection, the first mode is the next one.
+    row(1).modePicker().setFocus();
+    QTest::keyClick(&row(1).modePicker(), Qt::Key_Down);
+    EXPECT_EQ(storedBookmarks(settings)[1].modeCode, 0x00);
+    EXPECT_EQ(row(1).modePicker().currentText(), QStringLiteral("LSB"));
+}
+
+TEST_F(BookmarkEditorTest, DeletingRemovesEveryBookmarkWithTheRowsIdentity) {
+    // A settings file can hold the same identity twice; both go, the rest keep their order.
+    RadioBookmark twin = b;
+    twin.name = "b again";
+    open({a, b, c, twin, d});
+    QTest::mouseClick(&row(1).deleteButton(), Qt::LeftButton);
+    EXPECT_EQ(storedNames(), (std::vector<std::string>{"a", "c", "d"}));
+    ASSERT_EQ(editor->list().rowCount(), 3);
+    EXPECT_EQ(row(1).nameField().text(), QStringLiteral("c"));
+
+    // Two bookmarks alike but for their identity are two bookmarks.
+    const RadioBookmark copy{Uuid::random(), c.name, c.frequency, c.modeCode};
+    settings.setBookmarks({a, c, copy});
+    QTest::mouseClick(&row(2).deleteButton(), Qt::LeftButton);
+    EXPECT_EQ(storedBookmarks(settings), (std::vector<RadioBookmark>{a, c}));
+}
+
+TEST_F(BookmarkEditorTest, AltUpAndDownMoveTheBookmarkAndTheFocusGoesWithIt) {
+    open({a, b, c});
+    auto &name = row(0).nameField();
+    name.setFocus();
+    QTest::keyClick(&name, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(storedNames(), (std::vector<std::string>{"b", "a", "c"}));
+    ASSERT_EQ(QApplication::focusWidget(), &row(1).nameField());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(storedNames(), (std::vector<std::string>{"b", "c", "a"}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(storedNames(), (std::vector<std::string>{"b", "c", "a"})) << "already last";
+    EXPECT_EQ(QApplication::focusWidget(), &row(2).nameField());
+
+    // Typing not yet confirmed goes with its bookmark.
+    auto &frequency = row(2).frequencyField();
+    typeInto(frequency, "7075000");
+    QTest::keyClick(&frequency, Qt::Key_Up, Qt::AltModifier);
+    const auto saved = storedBookmarks(settings);
+    EXPECT_EQ(saved[1].name, "a");
+    EXPECT_EQ(saved[1].frequency, 7'075'000);
+    EXPECT_EQ(QApplication::focusWidget(), &row(1).frequencyField());
+}
+
+TEST_F(BookmarkEditorTest, DraggingARowByItsGripMovesItWhereItIsDropped) {
+    struct Case {
+        int from;
+        int over;       // the row the pointer is released over
+        bool lowerHalf; // of that row
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {
+        {0, 2, true, {"b", "c", "a", "d"}},
+        {0, 2, false, {"b", "a", "c", "d"}},
+        {3, 0, false, {"d", "a", "b", "c"}},
+        {1, 1, true, {"a", "b", "c", "d"}}, // dropped where it was
+        {2, 3, true, {"a", "b", "d", "c"}},
+    };
+    for (const auto &drop : cases) {
+        SCOPED_TRACE(drop.from * 10 + drop.over);
+        open({a, b, c, d});
+        auto &grip = row(drop.from).grip();
+        const QPoint start = grip.rect().center();
+        const auto &target = row(drop.over);
+        const QPoint inTarget(target.width() / 2,
+                              drop.lowerHalf ? target.height() * 3 / 4 : target.height() / 4);
+        const QPoint end = grip.mapFromGlobal(target.mapToGlobal(inTarget));
+        QTest::mousePress(&grip, Qt::LeftButton, {}, start);
+        QTest::mouseMove(&grip, (start + end) / 2);
+        QTest::mouseMove(&grip, end);
+        QTest::mouseRelease(&grip, Qt::LeftButton, {}, end);
+        EXPECT_EQ(storedNames(), drop.order);
+    }
+}
+
+} // namespace
+} // namespace orvane::testing

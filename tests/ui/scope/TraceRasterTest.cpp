@@ -1,0 +1,123 @@
+#include "ui/scope/TraceRaster.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace orvane {
+namespace {
+
+const QSizeF traceViewSize(400, 120);
+const QColor top(0, 255, 255, 140);
+const QColor bottom(0, 0, 255, 38);
+
+/// A trace with slopes of every steepness, steps and values off the scale at both ends.
+std::vector<float> awkwardTrace() {
+    std::vector<float> values;
+    for (int i = 0; i < 97; ++i)
+        values.push_back(static_cast<float>(0.45 + 0.4 * std::sin(i * 0.37) * std::cos(i * 0.05)));
+    values[10] = 1.3F;
+    values[11] = -0.2F;
+    values[40] = 0.95F;
+    return values;
+}
+
+QImage ground(double dpr) {
+    QImage image((traceViewSize * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    // Stripes, so that blending over something other than black is compared too.
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    for (int x = 0; x < 400; x += 40)
+        painter.fillRect(QRectF(x, 0, 1, traceViewSize.height()), QColor(255, 255, 255, 31));
+    return image;
+}
+
+/// What QPainter draws for the same area: the polygon under the trace, closed along the bottom,
+/// filled without antialiasing with the linear gradient.
+QImage painted(const std::vector<float> &values, double shift, double dpr) {
+    QImage image = ground(dpr);
+    QPainter painter(&image);
+    const double w = traceViewSize.width();
+    const double h = traceViewSize.height();
+    QPolygonF area;
+    area.append({0.0, h});
+    for (std::size_t i = 0; i < values.size(); ++i)
+        area.append({w * static_cast<double>(i) / static_cast<double>(values.size() - 1),
+                     h * (1.0 - values[i])});
+    area.append({w, h});
+    QLinearGradient gradient(0.0, 0.0, 0.0, h);
+    gradient.setColorAt(0.0, top);
+    gradient.setColorAt(1.0, bottom);
+    painter.setClipRect(QRectF(QPointF(), traceViewSize));
+    painter.translate(-shift, 0.0);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(gradient);
+    painter.drawPolygon(area);
+    return image;
+}
+
+struct FillCase {
+    std::string name;
+    double shift;
+    double dpr;
+    friend void PrintTo(const FillCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class TraceFill : public ::testing::TestWithParam<FillCase> {};
+
+// The area is filled by walking pixels instead of by QPainter; it must look the same: the same
+// pixels (but for a few on the slanted edge, where the two round differently) in the same
+// colours (within the rounding of Qt's gradient table).
+TEST_P(TraceFill, MatchesQPaintersPolygonFillWithTheGradient) {
+    const FillCase &c = GetParam();
+    const std::vector<float> values = awkwardTrace();
+    QImage filled = ground(c.dpr);
+    scope::fillUnderTrace(filled, traceViewSize, values, c.shift, top, bottom);
+    const QImage expected = painted(values, c.shift, c.dpr);
+
+    int differing = 0;
+    for (int y = 0; y < filled.height(); ++y)
+        for (int x = 0; x < filled.width(); ++x) {
+            const QRgb a = filled.pixel(x, y);
+            const QRgb b = expected.pixel(x, y);
+            const int difference =
+                std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                          std::abs(qBlue(a) - qBlue(b))});
+            if (difference > 3)
+                ++differing;
+        }
+    // About one pixel in a hundred columns' edges.
+    EXPECT_LE(differing, filled.width() / 20) << "pixels that differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TraceFill,
+                         ::testing::Values(FillCase{"InPlace", 0.0, 1.0},
+                                           FillCase{"MovedLeft", 100.0, 1.0},
+                                           FillCase{"MovedRight", -57.3, 1.0},
+                                           FillCase{"InPlaceDoubleDensity", 0.0, 2.0},
+                                           FillCase{"MovedLeftDoubleDensity", 133.7, 2.0}),
+                         [](const auto &info) { return info.param.name; });
+
+TEST(TraceStroke, LeavesItsScratchSpaceClearAndDrawsNothingOutsideTheImage) {
+    QImage image = ground(2.0);
+    const QImage before = image;
+    std::vector<std::uint8_t> coverage;
+    const std::vector<float> values = awkwardTrace();
+    // Moved entirely out of the view: nothing is drawn.
+    scope::strokeTrace(image, traceViewSize, values, 500.0, 1.0, Qt::cyan, coverage);
+    EXPECT_EQ(image, before);
+    scope::strokeTrace(image, traceViewSize, values, 37.5, 1.0, Qt::cyan, coverage);
+    EXPECT_NE(image, before);
+    for (const std::uint8_t cell : coverage)
+        ASSERT_EQ(cell, 0);
+}
+
+} // namespace
+} // namespace orvane

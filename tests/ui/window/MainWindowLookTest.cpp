@@ -1,0 +1,122 @@
+// How the main window looks on a light and a dark desktop, with each banner: the banner's tint
+// shows on either, and the scope stays dark. With ORVANE_UI_SCREENSHOTS set the pictures are
+// saved there for looking at; run once more with QT_SCALE_FACTOR=2 for a HiDPI screen.
+
+#include "MainWindowFixture.h"
+#include "ui/DesktopPalette.h"
+#include "ui/scope/ScopeArea.h"
+#include "ui/window/Banner.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStyle>
+
+#include <functional>
+
+namespace orvane::testing {
+namespace {
+
+struct WindowLookCase {
+    const char *name;
+    std::function<void(MainWindowTest &)> reach;
+    BannerContent::Kind banner;
+};
+
+void PrintTo(const WindowLookCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class MainWindowLook : public MainWindowTest,
+                       public ::testing::WithParamInterface<std::tuple<WindowLookCase, bool>> {
+protected:
+    MainWindowLook()
+        : savedPalette(QApplication::palette()) {
+        QApplication::setPalette(desktopPalette(std::get<1>(GetParam())));
+        // Built again, so that it starts out in the desktop's colours.
+        window = std::make_unique<MainWindow>(settings, controller);
+    }
+    ~MainWindowLook() override {
+        window.reset();
+        QApplication::setPalette(savedPalette);
+    }
+
+    QPalette savedPalette;
+};
+
+TEST_P(MainWindowLook, BannerTintShowsAndTheScopeStaysDark) {
+    const auto &[look, dark] = GetParam();
+    showWindow();
+    settings.setTuningStepHz(1000);
+    look.reach(*this);
+    // The least size: what the content needs below the toolbar.
+    window->resize(window->minimumSizeHint());
+    QCoreApplication::processEvents();
+    EXPECT_GE(window->centralWidget()->width(), MainWindow::minimumContentSize.width());
+    EXPECT_GE(window->centralWidget()->height(), MainWindow::minimumContentSize.height());
+
+    const auto shot = window->grab();
+    const auto image = shot.toImage();
+    const auto ratio = shot.devicePixelRatio();
+    auto pixel = [&](QWidget &widget, QPoint at) {
+        const auto point = widget.mapTo(window.get(), at) * ratio;
+        return image.pixelColor(point);
+    };
+
+    auto &scope = window->scopeArea();
+    EXPECT_LT(pixel(scope, {scope.width() / 2, scope.height() - 10}).lightness(), 60);
+    auto &banner = window->banner();
+    EXPECT_EQ(banner.isVisible(), look.banner != BannerContent::Kind::none);
+    if (banner.isVisible()) {
+        const auto background = QApplication::palette().color(QPalette::Window);
+        EXPECT_NE(pixel(banner, {banner.width() - 2, 2}), background);
+    }
+
+    const auto directory = qEnvironmentVariable("ORVANE_UI_SCREENSHOTS");
+    if (!directory.isEmpty())
+        image.save(QDir(directory).filePath(
+            QStringLiteral("main-window-%1-%2-%3x.png")
+                .arg(QString::fromLatin1(look.name),
+                     dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                .arg(ratio)));
+}
+
+void connectedAt(MainWindowTest &t) {
+    t.connectPlaying();
+    t.reportFrequency(14'074'000);
+    t.link().push(radioFrame(0x04, {0x01, 0x02}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, MainWindowLook,
+    ::testing::Combine(
+        ::testing::
+            Values(WindowLookCase{"disconnected", [](MainWindowTest &) {},
+                                  BannerContent::Kind::none},
+                   WindowLookCase{"connected", connectedAt, BannerContent::Kind::none},
+                   WindowLookCase{"progress",
+                                  [](MainWindowTest &t) { t.controller.connect(t.settings); },
+                                  BannerContent::Kind::activity},
+                   WindowLookCase{"failed",
+                                  [](MainWindowTest &t) {
+                                      t.controller.connect(t.settings);
+                                      t.link().completeOpen(OpenResult::failed(
+                                          TransportError::openFailed("Device busy")));
+                                  },
+                                  BannerContent::Kind::failed},
+                   WindowLookCase{
+                       "transmit",
+                       [](MainWindowTest &t) {
+                           connectedAt(t);
+                           t.causeTransmitIssue();
+                       },
+                       BannerContent::Kind::transmitIssue},
+                   WindowLookCase{"audio", [](MainWindowTest &t) { t.connectWithAudioIssue(); },
+                                  BannerContent::Kind::audioIssue}),
+        ::testing::Bool()),
+    [](const auto &info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) ? "Dark" : "Light");
+    });
+
+} // namespace
+} // namespace orvane::testing
