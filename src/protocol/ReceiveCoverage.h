@@ -8,9 +8,9 @@
 
 namespace orvane {
 
-/// Where a radio of each model can receive, both ends included: the makers' figures for the
-/// USA versions, which no other version exceeds. The radio cannot be tuned outside them, so a
-/// frequency it reports there did not come from it whole.
+/// Where a radio of each model can receive, both ends included, as the makers give it for the
+/// USA versions. The radio cannot be tuned outside it, so a frequency it reports there did not
+/// come from it whole.
 std::span<const FrequencyRange> receivableRanges(RadioModel model);
 bool isReceivable(RadioModel model, std::int64_t frequency);
 

@@ -80,7 +80,7 @@ public:
             mode();
             break;
         case civcode::split:
-            // Codes other than on (the repeater shifts among them) are all "not split".
+            // Codes other than on (the duplex settings among them) are all "not split".
             if (length(1))
                 push(Field::split, payload_[0] == civcode::on ? 1 : 0);
             break;
