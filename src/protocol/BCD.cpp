@@ -48,9 +48,8 @@ std::int64_t decodeBCDBigEndian(ByteView bytes) {
 }
 
 bool isDecimal(ByteView bytes) {
-    return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t byte) {
-        return (byte >> 4) <= 9 && (byte & 0x0F) <= 9;
-    });
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](std::uint8_t byte) { return (byte >> 4) <= 9 && (byte & 0x0F) <= 9; });
 }
 
 std::optional<std::int64_t> checkedBCDLittleEndian(ByteView bytes) {

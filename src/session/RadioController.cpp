@@ -67,12 +67,11 @@ RadioController::RadioController(Clock &clock, TransportFactory factory,
                  .setLocally = [this](const StateUpdate &update) { setLocally(update); },
                  .setDataMode = [this](std::int64_t value) { setDataMode(value); }})
     , busyRetry_(clock, [this] { retryLogin(); })
-    , health_(clock,
-              {.transport = [this] { return transports_.current(); },
-               .token = [this] { return transports_.token(); },
-               .replyTime = [this](MonotonicTime now,
-                                   Duration window) { return poll_.replyTime(now, window); },
-               .damagedFrames = [this] { return damagedFrames(); }}) {
+    , health_(clock, {.transport = [this] { return transports_.current(); },
+                      .token = [this] { return transports_.token(); },
+                      .replyTime = [this](MonotonicTime now,
+                                          Duration window) { return poll_.replyTime(now, window); },
+                      .damagedFrames = [this] { return damagedFrames(); }}) {
     scope_.setModel(model_);
     QObject::connect(&transports_, &TransportKeeper::cancellingChanged, this,
                      &RadioController::updateProgress);

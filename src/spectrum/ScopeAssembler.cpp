@@ -78,7 +78,8 @@ std::optional<SpectrumFrame> ScopeAssembler::add(ByteView payload) {
 
 bool ScopeAssembler::startSweep(ByteView payload) {
     const auto mode = payload[modeOffset];
-    const auto first = checkedBCDLittleEndian(payload.subspan(firstFrequencyOffset, frequencyLength));
+    const auto first =
+        checkedBCDLittleEndian(payload.subspan(firstFrequencyOffset, frequencyLength));
     const auto second =
         checkedBCDLittleEndian(payload.subspan(secondFrequencyOffset, frequencyLength));
     if (mode > highestMode || !first || !second)

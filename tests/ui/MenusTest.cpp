@@ -129,11 +129,10 @@ TEST_F(MenusTest, TheCheckedBandIsTheOneHoldingTheFrequency) {
     connectPlaying();
     showWindow();
     EXPECT_TRUE(checkedBands().isEmpty()) << "frequency not known yet";
-    const std::pair<std::int64_t, QStringList> cases[] =
-        {
-            {7'000'000, {"40 m"}},  {7'300'000, {"40 m"}}, {7'300'001, {}},
-            {14'074'000, {"20 m"}}, {135'700, {"2200 m"}}, {29'700'000, {"10 m"}},
-        };
+    const std::pair<std::int64_t, QStringList> cases[] = {
+        {7'000'000, {"40 m"}},  {7'300'000, {"40 m"}}, {7'300'001, {}},
+        {14'074'000, {"20 m"}}, {135'700, {"2200 m"}}, {29'700'000, {"10 m"}},
+    };
     for (const auto &[hertz, bands] : cases) {
         reportFrequency(hertz);
         EXPECT_EQ(checkedBands(), bands) << hertz;
