@@ -1,8 +1,14 @@
-// Decodes arbitrary frames and checks that the updates stay within what the wire can express.
+// Decodes arbitrary frames for every model and checks that only what a radio of that model
+// sends whole becomes an update: each value taken must encode back to exactly the bytes it came
+// from, and lie within what the model can report.
 
 #include "FuzzCheck.h"
+#include "protocol/BCD.h"
 #include "protocol/CIVParser.h"
+#include "protocol/ReceiveCoverage.h"
 #include "protocol/ReplyDecoding.h"
+
+#include <algorithm>
 
 using namespace orvane;
 
@@ -23,35 +29,61 @@ bool isDecimalLevel(RadioStateField field) {
     }
 }
 
-void check(const CIVFrame &frame) {
-    const auto updates = decodeReply(frame);
-    FUZZ_CHECK(updates.size() <= 2);
-    if (updates.size() == 2)
-        FUZZ_CHECK(frame.command == 0x01 || frame.command == 0x04);
+bool offers(RadioModel model, std::int64_t code) {
+    const auto mode = operatingMode(static_cast<std::uint8_t>(code));
+    const auto modes = offeredModes(model);
+    return code >= 0 && code <= 255 && mode &&
+           std::find(modes.begin(), modes.end(), *mode) != modes.end();
+}
 
-    RadioState state;
-    for (const auto &update : updates) {
-        FUZZ_CHECK(update.value >= 0);
-        if (isDecimalLevel(update.field))
-            FUZZ_CHECK(update.value <= 16'665); // four digits of at most 15 each
-        if (update.field == RadioStateField::isTransmitting ||
-            update.field == RadioStateField::split)
-            FUZZ_CHECK(update.value == 0 || update.value == 1);
-        if (update.field == RadioStateField::modeCode || update.field == RadioStateField::filter ||
-            update.field == RadioStateField::attenuator ||
-            update.field == RadioStateField::preamp || update.field == RadioStateField::agc ||
-            update.field == RadioStateField::dataMode ||
-            update.field == RadioStateField::filterWidthIndex)
-            FUZZ_CHECK(update.value <= 255);
-        state.assign(update);
-        FUZZ_CHECK(state.holds(update));
+void checkUpdate(const CIVFrame &frame, RadioModel model, const StateUpdate &update) {
+    const Bytes &p = frame.payload;
+    FUZZ_CHECK(update.value >= 0);
+    if (update.field == RadioStateField::frequency) {
+        FUZZ_CHECK(isReceivable(model, update.value));
+        FUZZ_CHECK(bcdLittleEndian(update.value, frequencyFieldLength(model)) == p);
     }
-    // Display texts must cope with whatever the decoder produced.
-    (void)frequencyText(state);
-    (void)filterWidthText(state);
-    (void)sMeterText(state);
-    (void)powerMeterText(state, 100);
-    (void)passband(state);
+    if (isDecimalLevel(update.field)) {
+        FUZZ_CHECK(update.value <= 255);
+        FUZZ_CHECK(p.size() == 3);
+        FUZZ_CHECK(bcdBigEndian(update.value, 2) == Bytes(p.begin() + 1, p.end()));
+    }
+    if (update.field == RadioStateField::modeCode) {
+        FUZZ_CHECK(offers(model, update.value));
+        FUZZ_CHECK(p.size() == 2 && p[0] == update.value);
+    }
+    if (update.field == RadioStateField::filter)
+        FUZZ_CHECK(update.value >= 1 && update.value <= 3);
+    if (update.field == RadioStateField::isTransmitting || update.field == RadioStateField::split)
+        FUZZ_CHECK(update.value == 0 || update.value == 1);
+    if (update.field == RadioStateField::attenuator || update.field == RadioStateField::preamp ||
+        update.field == RadioStateField::agc || update.field == RadioStateField::dataMode ||
+        update.field == RadioStateField::filterWidthIndex)
+        FUZZ_CHECK(update.value <= 255);
+}
+
+void check(const CIVFrame &frame) {
+    for (const auto model : allRadioModels) {
+        const auto updates = decodeReply(frame, model);
+        FUZZ_CHECK(updates.size() <= 2);
+        if (updates.isDamaged())
+            FUZZ_CHECK(updates.empty());
+        if (updates.size() == 2)
+            FUZZ_CHECK(frame.command == 0x01 || frame.command == 0x04);
+
+        RadioState state;
+        for (const auto &update : updates) {
+            checkUpdate(frame, model, update);
+            state.assign(update);
+            FUZZ_CHECK(state.holds(update));
+        }
+        // Display texts must cope with whatever the decoder produced.
+        (void)frequencyText(state);
+        (void)filterWidthText(state);
+        (void)sMeterText(state);
+        (void)powerMeterText(state, 100);
+        (void)passband(state);
+    }
 }
 
 } // namespace

@@ -32,14 +32,18 @@ struct Header {
     bool isOutOfRange;
 };
 
+/// A division 1 the radio could have sent: decimal numbers, a scope mode, decimal frequencies.
 std::optional<Header> readHeader(ByteView payload) {
-    if (payload.size() < 15 || bcdByteValue(payload[1]) != 1)
+    if (payload.size() < 15 || payload[1] != 0x01 || !isDecimal(payload.subspan(2, 1)) ||
+        payload[2] == 0x00 || payload[3] > 0x03)
         return std::nullopt;
     const bool centred = payload[3] == 0;
-    const std::int64_t first = decodeBCDLittleEndian(payload.subspan(4, 5));
-    const std::int64_t second = decodeBCDLittleEndian(payload.subspan(9, 5));
-    return Header{centred ? first - second : first, centred ? first + second : second, centred,
-                  payload[14] != 0};
+    const auto first = checkedBCDLittleEndian(payload.subspan(4, 5));
+    const auto second = checkedBCDLittleEndian(payload.subspan(9, 5));
+    if (!first || !second)
+        return std::nullopt;
+    return Header{centred ? *first - *second : *first, centred ? *first + *second : *second,
+                  centred, payload[14] != 0};
 }
 
 void checkInUnitRange(const std::vector<float> &values) {
@@ -73,9 +77,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
         if (const auto announced = readHeader(payload))
             header = announced;
+        const auto damagedBefore = assembler.damagedDivisions();
         const auto frame = assembler.add(payload);
+        const auto damaged = assembler.damagedDivisions() - damagedBefore;
+        check(damaged == 0 || damaged == 1);
+        // Numbers no radio sends never complete a sweep.
+        if (payload.size() < 3 || !isDecimal(payload.subspan(1, 2)))
+            check(damaged == 1 && !frame);
         if (!frame)
             continue;
+        check(damaged == 0);
 
         check(!frame->points.empty());
         check(frame->lowerEdge < frame->upperEdge);

@@ -47,4 +47,21 @@ std::int64_t decodeBCDBigEndian(ByteView bytes) {
     return value;
 }
 
+bool isDecimal(ByteView bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](std::uint8_t byte) { return (byte >> 4) <= 9 && (byte & 0x0F) <= 9; });
+}
+
+std::optional<std::int64_t> checkedBCDLittleEndian(ByteView bytes) {
+    if (bytes.empty() || bytes.size() > maximumDigitPairs || !isDecimal(bytes))
+        return std::nullopt;
+    return decodeBCDLittleEndian(bytes);
+}
+
+std::optional<std::int64_t> checkedBCDBigEndian(ByteView bytes) {
+    if (bytes.empty() || bytes.size() > maximumDigitPairs || !isDecimal(bytes))
+        return std::nullopt;
+    return decodeBCDBigEndian(bytes);
+}
+
 } // namespace orvane

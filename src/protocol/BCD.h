@@ -3,10 +3,16 @@
 #include "Bytes.h"
 
 #include <cstdint>
+#include <optional>
 
 // Packed-decimal (BCD) encodings used in CI-V payloads: one byte holds two decimal digits, the
-// tens digit in the high nibble. Decoders accept nibbles 0xA-0xF as their numeric value (0x1A
-// decodes as 20) because radios are not known to send them and rejecting would lose a frame.
+// tens digit in the high nibble.
+//
+// A radio never sends a nibble above 9, but a serial line that loses a byte shifts the next
+// frame's bytes into a field, and nothing on the line tells. So a value taken from the radio
+// goes through the checked decoders, which give nothing for such a field. The plain decoders
+// take nibbles 0xA-0xF at their numeric value (0x1A decodes as 20): for showing whatever
+// arrived, as the simulator's log does, and for reading back our own encodings.
 
 namespace orvane {
 
@@ -25,6 +31,16 @@ std::int64_t decodeBCDLittleEndian(ByteView bytes);
 
 /// First byte most significant. Only the last 9 bytes count, for the same reason.
 std::int64_t decodeBCDBigEndian(ByteView bytes);
+
+/// Whether every nibble of `bytes` is a decimal digit, 0...9.
+bool isDecimal(ByteView bytes);
+
+/// As decodeBCDLittleEndian, but none when a nibble is above 9, when there are no bytes, or
+/// when there are more than fit (9 bytes).
+std::optional<std::int64_t> checkedBCDLittleEndian(ByteView bytes);
+
+/// As decodeBCDBigEndian, with the same refusals as checkedBCDLittleEndian.
+std::optional<std::int64_t> checkedBCDBigEndian(ByteView bytes);
 
 /// One BCD byte (tens in the high nibble) as its value, 0...165.
 constexpr std::int64_t bcdByteValue(std::uint8_t byte) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CIVFrame.h"
+#include "RadioModel.h"
 #include "RadioState.h"
 
 #include <array>
@@ -8,7 +9,8 @@
 
 namespace orvane {
 
-/// The updates one frame carries: at most two (mode and filter), so no allocation.
+/// The updates one frame carries: at most two (mode and filter), so no allocation. A damaged
+/// frame carries none.
 class ReplyUpdates {
 public:
     void push(StateUpdate update) { items_[count_++] = update; }
@@ -18,14 +20,25 @@ public:
     const StateUpdate *begin() const { return items_.data(); }
     const StateUpdate *end() const { return items_.data() + count_; }
 
+    /// A reply or report we know, whose payload no radio of the model sends whole: a byte lost
+    /// or gained on the line, or two frames run together.
+    bool isDamaged() const { return damaged_; }
+    void markDamaged() {
+        damaged_ = true;
+        count_ = 0;
+    }
+
 private:
     std::array<StateUpdate, 2> items_{};
     std::size_t count_ = 0;
+    bool damaged_ = false;
 };
 
-/// The radio-state updates carried by one reply or transceive report, in order. Knows nothing of
-/// who sent the frame or whether the value may be applied. Unknown commands, unknown
-/// sub-commands and short payloads give nothing; it never fails.
-ReplyUpdates decodeReply(const CIVFrame &frame);
+/// The radio-state updates carried by one reply or transceive report from a radio of `model`,
+/// in order. Knows nothing of who sent the frame or whether the value may be applied. Unknown
+/// commands and unknown sub-commands give nothing. A known one gives its value only when the
+/// payload has exactly the model's length, every BCD digit is decimal and the value is one the
+/// model can have; anything else is marked damaged. It never fails.
+ReplyUpdates decodeReply(const CIVFrame &frame, RadioModel model);
 
 } // namespace orvane

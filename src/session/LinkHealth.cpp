@@ -43,6 +43,7 @@ void LinkHealth::tick() {
         LinkHealthReport report;
         report.medium = medium_;
         report.latency = sources_.replyTime(clock_.now(), LinkHealthReport::window);
+        report.damagedFrames = damagedFrames();
         publish(report);
         return;
     }
@@ -81,8 +82,13 @@ void LinkHealth::take(const LinkStatistics &figures) {
         lost + arrived > 0 ? 100.0 * static_cast<double>(lost) / static_cast<double>(lost + arrived)
                            : 0.0;
     report.recentUnderruns = sample.underruns - since.underruns;
+    report.damagedFrames = damagedFrames();
     samples_.push_back(sample);
     publish(report);
+}
+
+std::int64_t LinkHealth::damagedFrames() const {
+    return sources_.damagedFrames ? sources_.damagedFrames() : 0;
 }
 
 void LinkHealth::publish(std::optional<LinkHealthReport> report) {

@@ -34,6 +34,8 @@ public:
         std::function<std::uint64_t()> token;
         /// The serial line's poll reply time over a window before a time.
         std::function<std::optional<Duration>(MonotonicTime now, Duration window)> replyTime;
+        /// Frames from the radio dropped as damaged since the connection started.
+        std::function<std::int64_t()> damagedFrames;
     };
 
     LinkHealth(Clock &clock, Sources sources, QObject *parent = nullptr);
@@ -63,6 +65,7 @@ private:
     void tick();
     void take(const LinkStatistics &figures);
     void publish(std::optional<LinkHealthReport> report);
+    std::int64_t damagedFrames() const;
 
     Clock &clock_;
     Sources sources_;

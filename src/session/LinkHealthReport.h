@@ -41,6 +41,9 @@ struct LinkHealthReport {
     std::int64_t audioConcealed = 0;
     std::int64_t audioLate = 0;
     std::int64_t underruns = 0;
+    /// Since the connection opened: the radio's frames dropped because they failed their
+    /// checks (a byte lost or changed on the way), so that they never showed.
+    std::int64_t damagedFrames = 0;
     /// Over `window`: the share of the radio's packets lost on the way, and the underruns.
     double recentLossPercent = 0;
     std::int64_t recentUnderruns = 0;

@@ -67,11 +67,12 @@ RadioController::RadioController(Clock &clock, TransportFactory factory,
                  .setLocally = [this](const StateUpdate &update) { setLocally(update); },
                  .setDataMode = [this](std::int64_t value) { setDataMode(value); }})
     , busyRetry_(clock, [this] { retryLogin(); })
-    , health_(clock,
-              {.transport = [this] { return transports_.current(); },
-               .token = [this] { return transports_.token(); },
-               .replyTime = [this](MonotonicTime now,
-                                   Duration window) { return poll_.replyTime(now, window); }}) {
+    , health_(clock, {.transport = [this] { return transports_.current(); },
+                      .token = [this] { return transports_.token(); },
+                      .replyTime = [this](MonotonicTime now,
+                                          Duration window) { return poll_.replyTime(now, window); },
+                      .damagedFrames = [this] { return damagedFrames(); }}) {
+    scope_.setModel(model_);
     QObject::connect(&transports_, &TransportKeeper::cancellingChanged, this,
                      &RadioController::updateProgress);
     QObject::connect(&receiveAudio_, &ReceiveAudioSession::progressChanged, this,
@@ -110,6 +111,7 @@ void RadioController::setModel(RadioModel model) {
     if (model_ == model)
         return;
     model_ = model;
+    scope_.setModel(model);
     emit modelChanged();
 }
 
@@ -161,6 +163,7 @@ bool RadioController::startAttempt(AppSettings &settings) {
     if (scope_.reset())
         emit spectrumChanged();
     parser_ = CIVParser{};
+    damagedReplies_ = 0;
     receiveAudio_.clearIssue();
     transmit_.clearIssue();
 
@@ -342,8 +345,15 @@ void RadioController::handleFrame(const CIVFrame &frame) {
             emit spectrumChanged();
         return;
     }
+    const auto updates = decodeReply(frame, model_);
+    if (updates.isDamaged()) {
+        // Nothing on a serial line tells a lost byte; shown, such a frame would also become
+        // the base of the next tuning step.
+        ++damagedReplies_;
+        return;
+    }
     RadioStateFields changed;
-    for (const auto &update : decodeReply(frame)) {
+    for (const auto &update : updates) {
         // A reply still on its way when the operator changed the field would undo the change.
         if (!commands_.isSuppressed(update.field) && state_.assign(update))
             changed.insert(update.field);

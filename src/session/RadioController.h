@@ -132,6 +132,9 @@ public:
     }
     /// How the connection fares, read once a second while connected.
     const LinkHealth &linkHealth() const { return health_; }
+    /// Frames from the radio dropped as damaged since the connection started: replies and
+    /// reports that failed their checks, and scope divisions with a damaged header.
+    std::int64_t damagedFrames() const { return damagedReplies_ + scope_.damagedDivisions(); }
     /// The radio still holds this computer's earlier session: the login is being retried.
     const BusyRetry &busyRetry() const { return busyRetry_; }
 
@@ -261,6 +264,7 @@ private:
     std::shared_ptr<AudioRingBuffer> networkAudio_;
     std::uint8_t radioAddress_ = 0xA4;
     CIVParser parser_;
+    std::int64_t damagedReplies_ = 0;
 
     std::shared_ptr<const SessionMarkers> markers_;
     /// The marker the current connection set, removed by our goodbye.

@@ -96,6 +96,10 @@ bool ScopeSession::take(const CIVFrame &frame) {
     return true;
 }
 
+void ScopeSession::setModel(RadioModel model) {
+    assembler_.setTunableRange({minimumFrequency, maximumFrequency(model)});
+}
+
 std::optional<std::int64_t> ScopeSession::zoomedHalfSpan(bool in) const {
     if (!spectrum_ || !spectrum_->isCentered)
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include "protocol/CIVCommands.h"
 #include "protocol/CIVFrame.h"
 #include "protocol/Clock.h"
+#include "protocol/RadioModel.h"
 #include "spectrum/RefreshRateLimit.h"
 #include "spectrum/ScopeAssembler.h"
 #include "spectrum/SpectrumProcessor.h"
@@ -45,6 +46,10 @@ public:
 
     /// Takes one scope frame (command 0x27); returns whether `spectrum` changed.
     bool take(const CIVFrame &frame);
+    /// The radio being driven: its scope cannot show a frequency it cannot be tuned to.
+    void setModel(RadioModel model);
+    /// Waveform frames dropped as damaged since the last reset.
+    std::int64_t damagedDivisions() const { return assembler_.damagedDivisions(); }
 
     const std::optional<SpectrumFrame> &spectrum() const { return spectrum_; }
     Waterfall &waterfall() { return waterfall_; }

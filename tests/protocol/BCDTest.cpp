@@ -67,6 +67,38 @@ TEST(BCD, DecodesDigitPairsIncludingNibblesAboveNine) {
         EXPECT_EQ(c.decode(c.bytes), c.expected) << c.name;
 }
 
+struct CheckedCase {
+    const char *name;
+    std::optional<std::int64_t> (*decode)(ByteView);
+    Bytes bytes;
+    std::optional<std::int64_t> expected;
+};
+
+// What the radio sends is only decimal; anything else is a field a lost byte shifted.
+TEST(BCD, CheckedDecodersRefuseAnyNibbleAboveNine) {
+    const CheckedCase cases[] = {
+        {"frequency", checkedBCDLittleEndian, {0x00, 0x40, 0x07, 0x14, 0x00}, 14'074'000},
+        {"level", checkedBCDBigEndian, {0x02, 0x55}, 255},
+        {"all nines", checkedBCDLittleEndian, Bytes(9, 0x99), 999'999'999'999'999'999},
+        {"high nibble A", checkedBCDLittleEndian, {0x00, 0xA0, 0x07, 0x14, 0x00}, std::nullopt},
+        {"low nibble F", checkedBCDLittleEndian, {0x00, 0x40, 0x07, 0x14, 0x0F}, std::nullopt},
+        {"big-endian high nibble B", checkedBCDBigEndian, {0xB1, 0x28}, std::nullopt},
+        {"big-endian low nibble A", checkedBCDBigEndian, {0x01, 0x2A}, std::nullopt},
+        {"empty little-endian", checkedBCDLittleEndian, {}, std::nullopt},
+        {"empty big-endian", checkedBCDBigEndian, {}, std::nullopt},
+        {"more digits than fit", checkedBCDLittleEndian, Bytes(10, 0x11), std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.decode(c.bytes), c.expected) << c.name;
+}
+
+TEST(BCD, EveryByteIsDecimalExactlyWhenBothItsNibblesAreDigits) {
+    for (int byte = 0; byte <= 0xFF; ++byte) {
+        const Bytes one{static_cast<std::uint8_t>(byte)};
+        EXPECT_EQ(isDecimal(one), byte / 16 <= 9 && byte % 16 <= 9) << byte;
+    }
+}
+
 TEST(BCD, FrequencyRoundTripsThroughFiveBytes) {
     for (const std::int64_t f : {0LL, 30'000LL, 1'840'000LL, 146'520'000LL, 9'999'999'999LL})
         EXPECT_EQ(decodeBCDLittleEndian(bcdLittleEndian(f, 5)), f);

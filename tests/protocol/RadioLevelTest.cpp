@@ -37,7 +37,8 @@ TEST(RadioLevels, TheRadiosAnswerToASetFillsTheLevelsOwnField) {
         SCOPED_TRACE(static_cast<int>(level));
         const auto set = civ::setLevel(level, 77);
         // A read is answered with the setting's own bytes.
-        const auto updates = decodeReply(CIVFrame{0xE0, 0x94, set.command, set.payload});
+        const auto updates =
+            decodeReply(CIVFrame{0xE0, 0x94, set.command, set.payload}, RadioModel::ic7300);
         ASSERT_EQ(updates.size(), 1U);
         EXPECT_EQ(updates[0], (StateUpdate{levelCode(level).field, 77}));
         EXPECT_EQ(levelOfSubCommand(levelCode(level).subCommand), level);

@@ -83,7 +83,9 @@ TEST(RadioCommands, ReadsReturnWhatSetsStoredAndTheStateAgrees) {
             continue;
         const CIVFrame reply{controllerAddress, bench.radio.civAddress(), answer[0],
                              Bytes(answer.begin() + 1, answer.end())};
-        for (const auto &update : decodeReply(reply))
+        const auto updates = decodeReply(reply, c.model);
+        EXPECT_FALSE(updates.isDamaged());
+        for (const auto &update : updates)
             EXPECT_TRUE(bench.radio.state().holds(update)) << static_cast<int>(update.field);
     }
 }

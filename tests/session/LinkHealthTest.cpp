@@ -117,6 +117,15 @@ TEST_F(HealthTest, OverUsbThePollReplyTimeIsTheFigure) {
     EXPECT_EQ(radio.statisticsReads, 0) << "the serial line counts nothing of its own";
 }
 
+TEST_F(HealthTest, OverTheNetworkDamagedFramesAreCountedToo) {
+    auto &radio = connectOverNetwork();
+    radio.push(radioFrame(0x03, {0x00, 0x00, 0x20, 0x14}, 0xA4));
+    radio.push(radioFrame(0x04, {0x01, 0x07}, 0xA4));
+    clock.advance(1s);
+    ASSERT_TRUE(report());
+    EXPECT_EQ(report()->damagedFrames, 2);
+}
+
 struct ThresholdCase {
     const char *name;
     Medium medium;

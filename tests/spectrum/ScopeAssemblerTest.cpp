@@ -229,6 +229,61 @@ TEST(ScopeAssembler, ResetDropsTheSweepInProgress) {
     EXPECT_FALSE(assembler.add(laterDivision(2, 2, {0x02})));
 }
 
+/// `payload` with the byte at `offset` replaced.
+Bytes with(Bytes payload, std::size_t offset, std::uint8_t byte) {
+    payload[offset] = byte;
+    return payload;
+}
+
+// A division no radio sends is damaged: it abandons the sweep in progress, is counted, and
+// the next whole division 1 starts afresh. Offsets are within the payload.
+TEST(ScopeAssembler, DamagedDivisionsAbandonTheSweepAndAreCounted) {
+    const Bytes header = firstDivision(3, {}, {0x01});
+    const struct {
+        const char *name;
+        Bytes payload;
+    } cases[] = {
+        {"division number with a bad nibble", with(laterDivision(2, 3, {0x02}), 1, 0x0A)},
+        {"division count with a bad nibble", with(laterDivision(2, 3, {0x02}), 2, 0x3F)},
+        {"division 0", laterDivision(0, 3, {0x02})},
+        {"division past the count", laterDivision(4, 3, {0x02})},
+        {"header with a bad nibble in the centre", with(header, 6, 0x1C)},
+        {"header with a bad nibble in the half-span", with(header, 10, 0xE0)},
+        {"header mode no scope has", with(header, 3, 0x04)},
+        {"header centre outside the tunable range",
+         firstDivision(3, {0x00, 74'900'000, 50'000, 0}, {0x01})},
+        {"header fixed edge outside the tunable range",
+         firstDivision(3, {0x01, 74'000'000, 75'000'000, 0}, {0x01})},
+    };
+    for (const auto &c : cases) {
+        ScopeAssembler assembler;
+        assembler.setTunableRange({30'000, 74'800'000});
+        ASSERT_FALSE(assembler.add(header));
+        ASSERT_FALSE(assembler.add(laterDivision(2, 3, {0x02})));
+        EXPECT_FALSE(assembler.add(c.payload)) << c.name;
+        EXPECT_EQ(assembler.damagedDivisions(), 1) << c.name;
+        EXPECT_FALSE(assembler.add(laterDivision(3, 3, {0x03}))) << c.name << ": sweep abandoned";
+
+        const auto frame = assembler.add(firstDivision(1, {}, {0x10}));
+        ASSERT_TRUE(frame) << c.name;
+        EXPECT_EQ(frame->points, scaled({0x10})) << c.name;
+        EXPECT_EQ(assembler.damagedDivisions(), 1) << c.name;
+    }
+}
+
+TEST(ScopeAssembler, TheTunableRangeIncludesBothEndsAndOutlivesAReset) {
+    ScopeAssembler assembler;
+    assembler.setTunableRange({30'000, 74'800'000});
+    EXPECT_TRUE(assembler.add(firstDivision(1, {0x00, 74'800'000, 50'000, 0}, {0x10})));
+    EXPECT_TRUE(assembler.add(firstDivision(1, {0x01, 30'000, 74'800'000, 0}, {0x10})));
+    assembler.add(firstDivision(1, {0x00, 74'800'001, 50'000, 0}, {0x10}));
+    EXPECT_EQ(assembler.damagedDivisions(), 1);
+    assembler.reset();
+    EXPECT_EQ(assembler.damagedDivisions(), 0);
+    EXPECT_FALSE(assembler.add(firstDivision(1, {0x00, 74'800'001, 50'000, 0}, {0x10})));
+    EXPECT_EQ(assembler.damagedDivisions(), 1);
+}
+
 // A sweep in progress: division 1 of 3 (centre 14.1 MHz +-50 kHz) and division 2 arrived.
 class ScopeAssemblerMidSweep : public ::testing::Test {
 protected:
@@ -253,6 +308,8 @@ TEST_F(ScopeAssemblerMidSweep, PayloadsTooShortToReadLeaveTheSweepToContinue) {
     };
     for (const auto &c : cases)
         EXPECT_FALSE(assembler.add(c.payload)) << c.name;
+    // None of them is a whole division, though the sweep goes on without them.
+    EXPECT_EQ(assembler.damagedDivisions(), 3);
 
     const auto frame = assembler.add(laterDivision(3, 3, {0x03}));
     ASSERT_TRUE(frame);

@@ -70,6 +70,7 @@ QString LinkHealthIndicator::toolTipFor(const Report &report) {
     lines << tr("Link health: %1").arg(levelName(report.level()));
     if (report.medium == Report::Medium::usb) {
         lines << tr("Poll reply time (median of the last 10 s): %1").arg(latencyText(report));
+        lines << tr("Damaged frames dropped: %1").arg(report.damagedFrames);
         lines << tr("Amber above %1 ms, red above %2 ms.")
                      .arg(milliseconds(Report::replyTimeFair))
                      .arg(milliseconds(Report::replyTimePoor));
@@ -86,6 +87,7 @@ QString LinkHealthIndicator::toolTipFor(const Report &report) {
     lines << tr("Receive-audio underruns: %1; in the last 10 s: %2")
                  .arg(report.underruns)
                  .arg(report.recentUnderruns);
+    lines << tr("Damaged frames dropped: %1").arg(report.damagedFrames);
     lines << tr("Amber above %1 ms, %2 % loss or any underrun; red above %3 ms, %4 % loss or "
                 "%5 underruns in 10 s.")
                  .arg(milliseconds(Report::roundTripFair))

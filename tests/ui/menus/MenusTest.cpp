@@ -31,6 +31,12 @@ public:
         link().push(radioFrame(0x04, {code, 0x01}));
         EXPECT_EQ(controller.state().modeCode, code);
     }
+    /// A mode reply with a code no radio has: dropped as damaged, so the mode stays as it was.
+    void reportCodeOfNoMode() {
+        const auto before = controller.state().modeCode;
+        link().push(radioFrame(0x04, {noSuchMode, 0x01}));
+        EXPECT_EQ(controller.state().modeCode, before);
+    }
 
     /// The mode commands sent since `from`, each as its payload (mode code, filter).
     std::vector<Bytes> modesSent(std::size_t from) {
@@ -124,16 +130,18 @@ TEST_F(MenusTest, TheCheckedBandIsTheOneHoldingTheFrequency) {
     connectPlaying();
     showWindow();
     EXPECT_TRUE(checkedBands().isEmpty()) << "frequency not known yet";
-    const std::pair<std::int64_t, QStringList> cases[] =
-        {
-            {7'000'000, {"40 m"}},  {7'300'000, {"40 m"}}, {7'300'001, {}},
-            {14'074'000, {"20 m"}}, {135'700, {"2200 m"}}, {29'700'000, {"10 m"}},
-            {144'500'000, {}}, // 2 m, which the IC-7300 does not offer
-        };
+    const std::pair<std::int64_t, QStringList> cases[] = {
+        {7'000'000, {"40 m"}},  {7'300'000, {"40 m"}}, {7'300'001, {}},
+        {14'074'000, {"20 m"}}, {135'700, {"2200 m"}}, {29'700'000, {"10 m"}},
+    };
     for (const auto &[hertz, bands] : cases) {
         reportFrequency(hertz);
         EXPECT_EQ(checkedBands(), bands) << hertz;
     }
+    // 2 m, which the IC-7300 neither offers nor receives: a damaged reply that moves nothing.
+    link().push(radioFrame(0x03, bcdLittleEndian(144'500'000, 5)));
+    EXPECT_EQ(controller.state().frequency, 29'700'000);
+    EXPECT_EQ(checkedBands(), QStringList{"10 m"});
 }
 
 TEST_F(MenusTest, ChoosingTheCheckedBandAgainLeavesItChecked) {
@@ -248,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Place{"a mode code of no mode",
                             [](MenusTest &t) {
                                 t.reportFrequency(7'074'000);
-                                t.reportMode(noSuchMode);
+                                t.reportCodeOfNoMode();
                             }}),
     [](const auto &info) { return testing::caseName(info.param.name); });
 

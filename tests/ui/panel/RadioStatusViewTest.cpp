@@ -158,6 +158,7 @@ struct ModeCase {
     std::uint8_t modeCode;
     bool dataEnabled;
     std::optional<std::pair<int, int>> widthRange; ///< none: "Fixed"
+    RadioModel model = RadioModel::ic7300;
 };
 
 void PrintTo(const ModeCase &c, std::ostream *out) {
@@ -168,6 +169,8 @@ class ModeRules : public RadioStatusViewTest, public ::testing::WithParamInterfa
 
 TEST_P(ModeRules, FromUSBTheDataMenuAndTheBandwidthFollowTheMode) {
     const auto &c = GetParam();
+    settings.setRigModel(c.model);
+    controller.setSelectedModel(c.model);
     connectAndOpen();
     reportMode(OperatingMode::usb);
     report(0x1A, {0x03, 0x20});
@@ -189,8 +192,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, ModeRules,
                                            ModeCase{"CW", 0x03, false, std::pair{0, 40}},
                                            ModeCase{"AM", 0x02, true, std::pair{0, 49}},
                                            ModeCase{"RTTY", 0x04, false, std::pair{0, 31}},
-                                           ModeCase{"DV", 0x17, false, std::nullopt},
-                                           ModeCase{"CodeOfNoMode", 0x09, false, std::nullopt}),
+                                           ModeCase{"DV", 0x17, false, std::nullopt,
+                                                    RadioModel::ic705},
+                                           // A damaged reply: USB's controls stay.
+                                           ModeCase{"CodeOfNoMode", 0x09, true, std::pair{0, 40}}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 struct ModelCase {

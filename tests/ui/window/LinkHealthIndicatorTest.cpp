@@ -23,6 +23,7 @@ LinkHealthReport networkReport(std::optional<Duration> latency, double loss = 0,
     report.recentLossPercent = loss;
     report.underruns = underruns;
     report.recentUnderruns = underruns;
+    report.damagedFrames = 3;
     return report;
 }
 
@@ -105,6 +106,7 @@ TEST(HealthIndicatorText, TheLabelAndTooltipNameEveryFigureAndTheThresholds) {
         tip.contains(QStringLiteral("Receive-audio packets filled in: 7, arrived too late: 2")))
         << tip.toStdString();
     EXPECT_TRUE(tip.contains(QStringLiteral("Receive-audio underruns: 1"))) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QStringLiteral("Damaged frames dropped: 3"))) << tip.toStdString();
     EXPECT_TRUE(tip.contains(QStringLiteral("Amber above 150 ms, 1 % loss or any underrun; red "
                                             "above 400 ms, 5 % loss or 3 underruns in 10 s.")))
         << tip.toStdString();
@@ -112,11 +114,14 @@ TEST(HealthIndicatorText, TheLabelAndTooltipNameEveryFigureAndTheThresholds) {
     LinkHealthReport usb;
     usb.medium = LinkHealthReport::Medium::usb;
     usb.latency = 12ms;
+    usb.damagedFrames = 5;
     EXPECT_EQ(LinkHealthIndicator::label(usb), QStringLiteral("USB 12 ms"));
     const QString usbTip = LinkHealthIndicator::toolTipFor(usb);
     EXPECT_TRUE(usbTip.contains(QStringLiteral("Poll reply time (median of the last 10 s): 12 ms")))
         << usbTip.toStdString();
     EXPECT_TRUE(usbTip.contains(QStringLiteral("Amber above 100 ms, red above 300 ms.")));
+    EXPECT_TRUE(usbTip.contains(QStringLiteral("Damaged frames dropped: 5")))
+        << usbTip.toStdString();
     EXPECT_FALSE(usbTip.contains(QStringLiteral("Packets")));
 
     LinkHealthReport silent;
