@@ -5,6 +5,7 @@
 #include "audio/AudioRingBuffer.h"
 #include "audio/MicrophonePermission.h"
 #include "audio/RadioAudioCapture.h"
+#include "runtime/HandedOff.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -60,10 +61,10 @@ private:
     void postLocked() {
         if (!failure_ || !handler_ || isStopped_)
             return;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [handler = std::exchange(handler_, nullptr), error = *failure_] { handler(error); },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(QCoreApplication::instance(),
+                                  HandedOff([handler = std::exchange(handler_, nullptr),
+                                             error = *failure_] { handler(error); }),
+                                  Qt::QueuedConnection);
     }
 
     std::mutex mutex_;
@@ -123,17 +124,16 @@ private:
 /// Runs `work` on the thread pool and hands its result to `done` on the GUI thread.
 template <typename Result, typename Work>
 void offThread(Work work, std::function<void(Result)> done) {
-    (void)QtConcurrent::run([work = std::move(work), done = std::move(done)]() mutable {
+    (void)QtConcurrent::run(HandedOff([work = std::move(work), done = std::move(done)]() mutable {
         // Shared so that the queued call can be copied; the result itself moves once.
         auto result = std::make_shared<std::optional<Result>>(work());
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [result, done = std::move(done)] {
-                if (done)
-                    done(std::move(**result));
-            },
-            Qt::QueuedConnection);
-    });
+        QMetaObject::invokeMethod(QCoreApplication::instance(),
+                                  HandedOff([result, done = std::move(done)] {
+                                      if (done)
+                                          done(std::move(**result));
+                                  }),
+                                  Qt::QueuedConnection);
+    }));
 }
 
 /// Converts the audio layer's result into the session's interface type.
@@ -151,9 +151,9 @@ public:
     void requestMicrophoneAccess(std::function<void(bool)> done) override {
         // The answer may come at once; the session expects it later, on the GUI thread.
         orvane::requestMicrophoneAccess([done = std::move(done)](bool granted) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [done, granted] { done(granted); },
-                Qt::QueuedConnection);
+            QMetaObject::invokeMethod(QCoreApplication::instance(),
+                                      HandedOff([done, granted] { done(granted); }),
+                                      Qt::QueuedConnection);
         });
     }
 
