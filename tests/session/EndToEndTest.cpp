@@ -4,11 +4,11 @@
 #include "Link.h"
 #include "NetworkRadio.h"
 #include "RadioSimulator.h"
-#include "support/ScriptedAudio.h"
 #include "runtime/QtClock.h"
 #include "session/RadioController.h"
 #include "settings/AppSettings.h"
 #include "support/EventLoop.h"
+#include "support/ScriptedAudio.h"
 #include "support/TemporarySettings.h"
 #include "support/Threads.h"
 
@@ -226,8 +226,10 @@ std::size_t countEntries(const char *directory) {
 }
 
 // AddressSanitizer holds freed memory in quarantine, so resident memory grows under it whatever
-// the code does; there its leak checker watches memory instead.
-#if defined(__SANITIZE_ADDRESS__)
+// the code does; there its leak checker watches memory instead. ThreadSanitizer keeps shadow
+// memory, several times the size, for each new heap page the allocator hands out; the release
+// build measures.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool measuresMemory = false;
 #else
 constexpr bool measuresMemory = true;
