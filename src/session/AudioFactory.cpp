@@ -9,7 +9,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QThreadPool>
 
 #include <mutex>
 #include <utility>
@@ -122,13 +122,21 @@ private:
 };
 
 /// Runs `work` on the thread pool and hands its result to `done` on the GUI thread.
+///
+/// Started with QThreadPool::start, not QtConcurrent::run: QtConcurrent keeps the task in an
+/// object of its own whose fields ThreadSanitizer sees written here and read on the pool
+/// thread, with the pool's locks (inside Qt) between them out of its sight; the pool's own task
+/// holds nothing of ours but the handed-off work.
 template <typename Result, typename Work>
 void offThread(Work work, std::function<void(Result)> done) {
-    (void)QtConcurrent::run(HandedOff([work = std::move(work), done = std::move(done)]() mutable {
+    // Shared so that the pool's task can be copied, as it must be; the work itself runs once.
+    auto task = std::make_shared<std::pair<Work, std::function<void(Result)>>>(std::move(work),
+                                                                               std::move(done));
+    QThreadPool::globalInstance()->start(HandedOff([task] {
         // Shared so that the queued call can be copied; the result itself moves once.
-        auto result = std::make_shared<std::optional<Result>>(work());
+        auto result = std::make_shared<std::optional<Result>>(task->first());
         QMetaObject::invokeMethod(QCoreApplication::instance(),
-                                  HandedOff([result, done = std::move(done)] {
+                                  HandedOff([result, done = std::move(task->second)] {
                                       if (done)
                                           done(std::move(**result));
                                   }),
