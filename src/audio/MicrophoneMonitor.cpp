@@ -2,6 +2,7 @@
 
 #include "MicrophoneEngine.h"
 #include "MicrophonePermission.h"
+#include "runtime/HandedOff.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -28,7 +29,7 @@ float linearGain(double gainDB) {
 // Stopping a capture waits for the audio system; never on the GUI thread.
 void stopInBackground(std::shared_ptr<MicrophoneEngine> engine) {
     if (engine)
-        QThreadPool::globalInstance()->start([engine] { engine->stop(); });
+        QThreadPool::globalInstance()->start(HandedOff([engine] { engine->stop(); }));
 }
 
 } // namespace
@@ -79,16 +80,14 @@ void MicrophoneMonitor::openEngine(std::int64_t generation, const std::string &d
                                    double gainDB) {
     QPointer<MicrophoneMonitor> self(this);
     QObject *gui = QCoreApplication::instance();
-    QThreadPool::globalInstance()->start([self, gui, generation, deviceUID, gainDB] {
+    QThreadPool::globalInstance()->start(HandedOff([self, gui, generation, deviceUID, gainDB] {
         // Level reports go to the GUI thread and find the monitor only if it still exists.
         auto onLevel = [self, gui, generation](float rms, float peak) {
-            QMetaObject::invokeMethod(
-                gui,
-                [self, generation, rms, peak] {
-                    if (self)
-                        self->update(generation, rms, peak);
-                },
-                Qt::QueuedConnection);
+            QMetaObject::invokeMethod(gui, HandedOff([self, generation, rms, peak] {
+                                          if (self)
+                                              self->update(generation, rms, peak);
+                                      }),
+                                      Qt::QueuedConnection);
         };
         auto created = MicrophoneEngine::create(deviceUID, linearGain(gainDB), onLevel);
         std::shared_ptr<MicrophoneEngine> engine;
@@ -98,8 +97,7 @@ void MicrophoneMonitor::openEngine(std::int64_t generation, const std::string &d
         else
             error = QString::fromStdString(created.error().description());
         QMetaObject::invokeMethod(
-            gui,
-            [self, generation, engine, error] {
+            gui, HandedOff([self, generation, engine, error] {
                 if (!self) {
                     stopInBackground(engine);
                     return;
@@ -114,9 +112,9 @@ void MicrophoneMonitor::openEngine(std::int64_t generation, const std::string &d
                 }
                 self->engine_ = engine;
                 self->setProblem(std::nullopt);
-            },
+            }),
             Qt::QueuedConnection);
-    });
+    }));
 }
 
 void MicrophoneMonitor::setGain(double gainDB) {

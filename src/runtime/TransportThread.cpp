@@ -1,5 +1,7 @@
 #include "TransportThread.h"
 
+#include "HandedOff.h"
+
 #include <QMetaObject>
 
 namespace orvane {
@@ -21,11 +23,17 @@ TransportThread::~TransportThread() {
 }
 
 void TransportThread::post(std::function<void()> work) {
-    QMetaObject::invokeMethod(context_, std::move(work), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(context_, HandedOff(std::move(work)), Qt::QueuedConnection);
 }
 
 void TransportThread::run(std::function<void()> work) {
-    QMetaObject::invokeMethod(context_, std::move(work), Qt::BlockingQueuedConnection);
+    Handover done; // what the work did, the caller reads once the call returns
+    QMetaObject::invokeMethod(context_, HandedOff([&work, &done] {
+                                  work();
+                                  done.release();
+                              }),
+                              Qt::BlockingQueuedConnection);
+    done.acquire();
 }
 
 } // namespace orvane

@@ -5,10 +5,11 @@
 #include "audio/AudioRingBuffer.h"
 #include "audio/MicrophonePermission.h"
 #include "audio/RadioAudioCapture.h"
+#include "runtime/HandedOff.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QThreadPool>
 
 #include <mutex>
 #include <utility>
@@ -60,10 +61,10 @@ private:
     void postLocked() {
         if (!failure_ || !handler_ || isStopped_)
             return;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [handler = std::exchange(handler_, nullptr), error = *failure_] { handler(error); },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(QCoreApplication::instance(),
+                                  HandedOff([handler = std::exchange(handler_, nullptr),
+                                             error = *failure_] { handler(error); }),
+                                  Qt::QueuedConnection);
     }
 
     std::mutex mutex_;
@@ -121,19 +122,26 @@ private:
 };
 
 /// Runs `work` on the thread pool and hands its result to `done` on the GUI thread.
+///
+/// Started with QThreadPool::start, not QtConcurrent::run: QtConcurrent keeps the task in an
+/// object of its own whose fields ThreadSanitizer sees written here and read on the pool
+/// thread, with the pool's locks (inside Qt) between them out of its sight; the pool's own task
+/// holds nothing of ours but the handed-off work.
 template <typename Result, typename Work>
 void offThread(Work work, std::function<void(Result)> done) {
-    (void)QtConcurrent::run([work = std::move(work), done = std::move(done)]() mutable {
+    // Shared so that the pool's task can be copied, as it must be; the work itself runs once.
+    auto task = std::make_shared<std::pair<Work, std::function<void(Result)>>>(std::move(work),
+                                                                               std::move(done));
+    QThreadPool::globalInstance()->start(HandedOff([task] {
         // Shared so that the queued call can be copied; the result itself moves once.
-        auto result = std::make_shared<std::optional<Result>>(work());
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [result, done = std::move(done)] {
-                if (done)
-                    done(std::move(**result));
-            },
-            Qt::QueuedConnection);
-    });
+        auto result = std::make_shared<std::optional<Result>>(task->first());
+        QMetaObject::invokeMethod(QCoreApplication::instance(),
+                                  HandedOff([result, done = std::move(task->second)] {
+                                      if (done)
+                                          done(std::move(**result));
+                                  }),
+                                  Qt::QueuedConnection);
+    }));
 }
 
 /// Converts the audio layer's result into the session's interface type.
@@ -151,9 +159,9 @@ public:
     void requestMicrophoneAccess(std::function<void(bool)> done) override {
         // The answer may come at once; the session expects it later, on the GUI thread.
         orvane::requestMicrophoneAccess([done = std::move(done)](bool granted) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [done, granted] { done(granted); },
-                Qt::QueuedConnection);
+            QMetaObject::invokeMethod(QCoreApplication::instance(),
+                                      HandedOff([done, granted] { done(granted); }),
+                                      Qt::QueuedConnection);
         });
     }
 

@@ -2,6 +2,7 @@
 
 #include "IcomNetworkCore.h"
 #include "audio/AudioRingBuffer.h"
+#include "runtime/HandedOff.h"
 #include "runtime/QtClock.h"
 
 #include <QHostAddress>
@@ -141,7 +142,7 @@ public:
         Bytes copy(chunk.begin(), chunk.end());
         IcomNetworkTransport *front = &front_;
         QMetaObject::invokeMethod(
-            front, [front, copy = std::move(copy)] { emit front->incomingChunk(copy); },
+            front, HandedOff([front, copy = std::move(copy)] { emit front->incomingChunk(copy); }),
             Qt::QueuedConnection);
     }
 
@@ -160,22 +161,23 @@ public:
 
     void openFinished(const OpenResult &result) override {
         IcomNetworkTransport *front = &front_;
-        QMetaObject::invokeMethod(
-            front, [front, result] { front->deliverOpenResult(result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(front,
+                                  HandedOff([front, result] { front->deliverOpenResult(result); }),
+                                  Qt::QueuedConnection);
     }
 
     void incomingFinished() override {
         if (core_.hasSaidGoodbye())
             goodbyes().record(goodbyeKey(), clock_.now());
         IcomNetworkTransport *front = &front_;
-        QMetaObject::invokeMethod(
-            front, [front] { emit front->incomingFinished(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(front, HandedOff([front] { emit front->incomingFinished(); }),
+                                  Qt::QueuedConnection);
     }
 
     void teardownFinished() override {
         IcomNetworkTransport *front = &front_;
-        QMetaObject::invokeMethod(
-            front, [front] { front->finishGracefulClose(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(front, HandedOff([front] { front->finishGracefulClose(); }),
+                                  Qt::QueuedConnection);
     }
 
 private:
@@ -305,13 +307,12 @@ void IcomNetworkTransport::readStatistics(StatisticsCompletion completion) {
     QPointer<IcomNetworkTransport> self(this);
     thread_.post([this, self, completion = std::move(completion)]() mutable {
         const auto figures = worker_->core().statistics(clock_->now());
-        QMetaObject::invokeMethod(
-            this,
-            [self, figures, completion = std::move(completion)] {
-                if (self && completion)
-                    completion(figures);
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this,
+                                  HandedOff([self, figures, completion = std::move(completion)] {
+                                      if (self && completion)
+                                          completion(figures);
+                                  }),
+                                  Qt::QueuedConnection);
     });
 }
 

@@ -1,5 +1,7 @@
 #include "SerialTransport.h"
 
+#include "runtime/HandedOff.h"
+
 #include <QMetaObject>
 #include <QSocketNotifier>
 
@@ -280,12 +282,12 @@ SerialTransport::SerialTransport(std::string path, int baudRate,
     SerialLine::Sink sink{
         [this](Bytes chunk) {
             QMetaObject::invokeMethod(
-                this, [this, chunk = std::move(chunk)] { emit incomingChunk(chunk); },
+                this, HandedOff([this, chunk = std::move(chunk)] { emit incomingChunk(chunk); }),
                 Qt::QueuedConnection);
         },
         [this] {
-            QMetaObject::invokeMethod(
-                this, [this] { emit incomingFinished(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, HandedOff([this] { emit incomingFinished(); }),
+                                      Qt::QueuedConnection);
         },
     };
     line_ = std::make_unique<SerialLine>(path_, baudRate_, writePatience, thread_.context(),
@@ -301,13 +303,11 @@ SerialTransport::~SerialTransport() {
 void SerialTransport::open(OpenCompletion completion) {
     thread_.post([this, line = line_.get(), completion = std::move(completion)] {
         OpenResult result = line->open();
-        QMetaObject::invokeMethod(
-            this,
-            [completion, result = std::move(result)] {
-                if (completion)
-                    completion(result);
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, HandedOff([completion, result = std::move(result)] {
+                                      if (completion)
+                                          completion(result);
+                                  }),
+                                  Qt::QueuedConnection);
     });
 }
 

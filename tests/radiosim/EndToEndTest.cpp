@@ -194,22 +194,18 @@ TEST(EndToEnd, NetworkOpenFailuresAreTheRightOnes) {
 }
 
 TEST(EndToEnd, SilentRadioTimesOutAfterTheHandshakeResends) {
-    // Everything the client sends is lost: the radio never answers the handshake. Five times
-    // faster than the wall clock, the 5.5 s give-up takes about a second; the upper bound leaves
-    // room for a loaded machine, whose delays count five times over.
+    // Everything the client sends is lost: the radio never answers the handshake. When the
+    // client gives up is tested at its edges in virtual time (NetworkCoreOpenTest); five times
+    // faster than the wall clock, it comes here after about a second.
     auto options = lanOnly();
     options.network.lossFromClient = 1.0;
     RadioSimulator simulator(options);
     ASSERT_FALSE(simulator.start());
     auto clock = std::make_shared<QtClock>(5.0);
     Client client = networkClient(simulator, clock);
-    const MonotonicTime started = clock->now();
     const auto result = client.open();
-    const auto took = clock->now() - started;
     ASSERT_TRUE(result);
     EXPECT_EQ(result->error(), TransportError::timeout("waiting for the radio to answer"));
-    EXPECT_GE(took, 5500ms);
-    EXPECT_LT(took, 7500ms);
 }
 
 TEST(EndToEnd, ClosingSaysGoodbyeSoTheNextConnectionIsAccepted) {

@@ -31,6 +31,31 @@ TEST_F(SessionTest, FiveFrequencySetsWithin50msSendOneFrameWithTheLast) {
     EXPECT_EQ(radio.sentWith(0x05).size(), 2U);
 }
 
+// A drag of the tuning knob for two seconds, a step every 10 ms: the radio gets the value the
+// drag had reached once every 50 ms, no more often, all through the drag and not only after it,
+// and the last one is where the drag ended.
+TEST_F(SessionTest, ADragSendsOneFrequencyEvery50msAndEndsOnTheLast) {
+    auto &radio = connectAndOpen();
+    const auto firstAt = clock.now();
+    constexpr int steps = 200;
+    for (int i = 0; i < steps; ++i) {
+        controller.setFrequency(14'000'000 + 10 * i);
+        clock.advance(10ms);
+    }
+    clock.advance(CommandQueue::flushDelay);
+
+    const auto sent = radio.sentWith(0x05);
+    ASSERT_EQ(sent.size(), std::size_t{steps / 5});
+    for (int k = 0; k < steps / 5; ++k) {
+        const auto &frame = sent[static_cast<std::size_t>(k)];
+        EXPECT_EQ(frame.at, firstAt + (k + 1) * CommandQueue::flushDelay) << "frame " << k;
+        // A flush comes before the step due at the same moment: it carries the one before.
+        EXPECT_EQ(decodeBCDLittleEndian(frame.frame.payload), 14'000'000 + 10 * (5 * k + 4))
+            << "frame " << k;
+    }
+    EXPECT_EQ(decodeBCDLittleEndian(sent.back().frame.payload), 14'000'000 + 10 * (steps - 1));
+}
+
 TEST_F(SessionTest, LevelsWithDifferentKeysAreSentTogetherAndTheSameKeyOnce) {
     auto &radio = connectAndOpen();
     controller.setLevel(RadioLevel::afGain, 100);

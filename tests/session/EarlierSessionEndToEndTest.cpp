@@ -3,17 +3,19 @@
 // while one on a computer without that memory is told at once that the radio is busy. Real
 // processes, real loopback UDP, real time.
 
+#include "ChildProcess.h"
 #include "NetworkRadio.h"
 #include "RadioSimulator.h"
 #include "support/EventLoop.h"
 #include "transport/TransportError.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <string>
 
 namespace orvane::sim {
 namespace {
@@ -29,42 +31,22 @@ const QString releasingText =
 /// One client process and every line it printed.
 class ClientProcess {
 public:
-    ClientProcess(quint16 port, const QString &stateHome) {
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), stateHome);
-        process_.setProcessEnvironment(environment);
-        process_.setProgram(QStringLiteral(ORVANE_SESSION_CLIENT));
-        process_.setArguments({QString::number(port)});
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] {
-            while (process_.canReadLine())
-                lines_ << QString::fromUtf8(process_.readLine()).trimmed();
-        });
-        process_.start();
-    }
-    ~ClientProcess() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished();
-        }
-    }
+    ClientProcess(quint16 port, const QString &stateHome)
+        : process_(ORVANE_SESSION_CLIENT, {std::to_string(port)},
+                   {{"XDG_STATE_HOME", stateHome.toStdString()}}) {}
 
-    bool saw(const QString &line) const { return lines_.contains(line); }
+    bool saw(const QString &line) const { return lines().contains(line); }
     bool sawStarting(const QString &start) const {
-        return std::any_of(lines_.begin(), lines_.end(),
+        return std::any_of(lines().begin(), lines().end(),
                            [&](const QString &line) { return line.startsWith(start); });
     }
-    const QStringList &lines() const { return lines_; }
+    const QStringList &lines() const { return process_.lines(); }
     void write(const char *text) { process_.write(text); }
     /// Gone with no goodbye, as after a crash.
-    void killHard() {
-        ::kill(static_cast<pid_t>(process_.processId()), SIGKILL);
-        process_.waitForFinished();
-    }
+    void killHard() { process_.killAndWait(SIGKILL); }
 
 private:
-    QProcess process_;
-    QStringList lines_;
+    testing::ChildProcess process_;
 };
 
 class EarlierSession : public ::testing::Test {

@@ -152,12 +152,12 @@ TEST_P(SessionEndToEnd, ShutdownReturnsWithinOneSecond) {
     spinUntil([&] { return nextDone; }, 2s);
 }
 
-TEST_P(SessionEndToEnd, ADragSendsAtMostOneFrequencyPer50msAndEndsOnTheLast) {
+// How often a drag sends is a rule of the command queue, tested at its edges in virtual time
+// (CommandsTest); here the drag crosses the real link while it goes on.
+TEST_P(SessionEndToEnd, ADragReachesTheRadioWhileItGoesOnAndEndsOnTheLast) {
     start();
     ASSERT_TRUE(connectAndWait()) << controller.status().message().toStdString();
     const auto framesBefore = simulator->snapshot().commandLog.size();
-    QElapsedTimer elapsed;
-    elapsed.start();
     std::int64_t frequency = 14'000'000;
     for (int i = 0; i < 200; ++i) {
         frequency = 14'000'000 + 10 * i;
@@ -168,22 +168,19 @@ TEST_P(SessionEndToEnd, ADragSendsAtMostOneFrequencyPer50msAndEndsOnTheLast) {
     const auto log = simulator->snapshot().commandLog;
     const auto sets = std::count_if(log.begin() + static_cast<std::ptrdiff_t>(framesBefore),
                                     log.end(), [](const CIVFrame &f) { return f.command == 0x05; });
-    // One flush per 50 ms; the loop takes a little over 2 s on a loaded machine.
-    EXPECT_LE(sets, elapsed.elapsed() / 50 + 1);
+    // The loop takes at least 2 s: the radio followed the drag, not only its end.
     EXPECT_GE(sets, 10);
 }
 
-TEST_P(SessionEndToEnd, ARadioThatNeverAnswersFailsAboutFiveSecondsAfterOpening) {
+// When the silence ends the connection is tested at its edges in virtual time (LifecycleTest,
+// PollLoopTest); here a radio that hears nothing over the real link ends it with the hint.
+TEST_P(SessionEndToEnd, ARadioThatNeverAnswersEndsTheConnectionWithTheAddressHint) {
     start([](SimulatorOptions &options) { options.radio.answersCIV = false; });
     ASSERT_TRUE(connectAndWait()) << controller.status().message().toStdString();
-    QElapsedTimer elapsed;
-    elapsed.start();
     ASSERT_TRUE(spinUntil([&] { return !controller.status().isConnected(); }, 8s));
     EXPECT_EQ(controller.status(),
               ConnectionStatus::failed(QStringLiteral("The radio didn't respond to CI-V commands. "
                                                       "Check the CI-V address and baud rate.")));
-    EXPECT_GE(elapsed.elapsed(), 4900);
-    EXPECT_LE(elapsed.elapsed(), 6000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Session, SessionEndToEnd, ::testing::Values(Link::serial, Link::network),
@@ -229,8 +226,10 @@ std::size_t countEntries(const char *directory) {
 }
 
 // AddressSanitizer holds freed memory in quarantine, so resident memory grows under it whatever
-// the code does; there its leak checker watches memory instead.
-#if defined(__SANITIZE_ADDRESS__)
+// the code does; there its leak checker watches memory instead. ThreadSanitizer keeps shadow
+// memory, several times the size, for each new heap page the allocator hands out; the release
+// build measures.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool measuresMemory = false;
 #else
 constexpr bool measuresMemory = true;

@@ -1,5 +1,5 @@
 # The network transport's Qt shell over real loopback UDP against the scripted radio.
-orvane_test_program(orvane_network_shell_tests
+orvane_test_program(orvane_network_shell_tests LABELS threads realtime
   ${CMAKE_CURRENT_LIST_DIR}/QtTestMain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NetworkShellTest.cpp
 )

@@ -105,14 +105,15 @@ SimulatedTransmitter::Meters SimulatedTransmitter::meters(const RadioState &stat
     const double peak = lastAudio_ && now - *lastAudio_ <= audioGone ? recentPeak_ : 0.0;
     const double drive = std::min(1.0, peak / 0.5);
     const double setting = static_cast<double>(state.powerLevel.value_or(0)) / 255.0;
-    const auto mode = state.modeCode ? operatingMode(*state.modeCode) : std::nullopt;
     double fraction = setting * drive * drive; // SSB: power follows the speech envelope
-    if (mode == OperatingMode::fm)
-        fraction = setting;
-    else if (mode == OperatingMode::cw || mode == OperatingMode::cwR)
-        fraction = 0.0;
-    else if (mode == OperatingMode::am)
-        fraction = setting * (0.25 + 0.75 * drive * drive);
+    if (const auto mode = state.modeCode ? operatingMode(*state.modeCode) : std::nullopt) {
+        if (*mode == OperatingMode::fm)
+            fraction = setting;
+        else if (*mode == OperatingMode::cw || *mode == OperatingMode::cwR)
+            fraction = 0.0;
+        else if (*mode == OperatingMode::am)
+            fraction = setting * (0.25 + 0.75 * drive * drive);
+    }
 
     Meters meters;
     meters.power = powerReading(fraction);

@@ -6,6 +6,12 @@
 
 namespace orvane::sim {
 
+// Kept apart from the client's encoding (src/transport/Credential.h) on purpose: the simulated
+// radio checks every login against a table and loop written on their own, so that a mistake in
+// the client's copy fails the login tests instead of being agreed with. The two are never
+// shared; a change to the encoding is made in both, and the logins over the simulator show
+// whether they still agree.
+
 /// A user name or password as the login packet carries it: the first 16 UTF-8 bytes of the
 /// text, each mapped through the login protocol's fixed substitution table by its value plus
 /// its position; zero-filled to 16 bytes.
