@@ -46,6 +46,8 @@ TEST(CommandLine, EachOptionSetsItsOwnField) {
         {{"--hold", "5"}, [](auto &o) { return o.network.holdSeconds == 5.0; }},
         {{"--cooldown", "30"}, [](auto &o) { return o.network.cooldownSeconds == 30.0; }},
         {{"--refuse-control"}, [](auto &o) { return o.network.refuseControl; }},
+        {{"--resend-garbage"}, [](auto &o) { return o.network.resendsGarbage; }},
+        {{"--lose-goodbye"}, [](auto &o) { return o.network.losesGoodbye; }},
         {{"--disconnect-after", "4"},
          [](auto &o) { return o.network.disconnectAfterSeconds == 4.0; }},
         {{"--loss-to-client", "0.1"}, [](auto &o) { return o.network.lossToClient == 0.1; }},

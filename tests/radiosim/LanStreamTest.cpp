@@ -182,6 +182,27 @@ TEST_F(LanRadioStreamTest, RetransmitRequestsAreAnsweredFromTheLast256Packets) {
     EXPECT_EQ(seqOf(answered[2]), 44);
 }
 
+TEST_F(LanRadioStreamTest, WithTheGarbageFaultALostIdlePacketIsAnsweredWithJunk) {
+    makeReady();
+    stream.setResendsGarbage(true);
+    const auto data = stream.sendTracked(Bytes(17, 0x42), now);
+    now += RadioStream::idleAfter;
+    runUntil(now);
+    stream.takeOutgoing();
+    const std::uint16_t idle = static_cast<std::uint16_t>(seqOf(data) + 1);
+
+    const auto junk = send(client.packet(16, packetType::retransmit, idle));
+    ASSERT_EQ(junk.size(), 1u);
+    EXPECT_EQ(junk[0].size(), 16u);
+    EXPECT_NE(readLE32(junk[0], 0), 16u) << "no header: its length field is wrong";
+    EXPECT_FALSE(std::equal(client.id.begin(), client.id.end(), junk[0].begin() + 12))
+        << "nor is it addressed to the client";
+
+    const auto resent = send(client.packet(16, packetType::retransmit, seqOf(data)));
+    ASSERT_EQ(resent.size(), 1u);
+    EXPECT_EQ(resent[0], data) << "data packets are still sent again as they were";
+}
+
 struct GapCase {
     const char *name;
     std::vector<std::uint16_t> arrivals;

@@ -108,7 +108,14 @@ void RadioStream::requestMissing(MonotonicTime now) {
 
 void RadioStream::retransmit(std::uint16_t sequence) {
     const auto &kept = history_[sequence % historySize];
-    if (kept && kept->first == sequence)
+    if (kept && kept->first == sequence && resendsGarbage_ &&
+        kept->second.size() == streamHeaderSize) {
+        // Sixteen bytes that no header reads as ours: neither the length nor the ids fit.
+        Bytes junk(streamHeaderSize);
+        for (std::size_t i = 0; i < junk.size(); ++i)
+            junk[i] = static_cast<std::uint8_t>(0xA5 ^ (i * 37) ^ sequence);
+        send(std::move(junk));
+    } else if (kept && kept->first == sequence)
         send(kept->second);
     else // an idle packet in its place, so that the client stops asking
         send(makeStreamPacket(streamHeaderSize, packetType::data, sequence, radioId_, clientId_));

@@ -52,6 +52,9 @@ public:
     void sendUntracked(Bytes packet);
     /// Says goodbye and closes the stream; nothing is sent afterwards.
     void close();
+    /// A fault: the client's request for one of our idle packets is answered with bytes that are
+    /// no packet at all, as a radio side that keeps no proper idle packets does.
+    void setResendsGarbage(bool garbage) { resendsGarbage_ = garbage; }
 
     /// Runs pings, idle packets and repeated retransmit requests that are due by `now`.
     void advance(MonotonicTime now);
@@ -88,6 +91,7 @@ private:
     MonotonicTime nextPing_;
     std::optional<MonotonicTime> nextRequest_;
     ReceiveWindow window_;
+    bool resendsGarbage_ = false;
     std::vector<Bytes> outgoing_;
 };
 
