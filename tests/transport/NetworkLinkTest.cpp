@@ -51,6 +51,8 @@ struct ConnectCase {
     int connects;
     int atLeast;
     Duration medianAtMost;
+    /// A radio side that answers a request for a lost idle packet with junk.
+    bool resendsGarbage = false;
 };
 
 class LossyConnect : public ::testing::TestWithParam<ConnectCase> {};
@@ -60,7 +62,9 @@ TEST_P(LossyConnect, NearlyEveryConnectSucceedsAndMostWithinAFewSeconds) {
     int opened = 0;
     std::vector<Duration> times;
     for (int seed = 1; seed <= c.connects; ++seed) {
-        SimulatorLink link(lossy(c.loss, static_cast<std::uint64_t>(seed), c.repeatReplies));
+        auto options = lossy(c.loss, static_cast<std::uint64_t>(seed), c.repeatReplies);
+        options.resendsGarbage = c.resendsGarbage;
+        SimulatorLink link(options);
         const auto startedAt = link.now();
         const auto result = link.openClient(20s);
         if (result == OpenResult::opened()) {
@@ -80,7 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
     Network, LossyConnect,
     ::testing::Values(ConnectCase{"noRepeats30PercentLoss", 0.30, false, 50, 49, 3s},
                       ConnectCase{"repeats30PercentLoss", 0.30, true, 50, 49, 3s},
-                      ConnectCase{"noRepeats10PercentLoss", 0.10, false, 20, 20, 1s}),
+                      ConnectCase{"noRepeats10PercentLoss", 0.10, false, 20, 20, 1s},
+                      ConnectCase{"junkResends30PercentLoss", 0.30, false, 50, 49, 3s, true},
+                      ConnectCase{"junkResends10PercentLoss", 0.10, false, 20, 20, 1s, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ---- steady traffic on a lossy link -------------------------------------------------------
@@ -102,6 +108,102 @@ TEST(LossyTraffic, EverySetArrivesOnceInOrderAndEveryAnswerComesBack) {
     EXPECT_EQ(answers, link.radio().answers) << "every answer the radio sent, once, in order";
     EXPECT_GT(link.client().stream(NetworkStream::civ)->retransmitRequestsSent(), 0);
     EXPECT_TRUE(link.client().isOpen());
+}
+
+TEST(LossyTraffic, BehindARadioThatResendsJunkEveryAnswerComesWithinASecond) {
+    // Lost idle packets are never filled: what waits behind them must not wait for them.
+    auto options = lossy(0.10, 78);
+    options.resendsGarbage = true;
+    SimulatorLink link(options);
+    ASSERT_EQ(link.openClient(20s), OpenResult::opened());
+    std::vector<MonotonicTime> sentAt;
+    for (int n = 0; n < 300; ++n) { // one every 100 ms for 30 s
+        link.client().send(frequencySet(n), link.now());
+        sentAt.push_back(link.now());
+        link.runFor(100ms);
+    }
+    link.runFor(5s);
+    ASSERT_EQ(link.radio().received.size(), sentAt.size());
+    std::vector<Duration> waits;
+    for (std::size_t i = 0; i < link.chunks().size(); ++i) {
+        const auto &chunk = link.chunks()[i];
+        ASSERT_EQ(chunk.size(), 9u);
+        const std::size_t n = (std::size_t{chunk[6]} << 8) | chunk[7];
+        ASSERT_LT(n, sentAt.size());
+        waits.push_back(link.chunkTimes()[i] - sentAt[n]);
+    }
+    EXPECT_EQ(waits.size(), sentAt.size()) << "every answer, once";
+    std::sort(waits.begin(), waits.end());
+    const auto ms = [](Duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    const auto over200 = std::count_if(waits.begin(), waits.end(), [](Duration d) { return d > 200ms; });
+    std::printf("junk resends, 10 %% loss: %zu answers, median %.0f ms, longest %.0f ms, %td over "
+                "200 ms, %lld packets rejected\n",
+                waits.size(), ms(waits[waits.size() / 2]), ms(waits.back()), over200,
+                static_cast<long long>(link.client().statistics(link.now()).packetsRejected));
+    EXPECT_LE(waits.back(), 1s);
+    EXPECT_GT(link.client().statistics(link.now()).packetsRejected, 0) << "the junk did arrive";
+    EXPECT_TRUE(link.client().isOpen());
+}
+
+// ---- a radio that is gone -----------------------------------------------------------------
+
+struct KillCase {
+    const char *name;
+    double loss;
+    bool receivesAudio;
+};
+
+class KilledRadio : public ::testing::TestWithParam<KillCase> {};
+
+TEST_P(KilledRadio, IsReportedWithinTwoAndAHalfSecondsTenTimesOfTen) {
+    const auto &c = GetParam();
+    Duration longest{};
+    Duration shortest = Duration::max();
+    for (int seed = 1; seed <= 10; ++seed) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        auto options = lossy(c.loss, static_cast<std::uint64_t>(seed));
+        options.receivesAudio = c.receivesAudio;
+        SimulatorLink link(options);
+        ASSERT_EQ(link.openClient(20s), OpenResult::opened());
+        link.runFor(3s + seed * 137ms); // mid-session, at a different point of each rhythm
+        ASSERT_TRUE(link.client().isOpen());
+        const auto killedAt = link.now();
+        link.killRadio();
+        link.runFor(5s);
+        ASSERT_TRUE(link.incomingFinishedAt());
+        const auto after = *link.incomingFinishedAt() - killedAt;
+        EXPECT_LE(after, 2500ms);
+        // Counted from the last datagram taken, which may have come a little before the end
+        // or still have been on its way.
+        std::optional<MonotonicTime> heard;
+        for (const auto which : {NetworkStream::control, NetworkStream::civ, NetworkStream::audio}) {
+            const auto *stream = link.client().stream(which);
+            if (stream && stream->lastHeard() && (!heard || *stream->lastHeard() > *heard))
+                heard = stream->lastHeard();
+        }
+        ASSERT_TRUE(heard);
+        EXPECT_EQ(*link.incomingFinishedAt() - *heard, IcomNetworkCore::silenceLimit)
+            << "not before the rule says";
+        longest = std::max(longest, after);
+        shortest = std::min(shortest, after);
+    }
+    std::printf("%s: killed radio reported after %.0f to %.0f ms\n", c.name,
+                std::chrono::duration<double, std::milli>(shortest).count(),
+                std::chrono::duration<double, std::milli>(longest).count());
+}
+
+INSTANTIATE_TEST_SUITE_P(Network, KilledRadio,
+                         ::testing::Values(KillCase{"civOnly", 0.0, false},
+                                           KillCase{"withAudio", 0.0, true},
+                                           KillCase{"tenPercentLoss", 0.10, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(KilledRadio, ARadioThatStillSendsIsNotLostHoweverLongItsCIVIsQuiet) {
+    SimulatorLink link(lossy(0.10, 3));
+    ASSERT_EQ(link.openClient(20s), OpenResult::opened());
+    link.runFor(20s); // no CI-V either way, only the streams' idle packets and pings
+    EXPECT_TRUE(link.client().isOpen());
+    EXPECT_FALSE(link.incomingFinishedAt());
 }
 
 // ---- packets no radio would send ----------------------------------------------------------
@@ -193,6 +295,30 @@ TEST(ConnectAgain, SixHundredCyclesWithoutAPauseAreNeverRefused) {
     }
     EXPECT_EQ(opened, 600);
     EXPECT_EQ(link.server().counters().clientsRefused, 0);
+}
+
+TEST(ConnectAgain, AnEarlierSessionThatLingersDoesNotStopTheNextConnect) {
+    // Each goodbye is lost: the old control stream goes on numbering and pinging, now to the
+    // next client's socket, with the old session's ids.
+    auto options = lossy(0.0, 13);
+    options.losesGoodbye = true;
+    SimulatorLink link(options);
+    std::optional<MonotonicTime> lastGoodbye;
+    std::int64_t rejected = 0;
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        if (cycle > 0)
+            link.newClient(lastGoodbye);
+        ASSERT_EQ(link.openClient(20s), OpenResult::opened()) << "cycle " << cycle;
+        link.runFor(1s);
+        ASSERT_TRUE(link.client().isOpen()) << "cycle " << cycle;
+        rejected += link.client().statistics(link.now()).packetsRejected;
+        link.client().closeGracefully(link.now());
+        if (link.client().hasSaidGoodbye())
+            lastGoodbye = link.now();
+    }
+    std::printf("lingering sessions: 20 of 20 connected, %lld of their packets rejected\n",
+                static_cast<long long>(rejected));
+    EXPECT_GT(rejected, 0) << "the old sessions' packets did reach the new clients";
 }
 
 TEST(ConnectAgain, ABusyAnswerJustAfterOurGoodbyeIsTriedOnceMore) {
