@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace orvane {
@@ -275,6 +276,87 @@ INSTANTIATE_TEST_SUITE_P(
                                       return requestFor(numbers);
                                   },
                                   256}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct ForgedCase {
+    const char *name;
+    NetworkStream stream;
+    /// The datagram, given the client's id on that stream and the radio's.
+    std::function<Bytes(std::uint32_t client, std::uint32_t radio)> datagram;
+};
+
+Bytes forgedHeader(std::size_t size, std::uint16_t type, std::uint16_t sequence,
+                   std::uint32_t sender, std::uint32_t receiver) {
+    Bytes packet(size, 0);
+    wire::writeLE32(packet, 0, static_cast<std::uint32_t>(size));
+    wire::writeLE16(packet, 4, type);
+    wire::writeLE16(packet, 6, sequence);
+    wire::writeLE32(packet, 8, sender);
+    wire::writeLE32(packet, 12, receiver);
+    return packet;
+}
+
+/// A CI-V data packet reporting 7.074 MHz, numbered just ahead of what the radio sent.
+Bytes forgedFrequency(std::uint32_t sender, std::uint32_t receiver) {
+    const Bytes civ = {0xFE, 0xFE, 0xE0, 0x94, 0x00, 0x00, 0x40, 0x07, 0x07, 0x00, 0xFD};
+    Bytes packet = forgedHeader(21 + civ.size(), 0, 1, sender, receiver);
+    packet[16] = 0xC1;
+    wire::writeLE16(packet, 17, static_cast<std::uint16_t>(civ.size()));
+    std::copy(civ.begin(), civ.end(), packet.begin() + 21);
+    return packet;
+}
+
+constexpr std::uint32_t madeUp = 0x0BADF00D;
+
+class ForgedPackets : public ::testing::TestWithParam<ForgedCase> {};
+
+TEST_P(ForgedPackets, FromTheRadiosAddressAreDroppedAndCountedAndTheSessionGoesOn) {
+    SimulatorLink link(lossy(0.0, 8));
+    ASSERT_EQ(link.openClient(5s), OpenResult::opened());
+    link.runFor(1s);
+    const auto *stream = link.client().stream(GetParam().stream);
+    const auto radioId = wire::readLE32(stream->remoteId(), 0);
+    const auto before = link.client().statistics(link.now()).packetsRejected;
+    const auto chunks = link.chunks().size();
+    for (std::uint16_t n = 0; n < 50; ++n) { // numbered all around the radio's own
+        Bytes forged = GetParam().datagram(stream->myId(), radioId);
+        wire::writeLE16(forged, 6, static_cast<std::uint16_t>(n * 1337));
+        link.sendToClient(GetParam().stream, std::move(forged));
+    }
+    EXPECT_TRUE(link.client().isOpen());
+    EXPECT_EQ(link.client().statistics(link.now()).packetsRejected - before, 50);
+    EXPECT_EQ(wire::readLE32(stream->remoteId(), 0), radioId) << "the radio's id kept";
+    link.runFor(1s);
+    EXPECT_EQ(link.chunks().size(), chunks) << "nothing forged reached the session";
+    link.client().send(frequencySet(1), link.now());
+    link.runFor(1s);
+    ASSERT_EQ(link.chunks().size(), chunks + 1) << "the radio's own answer does";
+    EXPECT_TRUE(link.client().isOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Network, ForgedPackets,
+    ::testing::Values(
+        ForgedCase{"disconnectOnControl", NetworkStream::control,
+                   [](std::uint32_t, std::uint32_t) {
+                       return forgedHeader(16, 5, 0, madeUp, madeUp + 1);
+                   }},
+        ForgedCase{"disconnectOnCIVToUs", NetworkStream::civ,
+                   [](std::uint32_t client, std::uint32_t) {
+                       return forgedHeader(16, 5, 0, madeUp, client);
+                   }},
+        ForgedCase{"frequencyOnCIV", NetworkStream::civ,
+                   [](std::uint32_t client, std::uint32_t) {
+                       return forgedFrequency(madeUp, client);
+                   }},
+        ForgedCase{"frequencyFromTheRadioToAnotherClient", NetworkStream::civ,
+                   [](std::uint32_t, std::uint32_t radio) {
+                       return forgedFrequency(radio, madeUp);
+                   }},
+        ForgedCase{"iAmHereOnCIV", NetworkStream::civ,
+                   [](std::uint32_t client, std::uint32_t) {
+                       return forgedHeader(16, 4, 0, madeUp, client);
+                   }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ---- one connection after another ---------------------------------------------------------
