@@ -17,8 +17,9 @@ ReceiveOrder::Outcome ReceiveOrder::accept(std::uint16_t sequence, ByteView pack
     if (ahead >= 0x8000) {
         // Behind the order: handed on long ago, or given up on and come after all, which is
         // better handed on late than lost.
-        const auto given = std::find_if(givenUp_.begin(), givenUp_.end(),
-                                        [sequence](const GivenUp &g) { return g.sequence == sequence; });
+        const auto given =
+            std::find_if(givenUp_.begin(), givenUp_.end(),
+                         [sequence](const GivenUp &g) { return g.sequence == sequence; });
         if (given == givenUp_.end()) {
             outcome.duplicate = true;
             return outcome;
@@ -27,7 +28,6 @@ ReceiveOrder::Outcome ReceiveOrder::accept(std::uint16_t sequence, ByteView pack
         ++counts_.received;
         ++counts_.recovered;
         ++counts_.late;
-        outcome.late = true;
         if (!idle && deliver)
             deliver(packet);
         return outcome;

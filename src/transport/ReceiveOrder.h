@@ -34,7 +34,6 @@ public:
     struct Outcome {
         bool duplicate = false; ///< handed on or waiting already, or from before the order
         bool opensGap = false;  ///< numbers before it are newly missing
-        bool late = false;      ///< a number given up on that came after all: handed on now
     };
 
     using Deliver = std::function<void(ByteView packet)>;

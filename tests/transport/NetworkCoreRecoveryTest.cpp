@@ -225,13 +225,13 @@ std::vector<Duration> trips(std::initializer_list<Duration> values) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stream, RepairWaits,
-    ::testing::Values(
-        WaitCase{"noRoundTripYet", std::nullopt, {}, 100ms, 200ms},
-        WaitCase{"theHandshakesAnswer", 4ms, {}, 14ms, 58ms},
-        WaitCase{"pingsOverTheHandshake", 4ms, trips({20ms, 30ms, 10ms}), 40ms, 110ms},
-        WaitCase{"onlyTheLatestEightCount", 1ms,
-                 trips({300ms, 9ms, 9ms, 9ms, 9ms, 9ms, 9ms, 9ms, 9ms}), 19ms, 68ms},
-        WaitCase{"aSlowLinkAtTheBounds", 1ms, trips({120ms}), 100ms, 200ms}),
+    ::testing::Values(WaitCase{"noRoundTripYet", std::nullopt, {}, 100ms, 200ms},
+                      WaitCase{"theHandshakesAnswer", 4ms, {}, 14ms, 58ms},
+                      WaitCase{"pingsOverTheHandshake", 4ms, trips({20ms, 30ms, 10ms}), 40ms,
+                               110ms},
+                      WaitCase{"onlyTheLatestEightCount", 1ms,
+                               trips({300ms, 9ms, 9ms, 9ms, 9ms, 9ms, 9ms, 9ms, 9ms}), 19ms, 68ms},
+                      WaitCase{"aSlowLinkAtTheBounds", 1ms, trips({120ms}), 100ms, 200ms}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ---- whose packets we take ----------------------------------------------------------------
@@ -256,7 +256,8 @@ TEST_P(ForeignPackets, AreDroppedAndCountedAndChangeNothing) {
     EXPECT_EQ(stream.rejected(), 1);
     EXPECT_EQ(stream.stage(), IcomUDPStream::Stage::ready) << "not ended";
     EXPECT_TRUE(sent.empty()) << "not answered";
-    EXPECT_EQ(stream.address().receiver, (StreamId{0x5E, 0x5E, 0x5E, 0x5E})) << "the radio's id kept";
+    EXPECT_EQ(stream.address().receiver, (StreamId{0x5E, 0x5E, 0x5E, 0x5E}))
+        << "the radio's id kept";
     EXPECT_EQ(stream.missingCount(), 0u) << "the order not moved";
     EXPECT_EQ(stream.lastHeard(), t0) << "a foreign packet is no sign of the radio";
     stream.receive(peerData(2), t0 + 2ms);
@@ -272,7 +273,8 @@ INSTANTIATE_TEST_SUITE_P(
     Stream, ForeignPackets,
     ::testing::Values(
         ForeignCase{"disconnectWithMadeUpIds", withIds(peerDatagram(5, 9), 0x0BADF00D, 0x0DEFACED)},
-        ForeignCase{"disconnectFromAnotherSender", withIds(peerDatagram(5, 9), 0x0BADF00D, clientId)},
+        ForeignCase{"disconnectFromAnotherSender",
+                    withIds(peerDatagram(5, 9), 0x0BADF00D, clientId)},
         ForeignCase{"disconnectToAnotherClient", withIds(peerDatagram(5, 9), peerId, 0x0DEFACED)},
         ForeignCase{"dataOfAnotherSession", withIds(peerData(2), 0x0BADF00D, 0x0DEFACED)},
         ForeignCase{"dataFarAheadOfAnotherSession", withIds(peerData(1000), 0x0BADF00D, clientId)},

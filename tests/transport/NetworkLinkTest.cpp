@@ -136,7 +136,8 @@ TEST(LossyTraffic, BehindARadioThatResendsJunkEveryAnswerComesWithinASecond) {
     EXPECT_EQ(waits.size(), sentAt.size()) << "every answer, once";
     std::sort(waits.begin(), waits.end());
     const auto ms = [](Duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    const auto over200 = std::count_if(waits.begin(), waits.end(), [](Duration d) { return d > 200ms; });
+    const auto over200 =
+        std::count_if(waits.begin(), waits.end(), [](Duration d) { return d > 200ms; });
     std::printf("junk resends, 10 %% loss: %zu answers, median %.0f ms, longest %.0f ms, %td over "
                 "200 ms, %lld packets rejected\n",
                 waits.size(), ms(waits[waits.size() / 2]), ms(waits.back()), over200,
@@ -177,7 +178,8 @@ TEST_P(KilledRadio, IsReportedWithinTwoAndAHalfSecondsTenTimesOfTen) {
         // Counted from the last datagram taken, which may have come a little before the end
         // or still have been on its way.
         std::optional<MonotonicTime> heard;
-        for (const auto which : {NetworkStream::control, NetworkStream::civ, NetworkStream::audio}) {
+        for (const auto which :
+             {NetworkStream::control, NetworkStream::civ, NetworkStream::audio}) {
             const auto *stream = link.client().stream(which);
             if (stream && stream->lastHeard() && (!heard || *stream->lastHeard() > *heard))
                 heard = stream->lastHeard();
@@ -336,27 +338,26 @@ TEST_P(ForgedPackets, FromTheRadiosAddressAreDroppedAndCountedAndTheSessionGoesO
 
 INSTANTIATE_TEST_SUITE_P(
     Network, ForgedPackets,
-    ::testing::Values(
-        ForgedCase{"disconnectOnControl", NetworkStream::control,
-                   [](std::uint32_t, std::uint32_t) {
-                       return forgedHeader(16, 5, 0, madeUp, madeUp + 1);
-                   }},
-        ForgedCase{"disconnectOnCIVToUs", NetworkStream::civ,
-                   [](std::uint32_t client, std::uint32_t) {
-                       return forgedHeader(16, 5, 0, madeUp, client);
-                   }},
-        ForgedCase{"frequencyOnCIV", NetworkStream::civ,
-                   [](std::uint32_t client, std::uint32_t) {
-                       return forgedFrequency(madeUp, client);
-                   }},
-        ForgedCase{"frequencyFromTheRadioToAnotherClient", NetworkStream::civ,
-                   [](std::uint32_t, std::uint32_t radio) {
-                       return forgedFrequency(radio, madeUp);
-                   }},
-        ForgedCase{"iAmHereOnCIV", NetworkStream::civ,
-                   [](std::uint32_t client, std::uint32_t) {
-                       return forgedHeader(16, 4, 0, madeUp, client);
-                   }}),
+    ::testing::Values(ForgedCase{"disconnectOnControl", NetworkStream::control,
+                                 [](std::uint32_t, std::uint32_t) {
+                                     return forgedHeader(16, 5, 0, madeUp, madeUp + 1);
+                                 }},
+                      ForgedCase{"disconnectOnCIVToUs", NetworkStream::civ,
+                                 [](std::uint32_t client, std::uint32_t) {
+                                     return forgedHeader(16, 5, 0, madeUp, client);
+                                 }},
+                      ForgedCase{"frequencyOnCIV", NetworkStream::civ,
+                                 [](std::uint32_t client, std::uint32_t) {
+                                     return forgedFrequency(madeUp, client);
+                                 }},
+                      ForgedCase{"frequencyFromTheRadioToAnotherClient", NetworkStream::civ,
+                                 [](std::uint32_t, std::uint32_t radio) {
+                                     return forgedFrequency(radio, madeUp);
+                                 }},
+                      ForgedCase{"iAmHereOnCIV", NetworkStream::civ,
+                                 [](std::uint32_t client, std::uint32_t) {
+                                     return forgedHeader(16, 4, 0, madeUp, client);
+                                 }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ---- one connection after another ---------------------------------------------------------

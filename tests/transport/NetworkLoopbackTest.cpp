@@ -167,8 +167,8 @@ TEST_F(SimulatorOnLoopback, AnEarlierSessionThatLingersDoesNotStopTheNextConnect
         transport->readStatistics([&](const LinkStatistics &read) { figures = read; });
         ASSERT_TRUE(spinUntil([&] { return figures.has_value(); }));
         if (cycle > 0) {
-            EXPECT_GT(figures->packetsRejected, 0) << "the old session's packets came, cycle "
-                                                   << cycle;
+            EXPECT_GT(figures->packetsRejected, 0)
+                << "the old session's packets came, cycle " << cycle;
         }
         closeGracefully();
     }

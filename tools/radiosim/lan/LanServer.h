@@ -43,7 +43,7 @@ struct LanServerOptions {
     /// the newest socket a client there uses, as a radio side that keys its clients by address
     /// does. The next client from that address thus receives the old session's packets.
     bool losesGoodbye = false;
-    std::uint64_t seed = 1;                  ///< ids, tokens and the radio's identifier
+    std::uint64_t seed = 1; ///< ids, tokens and the radio's identifier
 };
 
 /// The radio's half of the LAN protocol on its three ports: the control stream with login,
