@@ -47,6 +47,7 @@ TEST(CommandLine, EachOptionSetsItsOwnField) {
         {{"--cooldown", "30"}, [](auto &o) { return o.network.cooldownSeconds == 30.0; }},
         {{"--refuse-control"}, [](auto &o) { return o.network.refuseControl; }},
         {{"--resend-garbage"}, [](auto &o) { return o.network.resendsGarbage; }},
+        {{"--no-resend-requests"}, [](auto &o) { return !o.network.asksForLost; }},
         {{"--lose-goodbye"}, [](auto &o) { return o.network.losesGoodbye; }},
         {{"--disconnect-after", "4"},
          [](auto &o) { return o.network.disconnectAfterSeconds == 4.0; }},

@@ -203,6 +203,17 @@ TEST_F(LanRadioStreamTest, WithTheGarbageFaultALostIdlePacketIsAnsweredWithJunk)
     EXPECT_EQ(resent[0], data) << "data packets are still sent again as they were";
 }
 
+TEST_F(LanRadioStreamTest, WithoutRequestsForLostPacketsWhatArrivesIsTakenAsItComesOnce) {
+    makeReady();
+    stream.setAsksForLost(false);
+    EXPECT_TRUE(send(dataPacket(1)).empty());
+    EXPECT_TRUE(send(dataPacket(3)).empty()) << "no request for 2";
+    send(dataPacket(3));
+    send(dataPacket(2));
+    EXPECT_TRUE(runUntil(now + 1s).size() <= 12) << "pings and idle packets only";
+    EXPECT_EQ(deliveredPayloads(), (std::vector<int>{1, 3, 2}));
+}
+
 struct GapCase {
     const char *name;
     std::vector<std::uint16_t> arrivals;

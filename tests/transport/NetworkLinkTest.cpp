@@ -54,6 +54,9 @@ struct ConnectCase {
     Duration medianAtMost;
     /// A radio side that answers a request for a lost idle packet with junk.
     bool resendsGarbage = false;
+    /// Off: it never asks for our lost packets either, so that only our own resends bring a
+    /// lost request through, one second apart.
+    bool asksForLost = true;
 };
 
 class LossyConnect : public ::testing::TestWithParam<ConnectCase> {};
@@ -65,6 +68,7 @@ TEST_P(LossyConnect, NearlyEveryConnectSucceedsAndMostWithinAFewSeconds) {
     for (int seed = 1; seed <= c.connects; ++seed) {
         auto options = lossy(c.loss, static_cast<std::uint64_t>(seed), c.repeatReplies);
         options.resendsGarbage = c.resendsGarbage;
+        options.asksForLost = c.asksForLost;
         SimulatorLink link(options);
         const auto startedAt = link.now();
         const auto result = link.openClient(20s);
@@ -83,11 +87,15 @@ TEST_P(LossyConnect, NearlyEveryConnectSucceedsAndMostWithinAFewSeconds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Network, LossyConnect,
-    ::testing::Values(ConnectCase{"noRepeats30PercentLoss", 0.30, false, 50, 49, 3s},
-                      ConnectCase{"repeats30PercentLoss", 0.30, true, 50, 49, 3s},
-                      ConnectCase{"noRepeats10PercentLoss", 0.10, false, 20, 20, 1s},
-                      ConnectCase{"junkResends30PercentLoss", 0.30, false, 50, 49, 3s, true},
-                      ConnectCase{"junkResends10PercentLoss", 0.10, false, 20, 20, 1s, true}),
+    ::testing::Values(
+        ConnectCase{"noRepeats30PercentLoss", 0.30, false, 50, 49, 3s},
+        ConnectCase{"repeats30PercentLoss", 0.30, true, 50, 49, 3s},
+        ConnectCase{"noRepeats10PercentLoss", 0.10, false, 20, 20, 1s},
+        ConnectCase{"junkResends30PercentLoss", 0.30, false, 50, 49, 3s, true},
+        ConnectCase{"junkResends10PercentLoss", 0.10, false, 20, 20, 1s, true},
+        // Each lost request costs a second here: the resend's own schedule.
+        ConnectCase{"junkResendsNoRequests30PercentLoss", 0.30, false, 50, 49, 4500ms, true, false},
+        ConnectCase{"junkResendsNoRequests10PercentLoss", 0.10, false, 20, 20, 2s, true, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ---- steady traffic on a lossy link -------------------------------------------------------

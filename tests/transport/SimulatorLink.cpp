@@ -72,6 +72,7 @@ SimulatorLink::SimulatorLink(Options options)
     server.seed = options.seed;
     server.resendsGarbage = options.resendsGarbage;
     server.losesGoodbye = options.losesGoodbye;
+    server.asksForLost = options.asksForLost;
     server_ = std::make_unique<sim::LanServer>(radio_, server);
     newClient();
 }

@@ -48,6 +48,7 @@ public:
         bool receivesAudio = false;
         bool resendsGarbage = false; ///< the radio side's faults of the same names
         bool losesGoodbye = false;
+        bool asksForLost = true;
     };
 
     explicit SimulatorLink(Options options);

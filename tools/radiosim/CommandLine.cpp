@@ -203,6 +203,12 @@ std::vector<Option> allOptions() {
              o.network.resendsGarbage = true;
              return QString();
          }},
+        {"no-resend-requests", "",
+         "Fault: never ask a LAN client for its lost packets, and take its packets as they come.",
+         [](O &o, const QString &) {
+             o.network.asksForLost = false;
+             return QString();
+         }},
         {"lose-goodbye", "",
          "Fault: lose a LAN client's goodbye: the radio is freed, but the old control stream "
          "lingers for 10 seconds, sending on to the newest socket at the client's address.",

@@ -61,6 +61,7 @@ std::uint32_t LanServer::newStreamId() {
 RadioStream LanServer::makeStream(const StreamId &client, MonotonicTime now) {
     RadioStream stream(newStreamId(), client, now, counters_.streams);
     stream.setResendsGarbage(options_.resendsGarbage);
+    stream.setAsksForLost(options_.asksForLost);
     return stream;
 }
 

@@ -37,6 +37,8 @@ struct LanServerOptions {
     /// A fault: a request for a lost idle packet is answered with junk instead (see
     /// `RadioStream::setResendsGarbage`).
     bool resendsGarbage = false;
+    /// A fault: the client's lost packets are not asked for (`RadioStream::setAsksForLost`).
+    bool asksForLost = true;
     /// A fault: the client's goodbye is lost on its way. Its token removal still frees the radio,
     /// but its control stream lingers, numbering its idle packets and pinging on as a stream the
     /// client is gone from, until `guestSilenceLimit`; and it follows the client's address to

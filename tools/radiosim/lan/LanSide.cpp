@@ -86,6 +86,7 @@ bool LanSide::start(QString *error) {
     serverOptions.refuseControl = options_.refuseControl;
     serverOptions.repeatReplies = options_.repeatReplies;
     serverOptions.resendsGarbage = options_.resendsGarbage;
+    serverOptions.asksForLost = options_.asksForLost;
     serverOptions.losesGoodbye = options_.losesGoodbye;
     if (options_.disconnectAfterSeconds > 0)
         serverOptions.disconnectAfter = seconds(options_.disconnectAfterSeconds);

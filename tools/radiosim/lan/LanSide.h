@@ -32,6 +32,7 @@ struct LanOptions {
     bool repeatReplies = true;
     double disconnectAfterSeconds = 0; ///< 0 = never; counted from each client's login
     bool resendsGarbage = false;       ///< see LanServerOptions
+    bool asksForLost = true;           ///< see LanServerOptions
     bool losesGoodbye = false;         ///< see LanServerOptions
     double lossToClient = 0, lossFromClient = 0, duplicate = 0, reorder = 0;
     int delayMs = 0; ///< added to every datagram, both ways

@@ -77,6 +77,13 @@ void RadioStream::handleHeaderOnly(const StreamHeader &header, MonotonicTime now
 
 void RadioStream::acceptTracked(std::uint16_t sequence, Bytes packet, MonotonicTime now,
                                 Received &received) {
+    if (!asksForLost_) {
+        taken_.resize(65536);
+        if (!taken_[sequence] && !packet.empty())
+            received.packets.push_back(std::move(packet));
+        taken_[sequence] = true;
+        return;
+    }
     const auto outcome = window_.accept(sequence, std::move(packet), received.packets);
     if (outcome.heals)
         ++counters_.gapsHealed;
