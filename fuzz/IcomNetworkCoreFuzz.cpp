@@ -118,7 +118,12 @@ void deliver(IcomNetworkCore &core, CheckingShell &shell, NetworkStream stream, 
     if (stream == NetworkStream::audio)
         shell.audioDatagrams.emplace_back(d.begin(), d.end());
     shell.transmits = 0;
-    core.datagramReceived(stream, d, shell.now);
+    // A stream takes only datagrams addressed to it: every one is, so that the fuzzer reaches
+    // past the address check; the sender is left as made, the radio's in the seeds.
+    Bytes addressed(d.begin(), d.end());
+    if (const auto *target = core.stream(stream); target && addressed.size() >= streamHeaderSize)
+        wire::writeLE32(addressed, 12, target->myId());
+    core.datagramReceived(stream, addressed, shell.now);
     FUZZ_CHECK(shell.transmits <= answersPerDatagram);
 }
 

@@ -23,6 +23,15 @@ namespace {
 
 constexpr std::uint32_t ourId = 0x0A0B0C0D;
 
+// The stream takes only datagrams addressed to it: every one is, so that the fuzzer reaches
+// past the address check; the sender is left as made, the radio's in the seeds.
+Bytes addressedToUs(ByteView datagram) {
+    Bytes bytes(datagram.begin(), datagram.end());
+    if (bytes.size() >= streamHeaderSize)
+        wire::writeLE32(bytes, 12, ourId);
+    return bytes;
+}
+
 struct Observed {
     std::size_t transmits = 0;
     bool released = false;
@@ -73,9 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (stage >= 1)
         stream.socketReady(now);
     if (stage >= 2)
-        stream.receive(fuzz::iAmHere(), now);
+        stream.receive(addressedToUs(fuzz::iAmHere()), now);
     if (stage >= 3)
-        stream.receive(fuzz::iAmReady(), now);
+        stream.receive(addressedToUs(fuzz::iAmReady()), now);
     if (stage >= 4)
         stream.close();
 
@@ -84,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         switch (static_cast<fuzz::Op>(op % 4)) {
         case fuzz::Op::datagram:
             seen.transmits = 0;
-            stream.receive(in.take(in.le16() % (fuzz::maxDatagram + 1)), now);
+            stream.receive(addressedToUs(in.take(in.le16() % (fuzz::maxDatagram + 1))), now);
             FUZZ_CHECK(seen.transmits <= IcomUDPStream::historyCapacity + 1);
             break;
         case fuzz::Op::time: {

@@ -198,7 +198,7 @@ const IcomUDPStream *IcomNetworkCore::stream(NetworkStream which) const {
 std::optional<MonotonicTime> IcomNetworkCore::nextDeadline() const {
     std::optional<MonotonicTime> next = earliest(openTimeout_.at(), tokenTimer_.at());
     next = earliest(next, earliest(resendTimer_.at(), busyRetryTimer_.at()));
-    next = earliest(next, audioOrderDeadline());
+    next = earliest(next, earliest(audioOrderDeadline(), silenceDeadline()));
     for (const auto *stream : {control_.get(), civ_.get(), audio_.get()}) {
         if (stream)
             next = earliest(next, stream->nextDeadline());
@@ -213,10 +213,23 @@ std::optional<MonotonicTime> IcomNetworkCore::audioOrderDeadline() const {
     return audioOrder_.nextDeadline();
 }
 
+std::optional<MonotonicTime> IcomNetworkCore::silenceDeadline() const {
+    if (!isOpen_ || isClosed_)
+        return std::nullopt;
+    std::optional<MonotonicTime> heard;
+    for (const auto *stream : {control_.get(), civ_.get(), audio_.get()}) {
+        if (stream && stream->lastHeard() && (!heard || *stream->lastHeard() > *heard))
+            heard = stream->lastHeard();
+    }
+    if (!heard)
+        return std::nullopt;
+    return *heard + silenceLimit;
+}
+
 void IcomNetworkCore::runTimers() {
     // One due timer at a time, earliest first, so that a teardown by one silences the rest.
-    // Ties go open time-out, token renewal, the streams' timers, the control resends, then the
-    // audio order.
+    // Ties go open time-out, token renewal, the streams' timers, the control resends, the audio
+    // order, then the silence rule, so that a datagram due at the same time still counts.
     while (true) {
         const auto isDue = [this](std::optional<MonotonicTime> at) { return at && *at <= now_; };
         std::optional<MonotonicTime> first;
@@ -229,8 +242,9 @@ void IcomNetworkCore::runTimers() {
             audio_ ? audio_->nextDeadline() : std::nullopt,
             resendTimer_.at(),
             busyRetryTimer_.at(),
-            audioOrderDeadline()};
-        for (int i = 0; i < 8; ++i) {
+            audioOrderDeadline(),
+            silenceDeadline()};
+        for (int i = 0; i < 9; ++i) {
             if (isDue(candidates[i]) && (!first || *candidates[i] < *first)) {
                 first = candidates[i];
                 which = i;
@@ -265,6 +279,9 @@ void IcomNetworkCore::runTimers() {
         case 7:
             audioOrder_.onTimer(now_);
             break;
+        case 8:
+            teardown(TransportError::timeout("hearing from the radio"), false);
+            break;
         default:
             return;
         }
@@ -281,6 +298,7 @@ LinkStatistics IcomNetworkCore::statistics(MonotonicTime now) const {
         figures.packetsReceived += counts.received;
         figures.packetsLost += counts.lost;
         figures.packetsRecovered += counts.recovered;
+        figures.packetsRejected += stream->rejected();
         for (const auto &trip : stream->roundTrips()) {
             if (now - trip.at <= LinkStatistics::window)
                 recent.push_back(trip.time);

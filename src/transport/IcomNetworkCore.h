@@ -72,6 +72,10 @@ public:
     /// the login is tried once more after `busyRetryWait`.
     static constexpr Duration busyAfterGoodbye = std::chrono::seconds(1);
     static constexpr Duration busyRetryWait = std::chrono::milliseconds(500);
+    /// Once open, a radio from which nothing at all has come for this long, on any stream,
+    /// while our pings go out twice a second, is gone: it answers each ping within a fraction
+    /// of a second and sends idle packets ten times a second on every stream.
+    static constexpr Duration silenceLimit = std::chrono::seconds(2);
 
     /// Draws `tokenRequest`; opens nothing. The password and user name text are not kept.
     IcomNetworkCore(IcomNetworkConfig config, NetworkCoreShell &shell);
@@ -149,6 +153,7 @@ private:
     IcomUDPStream *streamFor(NetworkStream which);
     void runTimers();
     std::optional<MonotonicTime> audioOrderDeadline() const;
+    std::optional<MonotonicTime> silenceDeadline() const;
     std::uint32_t drawInRange(std::uint32_t low, std::uint32_t high);
 
     // The control protocol and the CI-V and audio framing (IcomNetworkCoreControl.cpp).

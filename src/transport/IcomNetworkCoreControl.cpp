@@ -43,14 +43,11 @@ void IcomNetworkCore::await(Awaiting what) {
 }
 
 void IcomNetworkCore::resendControlRequest() {
+    // On its own schedule, whatever gap the stream is asking about: a radio that never fills
+    // its gaps (its idle packets lost and not sent again) must not hold the login back. A
+    // second answer costs nothing; the answer that never comes costs the connection.
     if (awaiting_ == Awaiting::nothing || !control_)
         return;
-    // An answer missing from the radio's numbering is being asked for already; a request sent
-    // again would only bring a second answer.
-    if (control_->missingCount() > 0) {
-        resendTimer_.startOnce(now_ + controlResendWait);
-        return;
-    }
     if (resendsLeft_ <= 0)
         return; // the open time-out decides
     --resendsLeft_;
@@ -74,7 +71,14 @@ void IcomNetworkCore::resendControlRequest() {
 }
 
 void IcomNetworkCore::controlPacket(ByteView packet) {
-    switch (classifyControlPacket(packet)) {
+    const auto kind = classifyControlPacket(packet);
+    // The radio describes itself to a client it has logged in, and only then: a description
+    // before our login reply is another session's, and would send a request the radio cannot
+    // place. A status before our own request can only be the radio refusing us.
+    if ((kind == ControlPacketKind::connectionInfo || kind == ControlPacketKind::capabilities) &&
+        token_ == SessionToken{})
+        return;
+    switch (kind) {
     case ControlPacketKind::loginReply:
         loginReply(*parseLoginReply(packet));
         break;
@@ -118,6 +122,8 @@ void IcomNetworkCore::requestStreams() {
 }
 
 void IcomNetworkCore::status(const StatusReport &report) {
+    if (!report.refused && !streamRequested_)
+        return;
     if (report.refused) {
         if (!civ_ && !hasRetriedBusy_ && lastGoodbye_ && now_ - *lastGoodbye_ <= busyAfterGoodbye) {
             hasRetriedBusy_ = true;

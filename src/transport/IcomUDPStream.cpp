@@ -41,9 +41,25 @@ void IcomUDPStream::socketFailed(std::string_view description, MonotonicTime /*n
     fail(TransportError::connectionFailed(std::string(description)));
 }
 
+bool IcomUDPStream::isFromRadio(ByteView datagram) const {
+    if (wire::readLE32(datagram, 12) != myId_)
+        return false;
+    // Until the radio has named its id, its answer to our are-you-there is all we wait for.
+    if (stage_ == Stage::idle || stage_ == Stage::areYouThere)
+        return true;
+    return std::equal(remoteId_.begin(), remoteId_.end(), datagram.begin() + 8);
+}
+
 void IcomUDPStream::receive(ByteView datagram, MonotonicTime now) {
-    if (stage_ == Stage::closed || datagram.size() < streamHeaderSize)
+    if (stage_ == Stage::closed || datagram.empty())
         return;
+    // A packet that is not the radio's on this stream (another session's, a forged one, junk)
+    // must not end the stream, move its order or stand for the radio being there.
+    if (datagram.size() < streamHeaderSize || !isFromRadio(datagram)) {
+        ++rejected_;
+        return;
+    }
+    lastHeard_ = now;
     if (datagram.size() == streamHeaderSize) {
         receiveHeaderOnly(datagram, now);
         return;
@@ -78,8 +94,9 @@ void IcomUDPStream::receiveTracked(ByteView datagram, MonotonicTime now) {
             deliver(datagram);
         return;
     }
-    const auto outcome = order_.accept(wire::readLE16(datagram, 6), datagram, idle,
-                                       [this](ByteView packet) { deliver(packet); });
+    const auto outcome = order_.accept(
+        wire::readLE16(datagram, 6), datagram, idle, [this](ByteView packet) { deliver(packet); },
+        now);
     if (stage_ == Stage::closed)
         return;
     if (!order_.hasGaps()) {
@@ -102,7 +119,7 @@ void IcomUDPStream::requestMissing(MonotonicTime now) {
         return;
     if (missing.empty()) {
         if (order_.hasGaps())
-            requestTimer_.startOnce(now + retransmitRequestInterval);
+            requestTimer_.startOnce(now + requestInterval());
         else
             requestTimer_.cancel();
         return;
@@ -118,7 +135,47 @@ void IcomUDPStream::requestMissing(MonotonicTime now) {
         transmit(request);
     }
     ++retransmitRequestsSent_;
-    requestTimer_.startOnce(now + retransmitRequestInterval);
+    requestTimer_.startOnce(now + requestInterval());
+}
+
+std::optional<MonotonicTime> IcomUDPStream::holdDeadline() const {
+    if (stage_ == Stage::closed)
+        return std::nullopt;
+    const auto since = order_.oldestHeldSince();
+    if (!since)
+        return std::nullopt;
+    return *since + holdLimit();
+}
+
+void IcomUDPStream::releaseHeld(MonotonicTime now) {
+    order_.giveUpHeld(now - holdLimit(), [this](ByteView packet) { deliver(packet); });
+    if (stage_ != Stage::closed && order_.hasGaps() && !requestTimer_.isActive())
+        requestTimer_.startOnce(now + requestInterval());
+}
+
+std::optional<Duration> IcomUDPStream::linkRoundTrip() const {
+    const std::size_t kept = std::min(roundTripCount_, roundTripCapacity);
+    if (kept == 0)
+        return handshakeRoundTrip_;
+    Duration longest = Duration::zero();
+    for (std::size_t i = 0; i < std::min(kept, roundTripsConsidered); ++i)
+        longest =
+            std::max(longest, roundTrips_[(roundTripCount_ - 1 - i) % roundTripCapacity].time);
+    return longest;
+}
+
+Duration IcomUDPStream::requestInterval() const {
+    const auto trip = linkRoundTrip();
+    if (!trip)
+        return retransmitRequestInterval;
+    return std::min<Duration>(retransmitRequestInterval, *trip + requestMargin);
+}
+
+Duration IcomUDPStream::holdLimit() const {
+    const auto trip = linkRoundTrip();
+    if (!trip)
+        return longestHold;
+    return std::min<Duration>(longestHold, 2 * *trip + holdMargin);
 }
 
 void IcomUDPStream::receiveHeaderOnly(ByteView datagram, MonotonicTime now) {
@@ -131,11 +188,14 @@ void IcomUDPStream::receiveHeaderOnly(ByteView datagram, MonotonicTime now) {
             receiveTracked(datagram, now);
         break;
     case typeOf(StreamPacketType::iAmHere):
-        std::copy(datagram.begin() + 8, datagram.begin() + 12, remoteId_.begin());
+        // The radio names its id once: a later I-am-here (the answer to a resent are-you-there)
+        // can only repeat it, and no other sender may change it.
         if (stage_ == Stage::areYouThere) {
+            std::copy(datagram.begin() + 8, datagram.begin() + 12, remoteId_.begin());
             // The handshake timer keeps its phase; only the resend count starts over.
             stage_ = Stage::areYouReady;
             handshakeAttempts_ = 0;
+            areYouReadySentAt_ = now;
             sendControl(StreamPacketType::areYouReady, 1);
         }
         break;
@@ -152,6 +212,10 @@ void IcomUDPStream::receiveHeaderOnly(ByteView datagram, MonotonicTime now) {
 }
 
 void IcomUDPStream::enterReady(MonotonicTime now) {
+    // A first round trip before any ping's, unless a resend makes the answer's request unclear.
+    if (areYouReadySentAt_ && handshakeAttempts_ == 0)
+        handshakeRoundTrip_ = now - *areYouReadySentAt_;
+    areYouReadySentAt_.reset();
     stage_ = Stage::ready;
     handshakeTimer_.cancel();
     pingTimer_.startRepeating(now + pingInterval, pingInterval);
@@ -321,8 +385,14 @@ void IcomUDPStream::onTimer(MonotonicTime now) {
             if (timer->isDue(now) && (due == nullptr || *timer->at() < *due->at()))
                 due = timer;
         }
-        if (due == nullptr)
+        if (due == nullptr) {
+            // Held data is let go last, after a request that may still fill its gap.
+            if (const auto hold = holdDeadline(); hold && *hold <= now) {
+                releaseHeld(now);
+                continue;
+            }
             return;
+        }
         due->fire(now);
         if (due == &handshakeTimer_)
             handshakeTick();
@@ -336,8 +406,9 @@ void IcomUDPStream::onTimer(MonotonicTime now) {
 }
 
 std::optional<MonotonicTime> IcomUDPStream::nextDeadline() const {
-    return earliest(earliest(handshakeTimer_.at(), requestTimer_.at()),
-                    earliest(pingTimer_.at(), idleTimer_.at()));
+    return earliest(earliest(earliest(handshakeTimer_.at(), requestTimer_.at()),
+                             earliest(pingTimer_.at(), idleTimer_.at())),
+                    holdDeadline());
 }
 
 std::size_t IcomUDPStream::historySize() const {

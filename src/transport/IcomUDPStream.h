@@ -51,8 +51,18 @@ public:
     /// The first are-you-there plus this many resends, then the handshake gives up.
     static constexpr int handshakeResends = 10;
     static constexpr std::size_t historyCapacity = 256;
-    /// While the radio's packets have a gap, the missing numbers are asked for this often.
+    /// While the radio's packets have a gap, the missing numbers are asked for again one round
+    /// trip and `requestMargin` after the last request, and at least this often.
     static constexpr Duration retransmitRequestInterval = std::chrono::milliseconds(100);
+    static constexpr Duration requestMargin = std::chrono::milliseconds(10);
+    /// A data packet of the radio waits behind a gap for two round trips and `holdMargin`, time
+    /// for two or three requests to be answered, and never longer than `longestHold`; then it
+    /// is handed on and the missing numbers before it are given up (but still asked for).
+    static constexpr Duration holdMargin = std::chrono::milliseconds(50);
+    static constexpr Duration longestHold = std::chrono::milliseconds(200);
+    /// The round trip that sets those waits: the longest of this many latest ones, so that a
+    /// link whose delay varies is waited for at its slow end.
+    static constexpr std::size_t roundTripsConsidered = 8;
     /// The most numbers one request of ours names.
     static constexpr std::size_t requestCapacity = ReceiveOrder::span;
 
@@ -92,6 +102,10 @@ public:
     /// The socket failed: the stream fails with `connectionFailed` carrying `description`.
     void socketFailed(std::string_view description, MonotonicTime now);
     /// One received datagram, of any size. Lengths inside it are never trusted beyond its size.
+    /// Only the radio's own packets are taken: once the radio has named its id (I-am-here),
+    /// every datagram must carry it as sender and ours as receiver, and before that, ours as
+    /// receiver. Anything else, and anything shorter than a header, is dropped and counted in
+    /// `rejected`, and changes nothing.
     void receive(ByteView datagram, MonotonicTime now);
 
     /// Numbers `packet` (at least 16 bytes; shorter ones are dropped) with `sendSeq`, keeps it
@@ -128,6 +142,18 @@ public:
     std::optional<ByteView> historyEntry(std::uint16_t sequence) const;
     /// Retransmission requests we have sent, single or list.
     std::int64_t retransmitRequestsSent() const { return retransmitRequestsSent_; }
+    /// Datagrams dropped as not the radio's packets of this stream: foreign ids, or too short
+    /// for a header.
+    std::int64_t rejected() const { return rejected_; }
+    /// When a datagram of the radio last arrived and was taken; none before the first.
+    std::optional<MonotonicTime> lastHeard() const { return lastHeard_; }
+    /// The round trip the repair waits go by (see `roundTripsConsidered`): from our pings, or
+    /// before the first reply from the handshake's are-you-ready; none before either.
+    std::optional<Duration> linkRoundTrip() const;
+    /// How long after a request for missing numbers the next one goes out.
+    Duration requestInterval() const;
+    /// How long a data packet of the radio waits behind a gap at most.
+    Duration holdLimit() const;
     /// The radio's packets held back behind a gap, and the numbers still missing.
     std::size_t heldBack() const { return order_.waitingCount(); }
     std::size_t missingCount() const { return order_.missingCount(); }
@@ -156,7 +182,10 @@ private:
     void answerRequest(ByteView numbers);
     bool retransmit(std::uint16_t sequence);
     bool wasSent(std::uint16_t sequence) const;
+    bool isFromRadio(ByteView datagram) const;
     void requestMissing(MonotonicTime now);
+    std::optional<MonotonicTime> holdDeadline() const;
+    void releaseHeld(MonotonicTime now);
     void deliver(ByteView packet);
     void handshakeTick();
     void pingTick(MonotonicTime now);
@@ -179,6 +208,10 @@ private:
     std::array<HistorySlot, historyCapacity> history_{};
     MonotonicTime lastTrackedSend_;
     int handshakeAttempts_ = 0;
+    std::optional<MonotonicTime> areYouReadySentAt_; ///< the first are-you-ready, until answered
+    std::optional<Duration> handshakeRoundTrip_;
+    std::optional<MonotonicTime> lastHeard_;
+    std::int64_t rejected_ = 0;
     Deadline handshakeTimer_;
     Deadline pingTimer_;
     Deadline idleTimer_;

@@ -22,6 +22,9 @@ struct LinkStatistics {
     std::int64_t packetsReceived = 0;
     std::int64_t packetsLost = 0;
     std::int64_t packetsRecovered = 0;
+    /// Datagrams dropped as not the radio's packets of this connection: another session's ids,
+    /// forged ones, junk too short for a header.
+    std::int64_t packetsRejected = 0;
     /// Receive audio is never asked for again (a resend comes too late to play): its places
     /// filled for want of their packet, and packets that came after their place was filled. The
     /// filled places are counted among the lost as well, never among the recovered.

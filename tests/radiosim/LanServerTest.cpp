@@ -362,6 +362,33 @@ TEST_F(LanServerTest, GoodbyeFreesTheRadioAtOnce) {
     }
 }
 
+TEST_F(LanServerTest, ALostGoodbyeFreesTheRadioButTheOldStreamLingersAndFollowsTheAddress) {
+    options.losesGoodbye = true;
+    makeServer();
+    Client owner(44000);
+    openCiv(owner);
+    sendControl(owner, tokenPacket(owner.controlStream, requestType::tokenRemoval, owner.token));
+    send(LanPort::control, owner.control, owner.controlStream.disconnect());
+    EXPECT_FALSE(server->isHeld()) << "the token removal still frees the radio";
+    EXPECT_EQ(radio.detaches, 1);
+
+    const auto fromOldStream = [&](const std::vector<Datagram> &out, const Peer &to) {
+        return std::count_if(out.begin(), out.end(), [&](const Datagram &d) {
+            return d.port == LanPort::control && d.peer == to &&
+                   std::equal(owner.controlStream.id.begin(), owner.controlStream.id.end(),
+                              d.bytes.begin() + 12);
+        });
+    };
+    EXPECT_GT(fromOldStream(runFor(1s), owner.control), 5) << "idle packets and pings go on";
+
+    Client next(44100, "127.0.0.1", {0xB1, 0xB2, 0xB3, 0xB4});
+    EXPECT_TRUE(loginAccepted(next));
+    EXPECT_GT(fromOldStream(runFor(1s), next.control), 5)
+        << "the old stream now sends to the new socket at the same address";
+    runFor(LanServer::guestSilenceLimit);
+    EXPECT_EQ(fromOldStream(runFor(1s), next.control), 0) << "and is forgotten in the end";
+}
+
 TEST_F(LanServerTest, RepliesAreSentAgainUntilTheClientTakesTheNextStep) {
     Client client;
     const auto reply = findPacket(login(client), loginReplySize);

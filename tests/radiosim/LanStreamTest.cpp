@@ -182,6 +182,38 @@ TEST_F(LanRadioStreamTest, RetransmitRequestsAreAnsweredFromTheLast256Packets) {
     EXPECT_EQ(seqOf(answered[2]), 44);
 }
 
+TEST_F(LanRadioStreamTest, WithTheGarbageFaultALostIdlePacketIsAnsweredWithJunk) {
+    makeReady();
+    stream.setResendsGarbage(true);
+    const auto data = stream.sendTracked(Bytes(17, 0x42), now);
+    now += RadioStream::idleAfter;
+    runUntil(now);
+    stream.takeOutgoing();
+    const std::uint16_t idle = static_cast<std::uint16_t>(seqOf(data) + 1);
+
+    const auto junk = send(client.packet(16, packetType::retransmit, idle));
+    ASSERT_EQ(junk.size(), 1u);
+    EXPECT_EQ(junk[0].size(), 16u);
+    EXPECT_NE(readLE32(junk[0], 0), 16u) << "no header: its length field is wrong";
+    EXPECT_FALSE(std::equal(client.id.begin(), client.id.end(), junk[0].begin() + 12))
+        << "nor is it addressed to the client";
+
+    const auto resent = send(client.packet(16, packetType::retransmit, seqOf(data)));
+    ASSERT_EQ(resent.size(), 1u);
+    EXPECT_EQ(resent[0], data) << "data packets are still sent again as they were";
+}
+
+TEST_F(LanRadioStreamTest, WithoutRequestsForLostPacketsWhatArrivesIsTakenAsItComesOnce) {
+    makeReady();
+    stream.setAsksForLost(false);
+    EXPECT_TRUE(send(dataPacket(1)).empty());
+    EXPECT_TRUE(send(dataPacket(3)).empty()) << "no request for 2";
+    send(dataPacket(3));
+    send(dataPacket(2));
+    EXPECT_TRUE(runUntil(now + 1s).size() <= 12) << "pings and idle packets only";
+    EXPECT_EQ(deliveredPayloads(), (std::vector<int>{1, 3, 2}));
+}
+
 struct GapCase {
     const char *name;
     std::vector<std::uint16_t> arrivals;

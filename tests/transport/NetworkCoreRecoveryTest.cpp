@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace orvane {
@@ -170,33 +172,225 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// ---- how long we wait ---------------------------------------------------------------------
+
+struct WaitCase {
+    const char *name;
+    /// The I-am-ready after the are-you-ready, or none: a resend went out first.
+    std::optional<Duration> handshakeTrip;
+    std::vector<Duration> pingTrips; ///< our pings' round trips, in order
+    Duration requestInterval;
+    Duration hold;
+};
+
+class RepairWaits : public ::testing::TestWithParam<WaitCase> {};
+
+TEST_P(RepairWaits, FollowTheLongestOfTheLatestRoundTripsWithinTheirBounds) {
+    const auto &c = GetParam();
+    const MonotonicTime t0 = MonotonicTime{} + 1h;
+    std::vector<Bytes> sent;
+    IcomUDPStream stream(clientId, t0,
+                         {.transmit = [&](ByteView d) { sent.emplace_back(d.begin(), d.end()); },
+                          .releaseSocket = [] {},
+                          .ready = [](std::optional<TransportError>) {},
+                          .onPacket = [](ByteView) {},
+                          .onDisconnect = [](const TransportError &) {},
+                          .onLocalNetworkBlocked = [] {}});
+    stream.socketReady(t0);
+    stream.receive(peerDatagram(4, 0), t0);
+    MonotonicTime now = t0 + c.handshakeTrip.value_or(IcomUDPStream::handshakeInterval);
+    if (!c.handshakeTrip)
+        stream.onTimer(now); // the are-you-ready goes out again before the answer
+    stream.receive(peerDatagram(6, 1), now);
+    ASSERT_EQ(stream.stage(), IcomUDPStream::Stage::ready);
+    for (const auto trip : c.pingTrips) {
+        now += IcomUDPStream::pingInterval;
+        sent.clear();
+        stream.onTimer(now);
+        const auto ping = std::find_if(sent.begin(), sent.end(), [](const Bytes &d) {
+            return d.size() == 21 && wire::readLE16(d, 4) == 7;
+        });
+        ASSERT_NE(ping, sent.end());
+        Bytes reply = peerDatagram(7, wire::readLE16(*ping, 6), 21);
+        reply[16] = 1;
+        stream.receive(reply, now + trip);
+    }
+    EXPECT_EQ(stream.requestInterval(), c.requestInterval);
+    EXPECT_EQ(stream.holdLimit(), c.hold);
+}
+
+std::vector<Duration> trips(std::initializer_list<Duration> values) {
+    return values;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stream, RepairWaits,
+    ::testing::Values(WaitCase{"noRoundTripYet", std::nullopt, {}, 100ms, 200ms},
+                      WaitCase{"theHandshakesAnswer", 4ms, {}, 14ms, 58ms},
+                      WaitCase{"pingsOverTheHandshake", 4ms, trips({20ms, 30ms, 10ms}), 40ms,
+                               110ms},
+                      WaitCase{"onlyTheLatestEightCount", 1ms,
+                               trips({300ms, 9ms, 9ms, 9ms, 9ms, 9ms, 9ms, 9ms, 9ms}), 19ms, 68ms},
+                      WaitCase{"aSlowLinkAtTheBounds", 1ms, trips({120ms}), 100ms, 200ms}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// ---- whose packets we take ----------------------------------------------------------------
+
+struct ForeignCase {
+    const char *name;
+    Bytes datagram;
+};
+
+Bytes withIds(Bytes packet, std::uint32_t sender, std::uint32_t receiver) {
+    wire::writeLE32(packet, 8, sender);
+    wire::writeLE32(packet, 12, receiver);
+    return packet;
+}
+
+class ForeignPackets : public RepairingStream, public ::testing::WithParamInterface<ForeignCase> {};
+
+TEST_P(ForeignPackets, AreDroppedAndCountedAndChangeNothing) {
+    stream.receive(peerData(1), t0);
+    sent.clear();
+    stream.receive(GetParam().datagram, t0 + 1ms);
+    EXPECT_EQ(stream.rejected(), 1);
+    EXPECT_EQ(stream.stage(), IcomUDPStream::Stage::ready) << "not ended";
+    EXPECT_TRUE(sent.empty()) << "not answered";
+    EXPECT_EQ(stream.address().receiver, (StreamId{0x5E, 0x5E, 0x5E, 0x5E}))
+        << "the radio's id kept";
+    EXPECT_EQ(stream.missingCount(), 0u) << "the order not moved";
+    EXPECT_EQ(stream.lastHeard(), t0) << "a foreign packet is no sign of the radio";
+    stream.receive(peerData(2), t0 + 2ms);
+    EXPECT_EQ(handedOn(), (std::vector<std::uint16_t>{1, 2}));
+}
+
+Bytes foreignPing() {
+    Bytes ping = withIds(peerDatagram(7, 3, 21), 0x0BADF00D, clientId);
+    return ping;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stream, ForeignPackets,
+    ::testing::Values(
+        ForeignCase{"disconnectWithMadeUpIds", withIds(peerDatagram(5, 9), 0x0BADF00D, 0x0DEFACED)},
+        ForeignCase{"disconnectFromAnotherSender",
+                    withIds(peerDatagram(5, 9), 0x0BADF00D, clientId)},
+        ForeignCase{"disconnectToAnotherClient", withIds(peerDatagram(5, 9), peerId, 0x0DEFACED)},
+        ForeignCase{"dataOfAnotherSession", withIds(peerData(2), 0x0BADF00D, 0x0DEFACED)},
+        ForeignCase{"dataFarAheadOfAnotherSession", withIds(peerData(1000), 0x0BADF00D, clientId)},
+        ForeignCase{"idleOfAnotherSession", withIds(peerDatagram(0, 3), 0x0BADF00D, clientId)},
+        ForeignCase{"iAmHereOfAnotherRadio", withIds(peerDatagram(4, 0), 0x0BADF00D, clientId)},
+        ForeignCase{"pingOfAnotherSession", foreignPing()},
+        ForeignCase{"requestOfAnotherSession", withIds(peerDatagram(1, 1), 0x0BADF00D, clientId)}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ForeignHandshake, AnIAmHereForAnotherClientIsNotTakenAndALaterOneChangesNothing) {
+    const MonotonicTime t0 = MonotonicTime{} + 1h;
+    IcomUDPStream stream(clientId, t0,
+                         {.transmit = [](ByteView) {},
+                          .releaseSocket = [] {},
+                          .ready = [](std::optional<TransportError>) {},
+                          .onPacket = [](ByteView) {},
+                          .onDisconnect = [](const TransportError &) {},
+                          .onLocalNetworkBlocked = [] {}});
+    stream.socketReady(t0);
+    stream.receive(withIds(peerDatagram(4, 0), 0x0BADF00D, 0x0DEFACED), t0);
+    EXPECT_EQ(stream.stage(), IcomUDPStream::Stage::areYouThere);
+    EXPECT_EQ(stream.rejected(), 1);
+    stream.receive(peerDatagram(4, 0), t0 + 1ms);
+    EXPECT_EQ(stream.stage(), IcomUDPStream::Stage::areYouReady);
+    // An I-am-here addressed to us but from another sender, while we wait for the radio's
+    // I-am-ready, is not the radio's.
+    stream.receive(withIds(peerDatagram(4, 0), 0x0BADF00D, clientId), t0 + 2ms);
+    EXPECT_EQ(stream.address().receiver, (StreamId{0x5E, 0x5E, 0x5E, 0x5E}));
+    stream.receive(peerDatagram(6, 1), t0 + 3ms);
+    EXPECT_EQ(stream.stage(), IcomUDPStream::Stage::ready);
+}
+
 // ---- what we ask for ----------------------------------------------------------------------
 
 TEST_F(RepairingStream, AGapIsAskedForAtOnceAndAgainUntilItFillsThenAllGoesOnInOrder) {
+    // The handshake here answers at once: the waits are those of a link of no delay.
+    const Duration again = stream.requestInterval();
+    ASSERT_LT(2 * again, stream.holdLimit()) << "two requests fit in the wait";
     stream.receive(peerData(1), t0);
     stream.receive(peerData(3), t0);
     EXPECT_EQ(handedOn(), (std::vector<std::uint16_t>{1}));
     EXPECT_EQ(requests(), (std::vector<std::vector<std::uint16_t>>{{2}})) << "single form";
 
     sent.clear();
-    runTo(t0 + IcomUDPStream::retransmitRequestInterval);
+    runTo(t0 + again);
     EXPECT_EQ(requests(), (std::vector<std::vector<std::uint16_t>>{{2}})) << "asked again";
 
     sent.clear();
-    stream.receive(peerData(6), t0 + 150ms);
-    runTo(t0 + 2 * IcomUDPStream::retransmitRequestInterval);
+    stream.receive(peerData(6), t0 + again + 1ms);
+    runTo(t0 + 2 * again);
     EXPECT_EQ(requests(), (std::vector<std::vector<std::uint16_t>>{{2, 4, 5}})) << "list form";
 
-    stream.receive(peerData(2), t0 + 210ms);
-    stream.receive(peerData(3), t0 + 210ms);        // a second copy
-    stream.receive(peerDatagram(0, 4), t0 + 210ms); // an idle packet in the place of 4
-    stream.receive(peerData(5), t0 + 210ms);
+    const auto filled = t0 + 2 * again + 1ms;
+    stream.receive(peerData(2), filled);
+    stream.receive(peerData(3), filled);        // a second copy
+    stream.receive(peerDatagram(0, 4), filled); // an idle packet in the place of 4
+    stream.receive(peerData(5), filled);
     EXPECT_EQ(handedOn(), (std::vector<std::uint16_t>{1, 2, 3, 5, 6}));
     EXPECT_EQ(stream.missingCount(), 0u);
 
     sent.clear();
     runTo(t0 + 2s);
     EXPECT_TRUE(requests().empty()) << "no gap, no request";
+}
+
+TEST_F(RepairingStream, DataWaitsBehindAGapNoLongerThanTheHoldAndTheMissingOneComesLate) {
+    const Duration hold = stream.holdLimit();
+    stream.receive(peerData(1), t0);
+    stream.receive(peerData(3), t0 + 5ms);
+    stream.receive(peerData(4), t0 + 6ms);
+    runTo(t0 + 5ms + hold - 1ns);
+    EXPECT_EQ(handedOn(), (std::vector<std::uint16_t>{1}));
+    runTo(t0 + 5ms + hold);
+    EXPECT_EQ(handedOn(), (std::vector<std::uint16_t>{1, 3, 4})) << "handed on after the hold";
+    EXPECT_EQ(stream.heldBack(), 0u);
+
+    sent.clear();
+    runTo(t0 + 5ms + hold + stream.requestInterval());
+    EXPECT_EQ(requests(), (std::vector<std::vector<std::uint16_t>>{{2}})) << "still asked for";
+    stream.receive(peerData(2), t0 + 100ms);
+    stream.receive(peerData(2), t0 + 101ms);
+    stream.receive(peerData(5), t0 + 102ms);
+    EXPECT_EQ(handedOn(), (std::vector<std::uint16_t>{1, 3, 4, 2, 5})) << "late, once, not lost";
+    EXPECT_EQ(stream.receiveCounts().givenUp, 1);
+    EXPECT_EQ(stream.receiveCounts().late, 1);
+    sent.clear();
+    runTo(t0 + 2s);
+    EXPECT_TRUE(requests().empty());
+}
+
+TEST_F(RepairingStream, IdlePacketsBehindAGapHoldNothingBack) {
+    // Only data is held for: a gap before idle packets alone is asked for without hurry.
+    stream.receive(peerData(1), t0);
+    stream.receive(peerDatagram(0, 3), t0);
+    stream.receive(peerDatagram(0, 4), t0);
+    runTo(t0 + stream.holdLimit() + 1ms);
+    EXPECT_EQ(stream.missingCount(), 1u);
+    EXPECT_EQ(stream.receiveCounts().givenUp, 0);
+    stream.receive(peerData(2), t0 + stream.holdLimit() + 2ms);
+    stream.receive(peerData(5), t0 + stream.holdLimit() + 2ms);
+    EXPECT_EQ(handedOn(), (std::vector<std::uint16_t>{1, 2, 5}));
+}
+
+TEST_F(RepairingStream, AnAnswerThatIsNoPacketOfTheRadiosIsDroppedAndCounted) {
+    // A radio side that answers a request for a lost idle packet with bytes that are no packet.
+    stream.receive(peerData(1), t0);
+    stream.receive(peerData(3), t0);
+    const Bytes junk = {0xDE, 0xAD, 0xBE, 0xEF, 0x00, 0x00, 0x02, 0x00,
+                        0x13, 0x37, 0xC0, 0xDE, 0xFE, 0xED, 0xFA, 0xCE};
+    stream.receive(junk, t0 + 1ms);
+    stream.receive(Bytes{0x10, 0x00, 0x00}, t0 + 1ms);
+    EXPECT_EQ(stream.rejected(), 2);
+    EXPECT_EQ(stream.missingCount(), 1u) << "the gap is still open";
+    EXPECT_EQ(handedOn(), (std::vector<std::uint16_t>{1}));
+    runTo(t0 + stream.holdLimit());
+    EXPECT_EQ(handedOn(), (std::vector<std::uint16_t>{1, 3}));
 }
 
 TEST_F(RepairingStream, AGapThatNeverFillsIsGivenUpAfterABoundedNumberOfRequests) {

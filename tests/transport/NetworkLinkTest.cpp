@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace orvane {
@@ -51,6 +52,11 @@ struct ConnectCase {
     int connects;
     int atLeast;
     Duration medianAtMost;
+    /// A radio side that answers a request for a lost idle packet with junk.
+    bool resendsGarbage = false;
+    /// Off: it never asks for our lost packets either, so that only our own resends bring a
+    /// lost request through, one second apart.
+    bool asksForLost = true;
 };
 
 class LossyConnect : public ::testing::TestWithParam<ConnectCase> {};
@@ -60,7 +66,10 @@ TEST_P(LossyConnect, NearlyEveryConnectSucceedsAndMostWithinAFewSeconds) {
     int opened = 0;
     std::vector<Duration> times;
     for (int seed = 1; seed <= c.connects; ++seed) {
-        SimulatorLink link(lossy(c.loss, static_cast<std::uint64_t>(seed), c.repeatReplies));
+        auto options = lossy(c.loss, static_cast<std::uint64_t>(seed), c.repeatReplies);
+        options.resendsGarbage = c.resendsGarbage;
+        options.asksForLost = c.asksForLost;
+        SimulatorLink link(options);
         const auto startedAt = link.now();
         const auto result = link.openClient(20s);
         if (result == OpenResult::opened()) {
@@ -78,9 +87,15 @@ TEST_P(LossyConnect, NearlyEveryConnectSucceedsAndMostWithinAFewSeconds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Network, LossyConnect,
-    ::testing::Values(ConnectCase{"noRepeats30PercentLoss", 0.30, false, 50, 49, 3s},
-                      ConnectCase{"repeats30PercentLoss", 0.30, true, 50, 49, 3s},
-                      ConnectCase{"noRepeats10PercentLoss", 0.10, false, 20, 20, 1s}),
+    ::testing::Values(
+        ConnectCase{"noRepeats30PercentLoss", 0.30, false, 50, 49, 3s},
+        ConnectCase{"repeats30PercentLoss", 0.30, true, 50, 49, 3s},
+        ConnectCase{"noRepeats10PercentLoss", 0.10, false, 20, 20, 1s},
+        ConnectCase{"junkResends30PercentLoss", 0.30, false, 50, 49, 3s, true},
+        ConnectCase{"junkResends10PercentLoss", 0.10, false, 20, 20, 1s, true},
+        // Each lost request costs a second here: the resend's own schedule.
+        ConnectCase{"junkResendsNoRequests30PercentLoss", 0.30, false, 50, 49, 4500ms, true, false},
+        ConnectCase{"junkResendsNoRequests10PercentLoss", 0.10, false, 20, 20, 2s, true, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ---- steady traffic on a lossy link -------------------------------------------------------
@@ -102,6 +117,104 @@ TEST(LossyTraffic, EverySetArrivesOnceInOrderAndEveryAnswerComesBack) {
     EXPECT_EQ(answers, link.radio().answers) << "every answer the radio sent, once, in order";
     EXPECT_GT(link.client().stream(NetworkStream::civ)->retransmitRequestsSent(), 0);
     EXPECT_TRUE(link.client().isOpen());
+}
+
+TEST(LossyTraffic, BehindARadioThatResendsJunkEveryAnswerComesWithinASecond) {
+    // Lost idle packets are never filled: what waits behind them must not wait for them.
+    auto options = lossy(0.10, 78);
+    options.resendsGarbage = true;
+    SimulatorLink link(options);
+    ASSERT_EQ(link.openClient(20s), OpenResult::opened());
+    std::vector<MonotonicTime> sentAt;
+    for (int n = 0; n < 300; ++n) { // one every 100 ms for 30 s
+        link.client().send(frequencySet(n), link.now());
+        sentAt.push_back(link.now());
+        link.runFor(100ms);
+    }
+    link.runFor(5s);
+    ASSERT_EQ(link.radio().received.size(), sentAt.size());
+    std::vector<Duration> waits;
+    for (std::size_t i = 0; i < link.chunks().size(); ++i) {
+        const auto &chunk = link.chunks()[i];
+        ASSERT_EQ(chunk.size(), 9u);
+        const std::size_t n = (std::size_t{chunk[6]} << 8) | chunk[7];
+        ASSERT_LT(n, sentAt.size());
+        waits.push_back(link.chunkTimes()[i] - sentAt[n]);
+    }
+    EXPECT_EQ(waits.size(), sentAt.size()) << "every answer, once";
+    std::sort(waits.begin(), waits.end());
+    const auto ms = [](Duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    const auto over200 =
+        std::count_if(waits.begin(), waits.end(), [](Duration d) { return d > 200ms; });
+    std::printf("junk resends, 10 %% loss: %zu answers, median %.0f ms, longest %.0f ms, %td over "
+                "200 ms, %lld packets rejected\n",
+                waits.size(), ms(waits[waits.size() / 2]), ms(waits.back()), over200,
+                static_cast<long long>(link.client().statistics(link.now()).packetsRejected));
+    EXPECT_LE(waits.back(), 1s);
+    EXPECT_GT(link.client().statistics(link.now()).packetsRejected, 0) << "the junk did arrive";
+    EXPECT_TRUE(link.client().isOpen());
+}
+
+// ---- a radio that is gone -----------------------------------------------------------------
+
+struct KillCase {
+    const char *name;
+    double loss;
+    bool receivesAudio;
+};
+
+class KilledRadio : public ::testing::TestWithParam<KillCase> {};
+
+TEST_P(KilledRadio, IsReportedWithinTwoAndAHalfSecondsTenTimesOfTen) {
+    const auto &c = GetParam();
+    Duration longest{};
+    Duration shortest = Duration::max();
+    for (int seed = 1; seed <= 10; ++seed) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        auto options = lossy(c.loss, static_cast<std::uint64_t>(seed));
+        options.receivesAudio = c.receivesAudio;
+        SimulatorLink link(options);
+        ASSERT_EQ(link.openClient(20s), OpenResult::opened());
+        link.runFor(3s + seed * 137ms); // mid-session, at a different point of each rhythm
+        ASSERT_TRUE(link.client().isOpen());
+        const auto killedAt = link.now();
+        link.killRadio();
+        link.runFor(5s);
+        ASSERT_TRUE(link.incomingFinishedAt());
+        const auto after = *link.incomingFinishedAt() - killedAt;
+        EXPECT_LE(after, 2500ms);
+        // Counted from the last datagram taken, which may have come a little before the end
+        // or still have been on its way.
+        std::optional<MonotonicTime> heard;
+        for (const auto which :
+             {NetworkStream::control, NetworkStream::civ, NetworkStream::audio}) {
+            const auto *stream = link.client().stream(which);
+            if (stream && stream->lastHeard() && (!heard || *stream->lastHeard() > *heard))
+                heard = stream->lastHeard();
+        }
+        ASSERT_TRUE(heard);
+        EXPECT_EQ(*link.incomingFinishedAt() - *heard, IcomNetworkCore::silenceLimit)
+            << "not before the rule says";
+        longest = std::max(longest, after);
+        shortest = std::min(shortest, after);
+    }
+    std::printf("%s: killed radio reported after %.0f to %.0f ms\n", c.name,
+                std::chrono::duration<double, std::milli>(shortest).count(),
+                std::chrono::duration<double, std::milli>(longest).count());
+}
+
+INSTANTIATE_TEST_SUITE_P(Network, KilledRadio,
+                         ::testing::Values(KillCase{"civOnly", 0.0, false},
+                                           KillCase{"withAudio", 0.0, true},
+                                           KillCase{"tenPercentLoss", 0.10, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(KilledRadio, ARadioThatStillSendsIsNotLostHoweverLongItsCIVIsQuiet) {
+    SimulatorLink link(lossy(0.10, 3));
+    ASSERT_EQ(link.openClient(20s), OpenResult::opened());
+    link.runFor(20s); // no CI-V either way, only the streams' idle packets and pings
+    EXPECT_TRUE(link.client().isOpen());
+    EXPECT_FALSE(link.incomingFinishedAt());
 }
 
 // ---- packets no radio would send ----------------------------------------------------------
@@ -175,6 +288,86 @@ INSTANTIATE_TEST_SUITE_P(
                                   256}),
     [](const auto &info) { return std::string(info.param.name); });
 
+struct ForgedCase {
+    const char *name;
+    NetworkStream stream;
+    /// The datagram, given the client's id on that stream and the radio's.
+    std::function<Bytes(std::uint32_t client, std::uint32_t radio)> datagram;
+};
+
+Bytes forgedHeader(std::size_t size, std::uint16_t type, std::uint16_t sequence,
+                   std::uint32_t sender, std::uint32_t receiver) {
+    Bytes packet(size, 0);
+    wire::writeLE32(packet, 0, static_cast<std::uint32_t>(size));
+    wire::writeLE16(packet, 4, type);
+    wire::writeLE16(packet, 6, sequence);
+    wire::writeLE32(packet, 8, sender);
+    wire::writeLE32(packet, 12, receiver);
+    return packet;
+}
+
+/// A CI-V data packet reporting 7.074 MHz, numbered just ahead of what the radio sent.
+Bytes forgedFrequency(std::uint32_t sender, std::uint32_t receiver) {
+    const Bytes civ = {0xFE, 0xFE, 0xE0, 0x94, 0x00, 0x00, 0x40, 0x07, 0x07, 0x00, 0xFD};
+    Bytes packet = forgedHeader(21 + civ.size(), 0, 1, sender, receiver);
+    packet[16] = 0xC1;
+    wire::writeLE16(packet, 17, static_cast<std::uint16_t>(civ.size()));
+    std::copy(civ.begin(), civ.end(), packet.begin() + 21);
+    return packet;
+}
+
+constexpr std::uint32_t madeUp = 0x0BADF00D;
+
+class ForgedPackets : public ::testing::TestWithParam<ForgedCase> {};
+
+TEST_P(ForgedPackets, FromTheRadiosAddressAreDroppedAndCountedAndTheSessionGoesOn) {
+    SimulatorLink link(lossy(0.0, 8));
+    ASSERT_EQ(link.openClient(5s), OpenResult::opened());
+    link.runFor(1s);
+    const auto *stream = link.client().stream(GetParam().stream);
+    const auto radioId = wire::readLE32(stream->remoteId(), 0);
+    const auto before = link.client().statistics(link.now()).packetsRejected;
+    const auto chunks = link.chunks().size();
+    for (std::uint16_t n = 0; n < 50; ++n) { // numbered all around the radio's own
+        Bytes forged = GetParam().datagram(stream->myId(), radioId);
+        wire::writeLE16(forged, 6, static_cast<std::uint16_t>(n * 1337));
+        link.sendToClient(GetParam().stream, std::move(forged));
+    }
+    EXPECT_TRUE(link.client().isOpen());
+    EXPECT_EQ(link.client().statistics(link.now()).packetsRejected - before, 50);
+    EXPECT_EQ(wire::readLE32(stream->remoteId(), 0), radioId) << "the radio's id kept";
+    link.runFor(1s);
+    EXPECT_EQ(link.chunks().size(), chunks) << "nothing forged reached the session";
+    link.client().send(frequencySet(1), link.now());
+    link.runFor(1s);
+    ASSERT_EQ(link.chunks().size(), chunks + 1) << "the radio's own answer does";
+    EXPECT_TRUE(link.client().isOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Network, ForgedPackets,
+    ::testing::Values(ForgedCase{"disconnectOnControl", NetworkStream::control,
+                                 [](std::uint32_t, std::uint32_t) {
+                                     return forgedHeader(16, 5, 0, madeUp, madeUp + 1);
+                                 }},
+                      ForgedCase{"disconnectOnCIVToUs", NetworkStream::civ,
+                                 [](std::uint32_t client, std::uint32_t) {
+                                     return forgedHeader(16, 5, 0, madeUp, client);
+                                 }},
+                      ForgedCase{"frequencyOnCIV", NetworkStream::civ,
+                                 [](std::uint32_t client, std::uint32_t) {
+                                     return forgedFrequency(madeUp, client);
+                                 }},
+                      ForgedCase{"frequencyFromTheRadioToAnotherClient", NetworkStream::civ,
+                                 [](std::uint32_t, std::uint32_t radio) {
+                                     return forgedFrequency(radio, madeUp);
+                                 }},
+                      ForgedCase{"iAmHereOnCIV", NetworkStream::civ,
+                                 [](std::uint32_t client, std::uint32_t) {
+                                     return forgedHeader(16, 4, 0, madeUp, client);
+                                 }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // ---- one connection after another ---------------------------------------------------------
 
 TEST(ConnectAgain, SixHundredCyclesWithoutAPauseAreNeverRefused) {
@@ -193,6 +386,30 @@ TEST(ConnectAgain, SixHundredCyclesWithoutAPauseAreNeverRefused) {
     }
     EXPECT_EQ(opened, 600);
     EXPECT_EQ(link.server().counters().clientsRefused, 0);
+}
+
+TEST(ConnectAgain, AnEarlierSessionThatLingersDoesNotStopTheNextConnect) {
+    // Each goodbye is lost: the old control stream goes on numbering and pinging, now to the
+    // next client's socket, with the old session's ids.
+    auto options = lossy(0.0, 13);
+    options.losesGoodbye = true;
+    SimulatorLink link(options);
+    std::optional<MonotonicTime> lastGoodbye;
+    std::int64_t rejected = 0;
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        if (cycle > 0)
+            link.newClient(lastGoodbye);
+        ASSERT_EQ(link.openClient(20s), OpenResult::opened()) << "cycle " << cycle;
+        link.runFor(1s);
+        ASSERT_TRUE(link.client().isOpen()) << "cycle " << cycle;
+        rejected += link.client().statistics(link.now()).packetsRejected;
+        link.client().closeGracefully(link.now());
+        if (link.client().hasSaidGoodbye())
+            lastGoodbye = link.now();
+    }
+    std::printf("lingering sessions: 20 of 20 connected, %lld of their packets rejected\n",
+                static_cast<long long>(rejected));
+    EXPECT_GT(rejected, 0) << "the old sessions' packets did reach the new clients";
 }
 
 TEST(ConnectAgain, ABusyAnswerJustAfterOurGoodbyeIsTriedOnceMore) {

@@ -130,6 +130,9 @@ void ScriptedRadio::receive(NetworkStream stream, ByteView datagram, MonotonicTi
         case StreamPacketType::areYouReady:
             if (!isSilent)
                 sendHeaderOnly(stream, StreamPacketType::areYouReady, 1);
+            if (!isSilent && stream == NetworkStream::control && script_.controlIdleGaps &&
+                !idleGapAt_)
+                idleGapAt_ = now + std::chrono::milliseconds(100);
             return;
         case StreamPacketType::disconnect:
             ++s.disconnects;
@@ -204,7 +207,10 @@ void ScriptedRadio::takeControl(ByteView packet) {
     if (packet.size() < 32)
         return;
     const auto request = static_cast<ControlRequest>(packet[21]);
-    if (request == ControlRequest::login && step_ == Step::login) {
+    if (request == ControlRequest::login && step_ == Step::login &&
+        loginsIgnored_ < script_.ignoredLogins) {
+        ++loginsIgnored_;
+    } else if (request == ControlRequest::login && step_ == Step::login) {
         answer(radioLoginReply(script_.token, script_.acceptsLogin),
                script_.acceptsLogin ? Step::tokenAcknowledge : Step::done);
     } else if (request == ControlRequest::tokenAcknowledge && step_ == Step::tokenAcknowledge) {
@@ -256,6 +262,11 @@ void ScriptedRadio::onTimer(MonotonicTime now) {
         answerResendAt_ = now + answerResendInterval;
         sendPacket(NetworkStream::control, lastAnswer_);
     }
+    if (idleGapAt_ && *idleGapAt_ <= now) {
+        idleGapAt_ = now + std::chrono::milliseconds(100);
+        ++side(NetworkStream::control).sendSeq; // the number lost on the way, never sent again
+        sendHeaderOnly(NetworkStream::control, StreamPacketType::data, 0);
+    }
     if (gapRequestAt_ && *gapRequestAt_ <= now) {
         bool anyGap = false;
         for (auto stream : {NetworkStream::control, NetworkStream::civ, NetworkStream::audio}) {
@@ -272,6 +283,8 @@ std::optional<MonotonicTime> ScriptedRadio::nextDeadline() const {
     std::optional<MonotonicTime> next = isResending_ ? answerResendAt_ : std::nullopt;
     if (gapRequestAt_ && (!next || *gapRequestAt_ < *next))
         next = gapRequestAt_;
+    if (idleGapAt_ && (!next || *idleGapAt_ < *next))
+        next = idleGapAt_;
     return next;
 }
 

@@ -27,6 +27,11 @@ struct RadioScript {
     std::uint16_t audioPortField = 50003;
     /// Streams whose handshake the radio never answers.
     std::set<NetworkStream> silentStreams;
+    /// Logins the radio takes no notice of before it answers one.
+    int ignoredLogins = 0;
+    /// Once the control stream is ready, an idle packet every 100 ms, each one number ahead of
+    /// where it should be, so that a gap the radio never fills is open nearly all the time.
+    bool controlIdleGaps = false;
     SessionToken token = {0x5A, 0xC3, 0x01, 0x7E};
     RadioIdentity identity = {{0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA,
                                0xAB, 0xAC, 0xAD, 0xAE, 0xAF},
@@ -104,6 +109,8 @@ private:
     Bytes lastAnswer_;
     std::optional<MonotonicTime> answerResendAt_;
     std::optional<MonotonicTime> gapRequestAt_;
+    std::optional<MonotonicTime> idleGapAt_;
+    int loginsIgnored_ = 0;
     MonotonicTime now_{};
     std::vector<Bytes> civMessages_;
     std::vector<std::uint8_t> civCommands_;

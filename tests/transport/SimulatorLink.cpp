@@ -70,6 +70,9 @@ SimulatorLink::SimulatorLink(Options options)
     server.repeatReplies = options.repeatReplies;
     server.hold = options.hold;
     server.seed = options.seed;
+    server.resendsGarbage = options.resendsGarbage;
+    server.losesGoodbye = options.losesGoodbye;
+    server.asksForLost = options.asksForLost;
     server_ = std::make_unique<sim::LanServer>(radio_, server);
     newClient();
 }
@@ -79,6 +82,8 @@ IcomNetworkCore &SimulatorLink::newClient(std::optional<MonotonicTime> lastGoodb
     connected_.clear();
     clientDatagrams_ = 0;
     chunks_.clear();
+    chunkTimes_.clear();
+    incomingFinishedAt_.reset();
     openResult_.reset();
     IcomNetworkConfig config;
     config.username = simulatorUser;
@@ -105,14 +110,16 @@ void SimulatorLink::runUntil(MonotonicTime until) {
         const auto toRadioAt = toRadio_.nextDeadline();
         const auto toClientAt = toClient_.nextDeadline();
         const auto clientAt = client_->nextDeadline();
-        const auto serverAt = server_->nextDeadline();
+        const auto serverAt = isRadioDead_ ? std::nullopt : server_->nextDeadline();
         const auto next = earliest(earliest(toRadioAt, toClientAt), earliest(clientAt, serverAt));
         if (!next || *next > until)
             break;
         now_ = std::max(now_, *next);
         if (toRadioAt == next) {
-            for (const auto &datagram : toRadio_.takeDue(now_))
-                server_->receive(datagram, now_);
+            for (const auto &datagram : toRadio_.takeDue(now_)) {
+                if (!isRadioDead_)
+                    server_->receive(datagram, now_);
+            }
         } else if (toClientAt == next) {
             for (const auto &sent : toClient_.takeDue(now_)) {
                 const auto stream = streamOf(sent.datagram.port);
@@ -166,6 +173,7 @@ void SimulatorLink::releaseSocket(NetworkStream stream) {
 
 void SimulatorLink::civReceived(ByteView chunk) {
     chunks_.emplace_back(chunk.begin(), chunk.end());
+    chunkTimes_.push_back(now_);
 }
 
 } // namespace orvane::testing

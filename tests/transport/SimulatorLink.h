@@ -46,6 +46,9 @@ public:
         bool repeatReplies = false;
         Duration hold = std::chrono::seconds(60);
         bool receivesAudio = false;
+        bool resendsGarbage = false; ///< the radio side's faults of the same names
+        bool losesGoodbye = false;
+        bool asksForLost = true;
     };
 
     explicit SimulatorLink(Options options);
@@ -68,11 +71,18 @@ public:
     /// A datagram to the client on `stream` as if from the radio's port: what a hostile sender
     /// that knows the radio's address and port can do.
     void sendToClient(NetworkStream stream, Bytes datagram);
+    /// The radio is gone from now on, as if switched off: it neither takes in nor sends
+    /// anything more. What is already on the link still arrives.
+    void killRadio() { isRadioDead_ = true; }
 
     /// Datagrams the current client transmitted, all streams.
     std::size_t clientDatagrams() const { return clientDatagrams_; }
     /// The CI-V chunks the current client handed up, in order.
     const std::vector<Bytes> &chunks() const { return chunks_; }
+    /// When each of those chunks was handed up.
+    const std::vector<MonotonicTime> &chunkTimes() const { return chunkTimes_; }
+    /// When the current client ended its incoming CI-V, if it has.
+    std::optional<MonotonicTime> incomingFinishedAt() const { return incomingFinishedAt_; }
     std::optional<OpenResult> openResult() const { return openResult_; }
 
     // NetworkCoreShell
@@ -82,7 +92,7 @@ public:
     void civReceived(ByteView chunk) override;
     void audioReceived(ByteView) override {}
     void openFinished(const OpenResult &result) override { openResult_ = result; }
-    void incomingFinished() override {}
+    void incomingFinished() override { incomingFinishedAt_ = now_; }
     void teardownFinished() override {}
 
 private:
@@ -104,6 +114,9 @@ private:
     std::set<NetworkStream> connected_;
     std::size_t clientDatagrams_ = 0;
     std::vector<Bytes> chunks_;
+    std::vector<MonotonicTime> chunkTimes_;
+    std::optional<MonotonicTime> incomingFinishedAt_;
+    bool isRadioDead_ = false;
     std::optional<OpenResult> openResult_;
 };
 

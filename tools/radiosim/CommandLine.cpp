@@ -196,6 +196,26 @@ std::vector<Option> allOptions() {
              o.network.repeatReplies = false;
              return QString();
          }},
+        {"resend-garbage", "",
+         "Fault: answer a LAN client's request for a lost idle packet with bytes that are no "
+         "packet.",
+         [](O &o, const QString &) {
+             o.network.resendsGarbage = true;
+             return QString();
+         }},
+        {"no-resend-requests", "",
+         "Fault: never ask a LAN client for its lost packets, and take its packets as they come.",
+         [](O &o, const QString &) {
+             o.network.asksForLost = false;
+             return QString();
+         }},
+        {"lose-goodbye", "",
+         "Fault: lose a LAN client's goodbye: the radio is freed, but the old control stream "
+         "lingers for 10 seconds, sending on to the newest socket at the client's address.",
+         [](O &o, const QString &) {
+             o.network.losesGoodbye = true;
+             return QString();
+         }},
         {"disconnect-after", "seconds",
          "Fault: send the LAN client a disconnect after so many seconds (default 0: never).",
          seconds("disconnect-after", [](O &o, double v) { o.network.disconnectAfterSeconds = v; })},

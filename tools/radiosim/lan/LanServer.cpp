@@ -28,6 +28,7 @@ struct LanServer::Session {
     std::vector<Bytes> pending; ///< replies resent until the client's next step
     MonotonicTime resendAt{};
     std::optional<MonotonicTime> disconnectAt;
+    bool isLingering = false; ///< its client left, its stream did not (`losesGoodbye`)
 };
 
 struct LanServer::MediaStream {
@@ -58,7 +59,10 @@ std::uint32_t LanServer::newStreamId() {
 }
 
 RadioStream LanServer::makeStream(const StreamId &client, MonotonicTime now) {
-    return RadioStream(newStreamId(), client, now, counters_.streams);
+    RadioStream stream(newStreamId(), client, now, counters_.streams);
+    stream.setResendsGarbage(options_.resendsGarbage);
+    stream.setAsksForLost(options_.asksForLost);
+    return stream;
 }
 
 void LanServer::receive(const Datagram &datagram, MonotonicTime now) {
@@ -83,11 +87,22 @@ void LanServer::receiveControl(const Datagram &datagram, const StreamHeader &hea
     if (found == sessions_.end()) {
         if (header.type != packetType::areYouThere || datagram.bytes.size() != streamHeaderSize)
             return;
+        if (options_.losesGoodbye) {
+            for (auto &session : sessions_) {
+                if (session->isLingering && session->peer.address == datagram.peer.address)
+                    session->peer = datagram.peer;
+            }
+        }
         sessions_.push_back(
             std::make_unique<Session>(datagram.peer, makeStream(header.sender, now), now));
         found = std::prev(sessions_.end());
     }
     Session &session = **found;
+    if (options_.losesGoodbye && header.type == packetType::disconnect &&
+        datagram.bytes.size() == streamHeaderSize)
+        return; // lost on its way
+    if (session.isLingering)
+        return; // its client is gone; whatever still comes is not its
     session.lastHeard = now;
     auto received = session.stream.receive(datagram.bytes, now);
     for (const auto &packet : received.packets) {
@@ -114,6 +129,11 @@ bool LanServer::handleRequest(Session &session, const Bytes &packet, MonotonicTi
         return true;
     if (request->length == tokenPacketSize) {
         if (request->requestType == requestType::tokenRemoval) {
+            if (options_.losesGoodbye) {
+                radio_.noteSession("LAN token removed: the client's stream lingers (fault)");
+                linger(session);
+                return false;
+            }
             radio_.noteSession("LAN token removed: the client said goodbye");
             endSession(session);
             return false;
@@ -344,6 +364,18 @@ void LanServer::release(bool radioSaysGoodbye, MonotonicTime now) {
     dropMedia(audio_);
     collect();
     std::erase_if(sessions_, [&](const auto &held) { return held.get() == owner; });
+}
+
+void LanServer::linger(Session &session) {
+    if (&session == owner_) {
+        owner_ = nullptr;
+        closeCiv();
+        dropMedia(civ_);
+        dropMedia(audio_);
+    }
+    session.role = Session::Role::guest;
+    session.isLingering = true;
+    session.pending.clear();
 }
 
 void LanServer::dropMedia(std::unique_ptr<MediaStream> &media) {

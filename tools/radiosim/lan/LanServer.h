@@ -34,7 +34,18 @@ struct LanServerOptions {
     /// packets, so that the client's own recovery is what gets it through a lossy link.
     bool repeatReplies = true;
     std::optional<Duration> disconnectAfter; ///< counted from each client's login
-    std::uint64_t seed = 1;                  ///< ids, tokens and the radio's identifier
+    /// A fault: a request for a lost idle packet is answered with junk instead (see
+    /// `RadioStream::setResendsGarbage`).
+    bool resendsGarbage = false;
+    /// A fault: the client's lost packets are not asked for (`RadioStream::setAsksForLost`).
+    bool asksForLost = true;
+    /// A fault: the client's goodbye is lost on its way. Its token removal still frees the radio,
+    /// but its control stream lingers, numbering its idle packets and pinging on as a stream the
+    /// client is gone from, until `guestSilenceLimit`; and it follows the client's address to
+    /// the newest socket a client there uses, as a radio side that keys its clients by address
+    /// does. The next client from that address thus receives the old session's packets.
+    bool losesGoodbye = false;
+    std::uint64_t seed = 1; ///< ids, tokens and the radio's identifier
 };
 
 /// The radio's half of the LAN protocol on its three ports: the control stream with login,
@@ -100,6 +111,8 @@ private:
     void endSession(Session &session);
     /// Frees the radio. `radioSaysGoodbye`: the radio ends the connection itself.
     void release(bool radioSaysGoodbye, MonotonicTime now);
+    /// The radio is free again but `session`'s stream lives on (`losesGoodbye`).
+    void linger(Session &session);
     void dropMedia(std::unique_ptr<MediaStream> &media);
     void openCiv();
     void closeCiv();

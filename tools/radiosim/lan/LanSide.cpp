@@ -85,6 +85,9 @@ bool LanSide::start(QString *error) {
     serverOptions.cooldown = seconds(options_.cooldownSeconds);
     serverOptions.refuseControl = options_.refuseControl;
     serverOptions.repeatReplies = options_.repeatReplies;
+    serverOptions.resendsGarbage = options_.resendsGarbage;
+    serverOptions.asksForLost = options_.asksForLost;
+    serverOptions.losesGoodbye = options_.losesGoodbye;
     if (options_.disconnectAfterSeconds > 0)
         serverOptions.disconnectAfter = seconds(options_.disconnectAfterSeconds);
     serverOptions.seed = options_.seed;

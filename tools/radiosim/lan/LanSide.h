@@ -31,6 +31,9 @@ struct LanOptions {
     /// Off: control replies are sent once, and again only when the client asks for them.
     bool repeatReplies = true;
     double disconnectAfterSeconds = 0; ///< 0 = never; counted from each client's login
+    bool resendsGarbage = false;       ///< see LanServerOptions
+    bool asksForLost = true;           ///< see LanServerOptions
+    bool losesGoodbye = false;         ///< see LanServerOptions
     double lossToClient = 0, lossFromClient = 0, duplicate = 0, reorder = 0;
     int delayMs = 0; ///< added to every datagram, both ways
     /// Each datagram's delay drawn uniformly within ± this around `delayMs` (none below 0), so

@@ -77,6 +77,13 @@ void RadioStream::handleHeaderOnly(const StreamHeader &header, MonotonicTime now
 
 void RadioStream::acceptTracked(std::uint16_t sequence, Bytes packet, MonotonicTime now,
                                 Received &received) {
+    if (!asksForLost_) {
+        taken_.resize(65536);
+        if (!taken_[sequence] && !packet.empty())
+            received.packets.push_back(std::move(packet));
+        taken_[sequence] = true;
+        return;
+    }
     const auto outcome = window_.accept(sequence, std::move(packet), received.packets);
     if (outcome.heals)
         ++counters_.gapsHealed;
@@ -108,7 +115,14 @@ void RadioStream::requestMissing(MonotonicTime now) {
 
 void RadioStream::retransmit(std::uint16_t sequence) {
     const auto &kept = history_[sequence % historySize];
-    if (kept && kept->first == sequence)
+    if (kept && kept->first == sequence && resendsGarbage_ &&
+        kept->second.size() == streamHeaderSize) {
+        // Sixteen bytes that no header reads as ours: neither the length nor the ids fit.
+        Bytes junk(streamHeaderSize);
+        for (std::size_t i = 0; i < junk.size(); ++i)
+            junk[i] = static_cast<std::uint8_t>(0xA5 ^ (i * 37) ^ sequence);
+        send(std::move(junk));
+    } else if (kept && kept->first == sequence)
         send(kept->second);
     else // an idle packet in its place, so that the client stops asking
         send(makeStreamPacket(streamHeaderSize, packetType::data, sequence, radioId_, clientId_));

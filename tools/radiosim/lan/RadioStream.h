@@ -52,6 +52,12 @@ public:
     void sendUntracked(Bytes packet);
     /// Says goodbye and closes the stream; nothing is sent afterwards.
     void close();
+    /// A fault: the client's request for one of our idle packets is answered with bytes that are
+    /// no packet at all, as a radio side that keeps no proper idle packets does.
+    void setResendsGarbage(bool garbage) { resendsGarbage_ = garbage; }
+    /// A fault: the client's lost packets are never asked for, and what arrives is taken as it
+    /// comes (each number once), so that only the client's own resends bring a lost request.
+    void setAsksForLost(bool asks) { asksForLost_ = asks; }
 
     /// Runs pings, idle packets and repeated retransmit requests that are due by `now`.
     void advance(MonotonicTime now);
@@ -88,6 +94,9 @@ private:
     MonotonicTime nextPing_;
     std::optional<MonotonicTime> nextRequest_;
     ReceiveWindow window_;
+    bool resendsGarbage_ = false;
+    bool asksForLost_ = true;
+    std::vector<bool> taken_; ///< by sequence number, while not asking for lost packets
     std::vector<Bytes> outgoing_;
 };
 
