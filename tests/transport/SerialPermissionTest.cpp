@@ -5,6 +5,7 @@
 #include "transport/SerialTransport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -65,23 +66,41 @@ TEST(SerialPermission, APortWhoseModeForbidsOpeningItSaysHowToJoinDialout) {
     auto environment = QProcessEnvironment::systemEnvironment();
     // A process that changed its user may not be traced, which the leak checker needs.
     environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    probe.setProcessEnvironment(environment);
     // Root opens whatever the mode says, so the probe runs as a user the mode applies to.
     const bool isRoot = ::geteuid() == 0;
     QString program = QStringLiteral(SERIAL_OPEN_PROBE);
     QTemporaryDir reachable; // for that user, who may not reach into root's home
+    const auto reachableCopy = [&](const QString &file) {
+        const QString copy = reachable.filePath(QFileInfo(file).fileName());
+        const bool copied =
+            QFile::copy(file, copy) && ::chmod(QFile::encodeName(copy).constData(), 0755) == 0;
+        return copied ? copy : QString();
+    };
     if (isRoot) {
         probe.setChildProcessModifier([] {
             if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
                 ::_exit(couldNotDropPrivileges);
         });
         ASSERT_TRUE(reachable.isValid());
-        const QString copy = reachable.filePath(QStringLiteral("serial-open-probe"));
-        ASSERT_TRUE(QFile::copy(program, copy));
         ASSERT_EQ(::chmod(QFile::encodeName(reachable.path()).constData(), 0755), 0);
-        ASSERT_EQ(::chmod(QFile::encodeName(copy).constData(), 0755), 0);
-        program = copy;
+        program = reachableCopy(program);
+        ASSERT_FALSE(program.isEmpty());
+        // A sanitizer that cannot read its suppressions file ends the probe before it starts.
+        for (const auto *name : {"TSAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+            QStringList options =
+                environment.value(QLatin1String(name)).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+            for (auto &option : options) {
+                if (option.startsWith(QStringLiteral("suppressions="))) {
+                    const QString copy = reachableCopy(option.mid(13));
+                    ASSERT_FALSE(copy.isEmpty()) << option.toStdString();
+                    option = QStringLiteral("suppressions=") + copy;
+                }
+            }
+            if (!options.isEmpty())
+                environment.insert(QLatin1String(name), options.join(QLatin1Char(':')));
+        }
     }
+    probe.setProcessEnvironment(environment);
     probe.start(program, {QString::fromStdString(pty.slavePath())});
     ASSERT_TRUE(probe.waitForFinished(90'000));
     if (probe.exitCode() == couldNotDropPrivileges)
