@@ -239,8 +239,15 @@ void RadioController::opened(const OpenResult &result) {
         if (markedRadio_)
             markers_->set(markedRadio_->host, markedRadio_->port);
     }
-    setStatus(Status::connected());
+    // An open port says nothing of the radio: with a wrong address or a radio switched off it
+    // opens all the same. The connection stands once the radio answers the first poll.
+    isAwaitingAnswer_ = true;
     poll_.start();
+}
+
+void RadioController::answered() {
+    isAwaitingAnswer_ = false;
+    setStatus(Status::connected());
     health_.start(isNetworkSession_ ? LinkHealthReport::Medium::network
                                     : LinkHealthReport::Medium::usb,
                   networkAudio_);
@@ -259,7 +266,7 @@ void RadioController::receive(const Bytes &chunk) {
 }
 
 void RadioController::linkEnded() {
-    if (status_.isConnected())
+    if (status_.isConnected() || isAwaitingAnswer_)
         setStatus(Status::failed(lostText));
     teardown([this] { transports_.end(); });
 }
@@ -306,6 +313,7 @@ bool RadioController::endSession(const std::function<void()> &endTransport) {
 }
 
 void RadioController::teardown(const std::function<void()> &endTransport) {
+    isAwaitingAnswer_ = false;
     health_.stop();
     poll_.stop();
     commands_.clear();
@@ -335,8 +343,12 @@ void RadioController::handleFrame(const CIVFrame &frame) {
     // broadcast reports keep coming over a link whose other direction is gone.
     const bool isWaveform = frame.command == civcode::scope && !frame.payload.empty() &&
                             frame.payload[0] == civcode::scopeWaveform;
-    if (frame.to == controllerAddress && !isWaveform)
+    if (frame.to == controllerAddress && !isWaveform) {
         poll_.frameReceived();
+        // Only the radio at the address we were given makes the connection.
+        if (isAwaitingAnswer_ && frame.from == radioAddress_)
+            answered();
+    }
     if (frame.command == civcode::scope) {
         if (scope_.take(frame))
             emit spectrumChanged();

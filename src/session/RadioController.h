@@ -216,6 +216,8 @@ private:
     /// Builds and opens the transport for `settings`; false (and failed) when it cannot be built.
     bool startAttempt(AppSettings &settings);
     void opened(const OpenResult &result);
+    /// The radio's first answer after the transport opened: the connection stands.
+    void answered();
     /// A busy answer to the login: true when it is worth another try.
     bool waitsForRelease();
     void retryLogin();
@@ -271,6 +273,8 @@ private:
     CommandQueue commands_;
     PollLoop poll_;
     bool isNetworkSession_ = false;
+    /// The transport is open and the radio has not answered yet: still connecting.
+    bool isAwaitingAnswer_ = false;
     ScopeSession scope_;
     ReceiveAudioSession receiveAudio_;
     TransmitControl transmit_;

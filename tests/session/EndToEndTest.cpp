@@ -174,11 +174,17 @@ TEST_P(SessionEndToEnd, ADragSendsAtMostOneFrequencyPer50msAndEndsOnTheLast) {
 }
 
 TEST_P(SessionEndToEnd, ARadioThatNeverAnswersFailsAboutFiveSecondsAfterOpening) {
+    // As a radio set to another address: the port opens and nothing answers.
     start([](SimulatorOptions &options) { options.radio.answersCIV = false; });
-    ASSERT_TRUE(connectAndWait()) << controller.status().message().toStdString();
+    bool wasConnected = false;
+    QObject watcher;
+    QObject::connect(&controller, &RadioController::statusChanged, &watcher,
+                     [&] { wasConnected = wasConnected || controller.status().isConnected(); });
     QElapsedTimer elapsed;
     elapsed.start();
-    ASSERT_TRUE(spinUntil([&] { return !controller.status().isConnected(); }, 8s));
+    controller.connect(settings);
+    ASSERT_TRUE(spinUntil([&] { return !controller.status().isActive(); }, 8s));
+    EXPECT_FALSE(wasConnected) << "shown connected to a radio that never answered";
     EXPECT_EQ(controller.status(),
               ConnectionStatus::failed(QStringLiteral("The radio didn't respond to CI-V commands. "
                                                       "Check the CI-V address and baud rate.")));
