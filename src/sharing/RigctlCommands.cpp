@@ -85,10 +85,15 @@ Outcome getFrequency(const Arguments &, RigctlRadio &radio) {
 }
 
 Outcome setFrequency(const Arguments &arguments, RigctlRadio &radio) {
-    const auto hertz = number(arguments[0]);
-    if (!hertz || *hertz < 0 || *hertz > 1e12)
+    const auto asked = number(arguments[0]);
+    if (!asked || *asked < 0 || *asked > 1e12)
         return failed(Error::invalidArgument);
-    radio.setFrequency(static_cast<std::int64_t>(std::llround(*hertz)));
+    // The operator's controls hold a wish at the model's edge; a program is told, as the radio
+    // itself would tell it, instead of transmitting later on a frequency it never asked for.
+    const auto hertz = static_cast<std::int64_t>(std::llround(*asked));
+    if (hertz < minimumFrequency || hertz > maximumFrequency(radio.model()))
+        return failed(Error::rejected);
+    radio.setFrequency(hertz);
     return done();
 }
 

@@ -107,8 +107,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"getFrequencyLong", "\\get_freq", "14074000\n", {}},
         Case{"setFrequency", "F 7074000", "RPRT 0\n", {"frequency 7074000"}},
         Case{"setFrequencyWithFraction", "F 7074000.000000", "RPRT 0\n", {"frequency 7074000"}},
-        // The controller clamps to the model's range; the server passes the wish on.
-        Case{"setFrequencyOutOfRange", "F 999999999", "RPRT 0\n", {"frequency 999999999"}},
+        // Outside the model's range (an IC-7300: 30 kHz to 74.8 MHz) the radio would refuse.
+        Case{"setFrequencyOutOfRange", "F 999999999", "RPRT -9\n", {}},
+        Case{"setFrequencyAtTheTopEdge", "F 74800000", "RPRT 0\n", {"frequency 74800000"}},
+        Case{"setFrequencyJustAboveTheTop", "F 74800001", "RPRT -9\n", {}},
+        Case{"setFrequencyAtTheBottomEdge", "F 30000", "RPRT 0\n", {"frequency 30000"}},
+        Case{"setFrequencyJustBelowTheBottom", "F 29999", "RPRT -9\n", {}},
+        Case{"setFrequencyZero", "F 0", "RPRT -9\n", {}},
+        Case{"setFrequencyOutOfRangeExtended", "+F 999999999",
+             "set_freq: 999999999\nRPRT -9\n", {}},
         Case{"setFrequencyNotANumber", "F abc", "RPRT -1\n", {}},
         Case{"setFrequencyNegative", "F -5", "RPRT -1\n", {}},
         Case{"setFrequencyMissing", "F", "RPRT -1\n", {}}, Case{"getMode", "m", "USB\n2400\n", {}},

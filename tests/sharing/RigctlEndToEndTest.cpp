@@ -17,10 +17,21 @@ TEST_P(RigctlEndToEnd, FrequencyAndModeWithPassbandAreSetAndReadBack) {
     }));
 }
 
-TEST_P(RigctlEndToEnd, AFrequencyBeyondTheModelsRangeIsHeldAtItsEdge) {
-    EXPECT_EQ(run({"F", "999999999", "f"}), (QStringList{"74800000"}));
-    EXPECT_TRUE(
-        virtualTimeUntil([&] { return simulator->snapshot().state.frequency == 74'800'000; }));
+// A program is refused as the radio would refuse it, not moved to the model's edge.
+TEST_P(RigctlEndToEnd, AFrequencyBeyondTheModelsRangeIsRefusedAndTheRadioStays) {
+    ASSERT_EQ(run({"F", "14074000"}).size(), 0);
+    ASSERT_TRUE(
+        virtualTimeUntil([&] { return simulator->snapshot().state.frequency == 14'074'000; }));
+    QProcess client;
+    client.start(QStringLiteral("rigctl"), clientArguments() + QStringList{"F", "999999999", "f"});
+    ASSERT_TRUE(virtualTimeUntil([&] { return client.state() == QProcess::NotRunning; }, 60s));
+    const auto out =
+        QString::fromUtf8(client.readAllStandardOutput() + client.readAllStandardError());
+    EXPECT_TRUE(out.contains(QStringLiteral("rejected"))) << out.toStdString();
+    EXPECT_TRUE(out.trimmed().endsWith(QStringLiteral("14074000"))) << out.toStdString();
+    passVirtualTime(1s);
+    EXPECT_EQ(simulator->snapshot().state.frequency, 14'074'000);
+    EXPECT_EQ(controller.state().frequency, 14'074'000);
 }
 
 TEST_P(RigctlEndToEnd, LevelsAndMetersReadAsHamlibScalesThem) {
