@@ -85,6 +85,8 @@ RadioController::RadioController(Clock &clock, TransportFactory factory,
                      &RadioController::transmitRequestedChanged);
     QObject::connect(&transmit_, &TransmitControl::issueChanged, this,
                      &RadioController::transmitIssueChanged);
+    QObject::connect(&transmit_, &TransmitControl::confirmedChanged, this,
+                     &RadioController::transmitConfirmedChanged);
 }
 
 RadioController::~RadioController() {
@@ -354,6 +356,8 @@ void RadioController::handleFrame(const CIVFrame &frame) {
             emit spectrumChanged();
         return;
     }
+    if (frame.to == controllerAddress)
+        transmit_.radioAnswered(frame);
     RadioStateFields changed;
     for (const auto &update : decodeReply(frame)) {
         // A reply still on its way when the operator changed the field would undo the change.

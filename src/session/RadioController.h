@@ -144,6 +144,10 @@ public:
     // Transmit control.
     /// The transmit button while not requested: checks, data mode on, microphone path, then keys.
     void startTransmit() { transmit_.start(); }
+    /// Another program's key: its audio is the program's own (see `TransmitControl::start`).
+    void startProgramTransmit() { transmit_.start(TransmitControl::Keyer::program); }
+    /// The key went out and the radio has since reported transmitting.
+    bool isTransmitConfirmed() const { return transmit_.isConfirmed(); }
     /// The transmit button while requested, and every failed check: unkeys, then data mode back.
     void stopTransmit() { transmit_.stop(); }
 
@@ -202,6 +206,7 @@ signals:
     void modelChanged();
     void audioIssueChanged();
     void transmitRequestedChanged();
+    void transmitConfirmedChanged();
     void transmitIssueChanged();
     void mutedChanged();
     void activityChanged();

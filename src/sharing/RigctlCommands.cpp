@@ -29,6 +29,7 @@ struct Outcome {
     /// A multi-line block sent as it is (the capabilities), plain form or not.
     std::string block;
     bool closes = false;
+    bool waits = false;
 };
 
 Outcome failed(Error error) {
@@ -153,7 +154,17 @@ Outcome setPTT(const Arguments &arguments, RigctlRadio &radio) {
         radio.unkey();
         return done();
     }
-    return radio.key() ? done() : failed(Error::rejected);
+    switch (radio.key()) {
+    case RigctlRadio::KeyAnswer::accepted:
+        return done();
+    case RigctlRadio::KeyAnswer::refused:
+        return failed(Error::rejected);
+    case RigctlRadio::KeyAnswer::pending:
+        break;
+    }
+    Outcome outcome;
+    outcome.waits = true;
+    return outcome;
 }
 
 Outcome getSplit(const Arguments &, RigctlRadio &radio) {
@@ -380,6 +391,8 @@ RigctlReply answerRigctl(std::string_view line, RigctlRadio &radio) {
 
     if (outcome.closes)
         return {{}, true};
+    if (outcome.waits)
+        return {{}, false, true};
 
     std::string text;
     if (!separator) {

@@ -13,6 +13,9 @@ struct RigctlReply {
     std::string text;
     /// The client asked to leave: close after sending `text`.
     bool closes = false;
+    /// The answer waits for the radio (a key not yet taken): nothing is sent, and the line is
+    /// answered again once the radio has settled it; the client's later lines wait behind it.
+    bool waits = false;
 };
 
 /// Answers one command line of the rigctld text protocol, in its plain form or, when the line

@@ -60,7 +60,13 @@ private:
 
     void accept();
     void drop(Client *client);
+    /// Answers what the client sent, reading on while no answer waits for the radio.
+    void serve(Client *client);
+    /// Answers the lines already read up to one that waits; false once the client is gone.
+    bool answerLines(Client *client);
     void transmitRequestChanged();
+    /// A key confirmed or ended: every answer that waited for it is given.
+    void settleKeys();
 
     RadioController &controller_;
     SharingAudioFactory *audio_ = nullptr;
