@@ -20,7 +20,8 @@ class SharingAudioFactory;
 /// logger) tune, read and key the radio through it while this application holds the radio's
 /// port. Every command goes through the controller's own operations. A client may key only
 /// where the transmit button may, the transmit watchdog applies, and a client that leaves
-/// while its key stands unkeys the radio.
+/// while its key stands unkeys the radio. A key is answered once the radio has reported
+/// transmitting or the key has ended; that client's later lines wait behind the answer.
 ///
 /// Lives on the GUI thread; the controller must outlive it.
 class RigctlServer : public QObject {

@@ -85,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NoAnswerCase{"anotherAddress", radioFrame(0x03, {0x00, 0x40, 0x07, 0x14, 0x00}, 0xA4)},
         NoAnswerCase{"anotherAddressOK", radioFrame(0xFB, {}, 0x98)},
-        NoAnswerCase{"broadcastReport", radioFrame(0x00, {0x00, 0x40, 0x07, 0x14, 0x00}, 0x94,
-                                                   broadcastAddress)},
+        NoAnswerCase{"broadcastReport",
+                     radioFrame(0x00, {0x00, 0x40, 0x07, 0x14, 0x00}, 0x94, broadcastAddress)},
         NoAnswerCase{"ourOwnEcho", radioFrame(0x03, {}, controllerAddress, 0x94)},
         NoAnswerCase{"scopeWaveform", radioFrame(0x27, {0x00, 0x00, 0x01, 0x01})}),
     [](const auto &info) { return std::string(info.param.name); });

@@ -256,7 +256,8 @@ struct KeyAnswerCase {
     std::vector<Bytes> sent;
 };
 
-class TransmitKeyAnswer : public TransmitTest, public ::testing::WithParamInterface<KeyAnswerCase> {};
+class TransmitKeyAnswer : public TransmitTest,
+                          public ::testing::WithParamInterface<KeyAnswerCase> {};
 
 TEST_P(TransmitKeyAnswer, ConfirmsOrEndsTheKey) {
     const auto &param = GetParam();
@@ -286,15 +287,30 @@ INSTANTIATE_TEST_SUITE_P(
         KeyAnswerCase{"operatorTransmitting", false, transmitting, true, true, std::nullopt, {}},
         KeyAnswerCase{"operatorStillReceiving", false, receiving, true, false, std::nullopt, {}},
         KeyAnswerCase{"operatorCommandTaken", false, taken, true, false, std::nullopt, {}},
-        KeyAnswerCase{"operatorRefused", false, refused, false, false, notKeyedText,
+        KeyAnswerCase{"operatorRefused",
+                      false,
+                      refused,
+                      false,
+                      false,
+                      notKeyedText,
                       {transmitOff, dataModeOff}},
         KeyAnswerCase{"programTransmitting", true, transmitting, true, true, std::nullopt, {}},
         KeyAnswerCase{"programStillReceiving", true, receiving, true, false, std::nullopt, {}},
         KeyAnswerCase{"programCommandTaken", true, taken, true, false, std::nullopt, {}},
-        KeyAnswerCase{"programRefused", true, refused, false, false, notKeyedText,
+        KeyAnswerCase{"programRefused",
+                      true,
+                      refused,
+                      false,
+                      false,
+                      notKeyedText,
                       {transmitOff, dataModeOff}},
-        KeyAnswerCase{"programTransmittingReportDamaged", true, radioFrame(0x1C, {0x00, 0x01, 0x01}),
-                      true, false, std::nullopt, {}}),
+        KeyAnswerCase{"programTransmittingReportDamaged",
+                      true,
+                      radioFrame(0x1C, {0x00, 0x01, 0x01}),
+                      true,
+                      false,
+                      std::nullopt,
+                      {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Once the radio transmits, a refusal is another command's: the key stands.

@@ -114,8 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"setFrequencyAtTheBottomEdge", "F 30000", "RPRT 0\n", {"frequency 30000"}},
         Case{"setFrequencyJustBelowTheBottom", "F 29999", "RPRT -9\n", {}},
         Case{"setFrequencyZero", "F 0", "RPRT -9\n", {}},
-        Case{"setFrequencyOutOfRangeExtended", "+F 999999999",
-             "set_freq: 999999999\nRPRT -9\n", {}},
+        Case{
+            "setFrequencyOutOfRangeExtended", "+F 999999999", "set_freq: 999999999\nRPRT -9\n", {}},
         Case{"setFrequencyNotANumber", "F abc", "RPRT -1\n", {}},
         Case{"setFrequencyNegative", "F -5", "RPRT -1\n", {}},
         Case{"setFrequencyMissing", "F", "RPRT -1\n", {}}, Case{"getMode", "m", "USB\n2400\n", {}},
@@ -218,13 +218,13 @@ TEST_P(RigctlPendingKey, WaitsWithoutAnAnswerThenGivesTheSettledOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keying, RigctlPendingKey,
-    ::testing::Values(
-        PendingKeyCase{"taken", "T 1", RigctlRadio::KeyAnswer::accepted, "RPRT 0\n"},
-        PendingKeyCase{"refusedByTheRadio", "T 1", RigctlRadio::KeyAnswer::refused, "RPRT -9\n"},
-        PendingKeyCase{"extendedTaken", "+T 1", RigctlRadio::KeyAnswer::accepted,
-                       "set_ptt: 1\nRPRT 0\n"},
-        PendingKeyCase{"extendedRefused", "+\\set_ptt 1", RigctlRadio::KeyAnswer::refused,
-                       "set_ptt: 1\nRPRT -9\n"}),
+    ::testing::Values(PendingKeyCase{"taken", "T 1", RigctlRadio::KeyAnswer::accepted, "RPRT 0\n"},
+                      PendingKeyCase{"refusedByTheRadio", "T 1", RigctlRadio::KeyAnswer::refused,
+                                     "RPRT -9\n"},
+                      PendingKeyCase{"extendedTaken", "+T 1", RigctlRadio::KeyAnswer::accepted,
+                                     "set_ptt: 1\nRPRT 0\n"},
+                      PendingKeyCase{"extendedRefused", "+\\set_ptt 1",
+                                     RigctlRadio::KeyAnswer::refused, "set_ptt: 1\nRPRT -9\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(RigctlKeying, ReleasingNeverWaits) {

@@ -8,8 +8,8 @@
 #include "sharing/SharingAudioFactory.h"
 
 #include <QProcess>
-#include <QTcpSocket>
 #include <QStandardPaths>
+#include <QTcpSocket>
 
 namespace orvane::sim {
 

@@ -101,8 +101,7 @@ void PtyPair::setSlaveSettings(const termios &settings) {
 namespace {
 
 /// Counts this process's descriptors on the same device as `own` that `counts` accepts.
-template <typename Accept>
-int countSlaveDescriptors(int own, Accept counts) {
+template <typename Accept> int countSlaveDescriptors(int own, Accept counts) {
     namespace fs = std::filesystem;
     struct stat ownStat {};
     if (::fstat(own, &ownStat) != 0)
