@@ -223,6 +223,11 @@ void TransmitControl::setConfirmed(bool isConfirmed) {
     emit confirmedChanged();
 }
 
+void TransmitControl::endConfirmation() {
+    isKeySent_ = false;
+    setConfirmed(false);
+}
+
 void TransmitControl::radioAnswered(const CIVFrame &frame) {
     if (!isRequested_ || !isKeySent_ || isConfirmed_ || session_.token() != startToken_)
         return;
@@ -259,6 +264,8 @@ void TransmitControl::watchdogFired() {
 void TransmitControl::stop() {
     if (!isRequested_)
         return;
+    // The confirmation goes first: whoever hears the request end must not see a key that took.
+    endConfirmation();
     setRequested(false);
     // Sent even when the start never keyed, so a refused start always leaves the radio unkeyed.
     session_.send(civ::setTransmitting(false));
@@ -267,9 +274,8 @@ void TransmitControl::stop() {
 }
 
 void TransmitControl::finish() {
+    endConfirmation();
     setRequested(false);
-    isKeySent_ = false;
-    setConfirmed(false);
     watchdog_->cancel();
     if (dataModeBefore_) {
         const auto before = *dataModeBefore_;

@@ -103,6 +103,8 @@ private:
     /// Sends the key and arms the watchdog.
     void keyRadio();
     void setConfirmed(bool isConfirmed);
+    /// The request ends: no key is out any more.
+    void endConfirmation();
     void watchdogFired();
     /// Whether the start `attempt` still stands: the last one pressed, not released since, and
     /// its connection still the current one.

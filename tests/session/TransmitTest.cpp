@@ -230,7 +230,13 @@ TEST_F(TransmitTest, AProgramsKeyOverUsbUsesNoAudioOfOurs) {
     EXPECT_EQ(controller.transmitIssue(), std::nullopt);
 
     from = link().sent.size();
+    // Who hears the request end (the rigctl server) must not see a key that still took.
+    std::optional<bool> confirmedAtTheEnd;
+    QObject watcher;
+    QObject::connect(&controller, &RadioController::transmitRequestedChanged, &watcher,
+                     [&] { confirmedAtTheEnd = controller.isTransmitConfirmed(); });
     controller.stopTransmit();
+    EXPECT_EQ(confirmedAtTheEnd, false);
     EXPECT_EQ(sentSincePress(), (std::vector<Bytes>{transmitOff, dataModeOff}));
     EXPECT_FALSE(controller.isTransmitConfirmed());
     EXPECT_EQ(audio.events.size(), eventsBefore);
