@@ -25,6 +25,8 @@ inline constexpr std::uint8_t identity = 0x19;
 inline constexpr std::uint8_t extended = 0x1A;
 inline constexpr std::uint8_t transmit = 0x1C;
 inline constexpr std::uint8_t scope = 0x27;
+/// The radio's answer to a command it refused ("NG").
+inline constexpr std::uint8_t refused = 0xFA;
 
 // Sub-commands of `level` (0...255 settings).
 inline constexpr std::uint8_t levelAFGain = 0x01;

@@ -86,6 +86,8 @@ RadioController::RadioController(Clock &clock, TransportFactory factory,
                      &RadioController::transmitRequestedChanged);
     QObject::connect(&transmit_, &TransmitControl::issueChanged, this,
                      &RadioController::transmitIssueChanged);
+    QObject::connect(&transmit_, &TransmitControl::confirmedChanged, this,
+                     &RadioController::transmitConfirmedChanged);
 }
 
 RadioController::~RadioController() {
@@ -242,8 +244,15 @@ void RadioController::opened(const OpenResult &result) {
         if (markedRadio_)
             markers_->set(markedRadio_->host, markedRadio_->port);
     }
-    setStatus(Status::connected());
+    // An open port says nothing of the radio: with a wrong address or a radio switched off it
+    // opens all the same. The connection stands once the radio answers the first poll.
+    isAwaitingAnswer_ = true;
     poll_.start();
+}
+
+void RadioController::answered() {
+    isAwaitingAnswer_ = false;
+    setStatus(Status::connected());
     health_.start(isNetworkSession_ ? LinkHealthReport::Medium::network
                                     : LinkHealthReport::Medium::usb,
                   networkAudio_);
@@ -262,7 +271,7 @@ void RadioController::receive(const Bytes &chunk) {
 }
 
 void RadioController::linkEnded() {
-    if (status_.isConnected())
+    if (status_.isConnected() || isAwaitingAnswer_)
         setStatus(Status::failed(lostText));
     teardown([this] { transports_.end(); });
 }
@@ -309,6 +318,7 @@ bool RadioController::endSession(const std::function<void()> &endTransport) {
 }
 
 void RadioController::teardown(const std::function<void()> &endTransport) {
+    isAwaitingAnswer_ = false;
     health_.stop();
     poll_.stop();
     commands_.clear();
@@ -338,8 +348,12 @@ void RadioController::handleFrame(const CIVFrame &frame) {
     // broadcast reports keep coming over a link whose other direction is gone.
     const bool isWaveform = frame.command == civcode::scope && !frame.payload.empty() &&
                             frame.payload[0] == civcode::scopeWaveform;
-    if (frame.to == controllerAddress && !isWaveform)
+    if (frame.to == controllerAddress && !isWaveform) {
         poll_.frameReceived();
+        // Only the radio at the address we were given makes the connection.
+        if (isAwaitingAnswer_ && frame.from == radioAddress_)
+            answered();
+    }
     if (frame.command == civcode::scope) {
         if (scope_.take(frame))
             emit spectrumChanged();
@@ -352,6 +366,8 @@ void RadioController::handleFrame(const CIVFrame &frame) {
         ++damagedReplies_;
         return;
     }
+    if (frame.to == controllerAddress)
+        transmit_.radioAnswered(frame);
     RadioStateFields changed;
     for (const auto &update : updates) {
         // A reply still on its way when the operator changed the field would undo the change.

@@ -147,6 +147,10 @@ public:
     // Transmit control.
     /// The transmit button while not requested: checks, data mode on, microphone path, then keys.
     void startTransmit() { transmit_.start(); }
+    /// Another program's key: its audio is the program's own (see `TransmitControl::start`).
+    void startProgramTransmit() { transmit_.start(TransmitControl::Keyer::program); }
+    /// The key went out and the radio has since reported transmitting.
+    bool isTransmitConfirmed() const { return transmit_.isConfirmed(); }
     /// The transmit button while requested, and every failed check: unkeys, then data mode back.
     void stopTransmit() { transmit_.stop(); }
 
@@ -205,6 +209,7 @@ signals:
     void modelChanged();
     void audioIssueChanged();
     void transmitRequestedChanged();
+    void transmitConfirmedChanged();
     void transmitIssueChanged();
     void mutedChanged();
     void activityChanged();
@@ -219,6 +224,8 @@ private:
     /// Builds and opens the transport for `settings`; false (and failed) when it cannot be built.
     bool startAttempt(AppSettings &settings);
     void opened(const OpenResult &result);
+    /// The radio's first answer after the transport opened: the connection stands.
+    void answered();
     /// A busy answer to the login: true when it is worth another try.
     bool waitsForRelease();
     void retryLogin();
@@ -275,6 +282,8 @@ private:
     CommandQueue commands_;
     PollLoop poll_;
     bool isNetworkSession_ = false;
+    /// The transport is open and the radio has not answered yet: still connecting.
+    bool isAwaitingAnswer_ = false;
     ScopeSession scope_;
     ReceiveAudioSession receiveAudio_;
     TransmitControl transmit_;

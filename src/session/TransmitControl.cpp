@@ -1,5 +1,6 @@
 #include "TransmitControl.h"
 
+#include "protocol/CIVCommandCodes.h"
 #include "settings/AppSettings.h"
 #include "transport/RadioTransport.h"
 
@@ -81,7 +82,13 @@ bool TransmitControl::isCurrent(std::uint64_t attempt) const {
            session_.settings() != nullptr;
 }
 
-void TransmitControl::start() {
+bool TransmitControl::isInVoiceMode() const {
+    const auto &state = session_.state();
+    const auto mode = state.modeCode ? operatingMode(*state.modeCode) : std::nullopt;
+    return mode && canTransmitComputerAudio(*mode);
+}
+
+void TransmitControl::start(Keyer keyer) {
     if (!session_.isConnected() || isRequested_ || session_.transport() == nullptr ||
         session_.settings() == nullptr)
         return;
@@ -89,6 +96,17 @@ void TransmitControl::start() {
     setIssue(std::nullopt);
 
     const std::uint64_t attempt = ++attempt_;
+    if (keyer == Keyer::program && !session_.transport()->enablesTransmitAudio()) {
+        if (!isInVoiceMode()) {
+            stop();
+            setIssue(modeText);
+            return;
+        }
+        closeGate();
+        switchDataModeOn();
+        keyRadio();
+        return;
+    }
     QPointer<TransmitControl> self(this);
     audio_->requestMicrophoneAccess([self, attempt](bool granted) {
         if (self)
@@ -108,9 +126,7 @@ void TransmitControl::permitted(std::uint64_t attempt, bool granted) {
     if (!isCurrent(attempt))
         return;
 
-    const auto &state = session_.state();
-    const auto mode = state.modeCode ? operatingMode(*state.modeCode) : std::nullopt;
-    if (!mode || !canTransmitComputerAudio(*mode)) {
+    if (!isInVoiceMode()) {
         stop();
         setIssue(modeText);
         return;
@@ -149,10 +165,7 @@ void TransmitControl::proceed(std::uint64_t attempt, TransmitAudio::Destination 
                               std::shared_ptr<Gate> gate) {
     closeGate();
     gate_ = std::move(gate);
-
-    dataModeBefore_ = session_.state().dataMode.value_or(0);
-    if (*dataModeBefore_ != 1)
-        session_.setDataMode(1);
+    switchDataModeOn();
 
     const auto *settings = session_.settings();
     QPointer<TransmitControl> self(this);
@@ -184,12 +197,51 @@ void TransmitControl::built(std::uint64_t attempt,
         return;
     }
     audioPath_ = result.take();
+    keyRadio();
+}
+
+void TransmitControl::switchDataModeOn() {
+    dataModeBefore_ = session_.state().dataMode.value_or(0);
+    if (*dataModeBefore_ != 1)
+        session_.setDataMode(1);
+}
+
+void TransmitControl::keyRadio() {
     session_.send(civ::setTransmitting(true));
+    isKeySent_ = true;
     // Set locally, so the poll replies of the next second cannot reset it.
     session_.setLocally({RadioStateField::isTransmitting, 1});
     startToken_ = session_.token();
     isWatchdogPastStart_ = false;
     watchdog_->start(clock_.now() + startLimit);
+}
+
+void TransmitControl::setConfirmed(bool isConfirmed) {
+    if (isConfirmed_ == isConfirmed)
+        return;
+    isConfirmed_ = isConfirmed;
+    emit confirmedChanged();
+}
+
+void TransmitControl::endConfirmation() {
+    isKeySent_ = false;
+    setConfirmed(false);
+}
+
+void TransmitControl::radioAnswered(const CIVFrame &frame) {
+    if (!isRequested_ || !isKeySent_ || isConfirmed_ || session_.token() != startToken_)
+        return;
+    if (frame.command == civcode::refused) {
+        // The radio answers in the order it was asked, and the data-mode command before the key
+        // is one it takes in every voice mode: a refusal before the key took is the key's, as
+        // outside a band.
+        stop();
+        setIssue(notKeyedText);
+        return;
+    }
+    if (frame.command == civcode::transmit && frame.payload.size() == 2 &&
+        frame.payload[0] == civcode::transmitState && frame.payload[1] == civcode::on)
+        setConfirmed(true);
 }
 
 void TransmitControl::watchdogFired() {
@@ -212,6 +264,8 @@ void TransmitControl::watchdogFired() {
 void TransmitControl::stop() {
     if (!isRequested_)
         return;
+    // The confirmation goes first: whoever hears the request end must not see a key that took.
+    endConfirmation();
     setRequested(false);
     // Sent even when the start never keyed, so a refused start always leaves the radio unkeyed.
     session_.send(civ::setTransmitting(false));
@@ -220,6 +274,7 @@ void TransmitControl::stop() {
 }
 
 void TransmitControl::finish() {
+    endConfirmation();
     setRequested(false);
     watchdog_->cancel();
     if (dataModeBefore_) {

@@ -2,6 +2,7 @@
 
 #include "AudioFactory.h"
 #include "protocol/CIVCommands.h"
+#include "protocol/CIVFrame.h"
 #include "protocol/Clock.h"
 #include "protocol/RadioState.h"
 
@@ -50,16 +51,24 @@ public:
         std::function<void(std::int64_t value)> setDataMode;
     };
 
+    /// Who keys: the operator with the microphone, or another program that sends its own audio.
+    enum class Keyer { operatorMicrophone, program };
+
     TransmitControl(Clock &clock, std::shared_ptr<AudioFactory> audio, Session session,
                     QObject *parent = nullptr);
     ~TransmitControl() override;
 
     bool isRequested() const { return isRequested_; }
+    /// The key went out and the radio has since reported transmitting.
+    bool isConfirmed() const { return isConfirmed_; }
     const std::optional<QString> &issue() const { return issue_; }
     void clearIssue() { setIssue(std::nullopt); }
 
     /// The transmit button while not requested: checks, data mode on, microphone path, then keys.
-    void start();
+    /// A program's key over a link without transmit audio (USB) has no audio path of ours: the
+    /// program plays into the radio's own sound device, so neither the microphone nor that device
+    /// is looked for.
+    void start(Keyer keyer = Keyer::operatorMicrophone);
     /// The transmit button while requested, and every failed check: unkeys, then data mode back.
     void stop();
     /// The clean-up shared by `stop` and the end of a connection: request off, watchdog
@@ -68,10 +77,14 @@ public:
     /// Closes the microphone path's way into the transport; after this no block of audio
     /// reaches it, from any thread.
     void closeGate();
+    /// Every frame the radio sends us, before any rule about stale replies: a report that it
+    /// transmits confirms the key, and a refusal before that ends it.
+    void radioAnswered(const CIVFrame &frame);
 
 signals:
     void requestedChanged();
     void issueChanged();
+    void confirmedChanged();
 
 private:
     struct Gate;
@@ -83,6 +96,15 @@ private:
     void proceed(std::uint64_t attempt, TransmitAudio::Destination destination,
                  std::shared_ptr<Gate> gate);
     void built(std::uint64_t attempt, AudioResult<std::unique_ptr<SessionAudio>> built);
+    /// Whether the radio's mode carries audio from the computer.
+    bool isInVoiceMode() const;
+    /// Data mode on, as every path does before it keys.
+    void switchDataModeOn();
+    /// Sends the key and arms the watchdog.
+    void keyRadio();
+    void setConfirmed(bool isConfirmed);
+    /// The request ends: no key is out any more.
+    void endConfirmation();
     void watchdogFired();
     /// Whether the start `attempt` still stands: the last one pressed, not released since, and
     /// its connection still the current one.
@@ -102,6 +124,9 @@ private:
     /// The connection the start was pressed on.
     std::uint64_t startToken_ = 0;
     bool isWatchdogPastStart_ = false;
+    /// The key command went out for the current request.
+    bool isKeySent_ = false;
+    bool isConfirmed_ = false;
     // Made once and only armed and cancelled: a timer is never destroyed from its own callback.
     std::unique_ptr<Timer> watchdog_;
 };

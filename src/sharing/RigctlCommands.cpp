@@ -29,6 +29,7 @@ struct Outcome {
     /// A multi-line block sent as it is (the capabilities), plain form or not.
     std::string block;
     bool closes = false;
+    bool waits = false;
 };
 
 Outcome failed(Error error) {
@@ -85,10 +86,15 @@ Outcome getFrequency(const Arguments &, RigctlRadio &radio) {
 }
 
 Outcome setFrequency(const Arguments &arguments, RigctlRadio &radio) {
-    const auto hertz = number(arguments[0]);
-    if (!hertz || *hertz < 0 || *hertz > 1e12)
+    const auto asked = number(arguments[0]);
+    if (!asked || *asked < 0 || *asked > 1e12)
         return failed(Error::invalidArgument);
-    radio.setFrequency(static_cast<std::int64_t>(std::llround(*hertz)));
+    // The operator's controls hold a wish at the model's edge; a program is told, as the radio
+    // itself would tell it, instead of transmitting later on a frequency it never asked for.
+    const auto hertz = static_cast<std::int64_t>(std::llround(*asked));
+    if (hertz < minimumFrequency || hertz > maximumFrequency(radio.model()))
+        return failed(Error::rejected);
+    radio.setFrequency(hertz);
     return done();
 }
 
@@ -148,7 +154,17 @@ Outcome setPTT(const Arguments &arguments, RigctlRadio &radio) {
         radio.unkey();
         return done();
     }
-    return radio.key() ? done() : failed(Error::rejected);
+    switch (radio.key()) {
+    case RigctlRadio::KeyAnswer::accepted:
+        return done();
+    case RigctlRadio::KeyAnswer::refused:
+        return failed(Error::rejected);
+    case RigctlRadio::KeyAnswer::pending:
+        break;
+    }
+    Outcome outcome;
+    outcome.waits = true;
+    return outcome;
 }
 
 Outcome getSplit(const Arguments &, RigctlRadio &radio) {
@@ -375,6 +391,8 @@ RigctlReply answerRigctl(std::string_view line, RigctlRadio &radio) {
 
     if (outcome.closes)
         return {{}, true};
+    if (outcome.waits)
+        return {{}, false, true};
 
     std::string text;
     if (!separator) {

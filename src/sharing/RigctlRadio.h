@@ -33,8 +33,12 @@ public:
     virtual void setAGC(std::int64_t value) = 0;
     virtual void setAttenuator(std::int64_t decibels) = 0;
 
-    /// Keys as the transmit button would; false when the key was refused at once.
-    virtual bool key() = 0;
+    /// Where a key stands: taken by the radio, refused (by this application's rules or by the
+    /// radio), or sent and not yet taken.
+    enum class KeyAnswer { accepted, refused, pending };
+    /// Keys as the transmit button would. While the answer is pending the client is told
+    /// nothing; once the radio has settled it, `key` is asked again and gives the outcome.
+    virtual KeyAnswer key() = 0;
     /// Releases the key, whoever pressed it: unkeying is always safe.
     virtual void unkey() = 0;
 };

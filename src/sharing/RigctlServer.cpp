@@ -8,6 +8,12 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <QMetaObject>
+
+#include <deque>
+#include <iterator>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace orvane {
@@ -37,14 +43,21 @@ public:
     void setAGC(std::int64_t value) override { controller().setAGC(value); }
     void setAttenuator(std::int64_t decibels) override { controller().setAttenuator(decibels); }
 
-    bool key() override;
+    KeyAnswer key() override;
     void unkey() override { controller().stopTransmit(); }
+
+    /// The outcome the next `key` gives, once the radio has settled a pending key.
+    void settle(KeyAnswer answer) { settled_ = answer; }
 
 private:
     RadioController &controller() const { return server_.controller_; }
+    KeyAnswer standing() const {
+        return controller().isTransmitConfirmed() ? KeyAnswer::accepted : KeyAnswer::pending;
+    }
 
     RigctlServer &server_;
     RigctlServer::Client &client_;
+    std::optional<KeyAnswer> settled_;
 };
 
 class RigctlServer::Client {
@@ -56,28 +69,34 @@ public:
     std::unique_ptr<QTcpSocket> socket;
     RigctlLineBuffer lines;
     ClientRadio radio;
+    /// Lines read and not yet answered, in the order they came.
+    std::deque<std::string> unanswered;
+    /// The first of them waits for the radio: nothing more is answered or read meanwhile.
+    bool isWaiting = false;
 };
 
-bool ClientRadio::key() {
+RigctlRadio::KeyAnswer ClientRadio::key() {
+    if (const auto answer = std::exchange(settled_, std::nullopt))
+        return *answer;
     auto &radio = controller();
     if (radio.isTransmitRequested())
-        return true;
+        return standing();
     // The transmit button's own checks would refuse later and say why in the window; a client
     // is told at once, and the operator's window is left alone.
     const auto &mode = radio.state().modeCode;
     const auto operating = mode ? operatingMode(*mode) : std::nullopt;
     if (!operating || !canTransmitComputerAudio(*operating))
-        return false;
+        return KeyAnswer::refused;
     if (server_.audio_ != nullptr)
         server_.audio_->setProgramKeying(true);
-    radio.startTransmit();
+    radio.startProgramTransmit();
     if (!radio.isTransmitRequested()) {
         if (server_.audio_ != nullptr)
             server_.audio_->setProgramKeying(false);
-        return false;
+        return KeyAnswer::refused;
     }
     server_.keyedBy_ = &client_;
-    return true;
+    return standing();
 }
 
 RigctlServer::RigctlServer(RadioController &controller, SharingAudioFactory *audio, QObject *parent)
@@ -86,6 +105,10 @@ RigctlServer::RigctlServer(RadioController &controller, SharingAudioFactory *aud
     , audio_(audio) {
     QObject::connect(&controller_, &RadioController::transmitRequestedChanged, this,
                      &RigctlServer::transmitRequestChanged);
+    QObject::connect(&controller_, &RadioController::transmitRequestedChanged, this,
+                     &RigctlServer::settleKeys);
+    QObject::connect(&controller_, &RadioController::transmitConfirmedChanged, this,
+                     &RigctlServer::settleKeys);
 }
 
 RigctlServer::~RigctlServer() {
@@ -138,30 +161,8 @@ void RigctlServer::accept() {
         clients_.emplace(raw, std::move(client));
 
         QObject::connect(socket, &QTcpSocket::readyRead, this, [this, raw] {
-            if (!clients_.contains(raw))
-                return;
-            std::vector<std::string> lines;
-            while (raw->socket->bytesAvailable() > 0 && !raw->lines.hasOverflowed()) {
-                const QByteArray bytes = raw->socket->read(64 * 1024);
-                raw->lines.append(std::span<const char>(bytes.constData(), bytes.size()), lines);
-            }
-            for (const auto &line : lines) {
-                const auto reply = answerRigctl(line, raw->radio);
-                if (!reply.text.empty())
-                    raw->socket->write(reply.text.data(), static_cast<qint64>(reply.text.size()));
-                if (reply.closes) {
-                    raw->socket->flush();
-                    drop(raw);
-                    return;
-                }
-                // A client that sends without reading would make its answers pile up here.
-                if (raw->socket->bytesToWrite() > maxUnsent) {
-                    drop(raw);
-                    return;
-                }
-            }
-            if (raw->lines.hasOverflowed())
-                drop(raw);
+            if (clients_.contains(raw))
+                serve(raw);
         });
         QObject::connect(socket, &QTcpSocket::disconnected, this, [this, raw] {
             if (clients_.contains(raw))
@@ -186,6 +187,81 @@ void RigctlServer::drop(Client *client) {
     // The socket may be inside one of its own signals; it goes once they have returned.
     owned->socket.release()->deleteLater();
     emit clientCountChanged();
+}
+
+void RigctlServer::serve(Client *client) {
+    while (true) {
+        if (!answerLines(client))
+            return;
+        // What the client sends while an answer waits stays in the kernel until it is given.
+        if (client->isWaiting || client->socket->bytesAvailable() <= 0 ||
+            client->lines.hasOverflowed())
+            break;
+        std::vector<std::string> lines;
+        const QByteArray bytes = client->socket->read(64 * 1024);
+        client->lines.append(std::span<const char>(bytes.constData(), bytes.size()), lines);
+        client->unanswered.insert(client->unanswered.end(), std::make_move_iterator(lines.begin()),
+                                  std::make_move_iterator(lines.end()));
+    }
+    if (!client->isWaiting && client->lines.hasOverflowed())
+        drop(client);
+}
+
+bool RigctlServer::answerLines(Client *client) {
+    while (!client->unanswered.empty()) {
+        const auto reply = answerRigctl(client->unanswered.front(), client->radio);
+        // The key may have ended this client's connection (a refusal that dropped it).
+        if (!clients_.contains(client))
+            return false;
+        if (reply.waits) {
+            client->isWaiting = true;
+            return true;
+        }
+        client->isWaiting = false;
+        client->unanswered.pop_front();
+        if (!reply.text.empty())
+            client->socket->write(reply.text.data(), static_cast<qint64>(reply.text.size()));
+        if (reply.closes) {
+            client->socket->flush();
+            drop(client);
+            return false;
+        }
+        // A client that sends without reading would make its answers pile up here.
+        if (client->socket->bytesToWrite() > maxUnsent) {
+            drop(client);
+            return false;
+        }
+    }
+    return true;
+}
+
+void RigctlServer::settleKeys() {
+    std::optional<RigctlRadio::KeyAnswer> answer;
+    if (controller_.isTransmitConfirmed())
+        answer = RigctlRadio::KeyAnswer::accepted;
+    else if (!controller_.isTransmitRequested())
+        answer = RigctlRadio::KeyAnswer::refused;
+    if (!answer)
+        return;
+    std::vector<Client *> waiting;
+    for (const auto &[client, owned] : clients_)
+        if (client->isWaiting)
+            waiting.push_back(client);
+    for (Client *client : waiting) {
+        // Serving one client can end another's key, or drop it.
+        if (!clients_.contains(client) || !client->isWaiting)
+            continue;
+        client->radio.settle(*answer);
+        client->isWaiting = false;
+        // Answered later from the loop, not inside the controller's signal.
+        QMetaObject::invokeMethod(
+            this,
+            [this, client] {
+                if (clients_.contains(client))
+                    serve(client);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void RigctlServer::transmitRequestChanged() {

@@ -20,7 +20,8 @@ class SharingAudioFactory;
 /// logger) tune, read and key the radio through it while this application holds the radio's
 /// port. Every command goes through the controller's own operations. A client may key only
 /// where the transmit button may, the transmit watchdog applies, and a client that leaves
-/// while its key stands unkeys the radio.
+/// while its key stands unkeys the radio. A key is answered once the radio has reported
+/// transmitting or the key has ended; that client's later lines wait behind the answer.
 ///
 /// Lives on the GUI thread; the controller must outlive it.
 class RigctlServer : public QObject {
@@ -60,7 +61,13 @@ private:
 
     void accept();
     void drop(Client *client);
+    /// Answers what the client sent, reading on while no answer waits for the radio.
+    void serve(Client *client);
+    /// Answers the lines already read up to one that waits; false once the client is gone.
+    bool answerLines(Client *client);
     void transmitRequestChanged();
+    /// A key confirmed or ended: every answer that waited for it is given.
+    void settleKeys();
 
     RadioController &controller_;
     SharingAudioFactory *audio_ = nullptr;

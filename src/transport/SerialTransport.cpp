@@ -150,7 +150,8 @@ OpenResult SerialLine::open() {
     if (closed_)
         return OpenResult::cancelled();
 
-    const int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    // Close-on-exec from the start: a program we start must never hold the radio's port.
+    const int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return OpenResult::failed(serialOpenError(path_, errno));
     }

@@ -67,10 +67,12 @@ public:
     MainWindow &window() { return application->window(); }
     ScriptedLink &link() { return *links.back(); }
 
-    /// Connects and lets the port open at once: the controller is then connected.
+    /// Connects, lets the port open at once and the radio answer: the controller is then
+    /// connected.
     ScriptedLink &connectAndOpen() {
         controller().connect(settings);
         link().completeOpen(OpenResult::opened());
+        link().push(radioFrame(0xFB, {}, settings.civAddress()));
         EXPECT_TRUE(controller().status().isConnected());
         return link();
     }

@@ -65,6 +65,7 @@ TEST_F(BusyRadioTest, AMarkedRadioThatAnswersBusyIsRetriedEveryFiveSecondsWithAC
     clock.advance(5s);
     ASSERT_EQ(links.size(), 3U);
     link().completeOpen(OpenResult::opened());
+    keepAlive();
     EXPECT_EQ(controller.status(), Status::connected());
     EXPECT_NE(controller.activity(), releasing(5));
     EXPECT_TRUE(isMarked());

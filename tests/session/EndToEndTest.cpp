@@ -174,10 +174,16 @@ TEST_P(SessionEndToEnd, ADragReachesTheRadioWhileItGoesOnAndEndsOnTheLast) {
 
 // When the silence ends the connection is tested at its edges in virtual time (LifecycleTest,
 // PollLoopTest); here a radio that hears nothing over the real link ends it with the hint.
-TEST_P(SessionEndToEnd, ARadioThatNeverAnswersEndsTheConnectionWithTheAddressHint) {
+TEST_P(SessionEndToEnd, ARadioThatNeverAnswersFailsAboutFiveSecondsAfterOpening) {
+    // As a radio set to another address: the port opens and nothing answers.
     start([](SimulatorOptions &options) { options.radio.answersCIV = false; });
-    ASSERT_TRUE(connectAndWait()) << controller.status().message().toStdString();
-    ASSERT_TRUE(spinUntil([&] { return !controller.status().isConnected(); }, 8s));
+    bool wasConnected = false;
+    QObject watcher;
+    QObject::connect(&controller, &RadioController::statusChanged, &watcher,
+                     [&] { wasConnected = wasConnected || controller.status().isConnected(); });
+    controller.connect(settings);
+    ASSERT_TRUE(spinUntil([&] { return !controller.status().isActive(); }, 8s));
+    EXPECT_FALSE(wasConnected) << "shown connected to a radio that never answered";
     EXPECT_EQ(controller.status(),
               ConnectionStatus::failed(QStringLiteral("The radio didn't respond to CI-V commands. "
                                                       "Check the CI-V address and baud rate.")));

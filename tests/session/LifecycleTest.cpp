@@ -32,17 +32,70 @@ TEST_F(SessionTest, UsbConnectShowsThePortNameUntilTheTransportOpens) {
 
     QSignalSpy statusChanges(&controller, &RadioController::statusChanged);
     link().completeOpen(OpenResult::opened());
+    // An open port is not yet a radio: still connecting, only the first poll request sent.
+    EXPECT_EQ(controller.status(), Status::connecting());
+    EXPECT_EQ(statusChanges.count(), 0);
+    EXPECT_EQ(controller.activity(),
+              QStringLiteral("Opening USB serial port usb-IC-7300\u2026 This can take several "
+                             "seconds."));
+    ASSERT_EQ(link().sent.size(), 1U);
+    EXPECT_EQ(link().sent[0].bytes, (Bytes{0xFE, 0xFE, 0x94, 0xE0, 0x03, 0xFD}));
+    EXPECT_TRUE(audio.permissions.empty() && audio.captures.empty() && audio.players.empty())
+        << "no receive audio yet";
+
+    link().push(radioFrame(0x03, {0x00, 0x40, 0x07, 0x14, 0x00}));
     EXPECT_EQ(controller.status(), Status::connected());
     EXPECT_EQ(statusChanges.count(), 1);
+    EXPECT_EQ(controller.state().frequency, 14'074'000) << "the answer itself is taken too";
     // Windows bind through the property system.
     EXPECT_EQ(controller.property("status").value<Status>(), Status::connected());
     // The connection's own progress text gives way to the receive audio's.
     EXPECT_EQ(controller.activity(), QStringLiteral("Starting receiver audio\u2026"));
-    // The first poll request, then the scope on and its data output on.
+    // Then the scope on and its data output on.
     ASSERT_EQ(link().sent.size(), 3U);
-    EXPECT_EQ(link().sent[0].bytes, (Bytes{0xFE, 0xFE, 0x94, 0xE0, 0x03, 0xFD}));
     EXPECT_EQ(link().sent[1].bytes, (Bytes{0xFE, 0xFE, 0x94, 0xE0, 0x27, 0x10, 0x01, 0xFD}));
     EXPECT_EQ(link().sent[2].bytes, (Bytes{0xFE, 0xFE, 0x94, 0xE0, 0x27, 0x11, 0x01, 0xFD}));
+}
+
+// With a wrong address in the settings nothing answers us from the radio we were given; what
+// does arrive shows no radio that hears us at that address.
+struct NoAnswerCase {
+    const char *name;
+    Bytes frame;
+};
+
+class NotAnAnswer : public SessionTest, public ::testing::WithParamInterface<NoAnswerCase> {};
+
+TEST_P(NotAnAnswer, KeepsTheConnectionConnectingUntilTheRadioAnswers) {
+    auto &radio = connectAndOpenUnanswered();
+    radio.push(GetParam().frame);
+    clock.advance(1s);
+    radio.push(GetParam().frame);
+    EXPECT_EQ(controller.status(), Status::connecting());
+    controller.setFrequency(7'074'000);
+    clock.advance(CommandQueue::flushDelay);
+    EXPECT_TRUE(radio.sentWith(0x05).empty()) << "no command before the radio answered";
+
+    keepAlive();
+    EXPECT_EQ(controller.status(), Status::connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SessionTest, NotAnAnswer,
+    ::testing::Values(
+        NoAnswerCase{"anotherAddress", radioFrame(0x03, {0x00, 0x40, 0x07, 0x14, 0x00}, 0xA4)},
+        NoAnswerCase{"anotherAddressOK", radioFrame(0xFB, {}, 0x98)},
+        NoAnswerCase{"broadcastReport",
+                     radioFrame(0x00, {0x00, 0x40, 0x07, 0x14, 0x00}, 0x94, broadcastAddress)},
+        NoAnswerCase{"ourOwnEcho", radioFrame(0x03, {}, controllerAddress, 0x94)},
+        NoAnswerCase{"scopeWaveform", radioFrame(0x27, {0x00, 0x00, 0x01, 0x01})}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SessionTest, ALinkEndingBeforeTheRadioAnsweredFailsTheConnection) {
+    auto &radio = connectAndOpenUnanswered();
+    radio.end();
+    EXPECT_EQ(controller.status(), Status::failed(lostText));
+    EXPECT_EQ(radio.closes, 1);
 }
 
 TEST_F(SessionTest, NetworkConnectLogsInWithAnAudioBufferForTheRadiosAudio) {
@@ -228,13 +281,15 @@ class Silence : public SessionTest, public ::testing::WithParamInterface<Silence
 
 TEST_P(Silence, IsReportedAtTheEndOfTheFirstCyclePastFiveSeconds) {
     const auto openedAt = clock.now();
-    auto &radio = connectAndOpen();
+    auto &radio = connectAndOpenUnanswered();
     if (const auto at = GetParam().lastFrameAt) {
         clock.advanceTo(openedAt + *at);
         radio.push(radioFrame(0xFB, {}));
     }
     clock.advanceTo(openedAt + GetParam().failsAt - 1ns);
-    EXPECT_EQ(controller.status(), Status::connected());
+    // A radio that never answered was never connected.
+    EXPECT_EQ(controller.status(),
+              GetParam().lastFrameAt ? Status::connected() : Status::connecting());
     clock.advanceTo(openedAt + GetParam().failsAt);
     EXPECT_EQ(controller.status(), Status::failed(noResponseText));
     EXPECT_EQ(radio.closes, 1);
@@ -262,13 +317,13 @@ class SilenceText : public SessionTest, public ::testing::WithParamInterface<Sil
 TEST_P(SilenceText, TellsALostNetworkLinkFromARadioThatNeverAnswered) {
     settings.setConnectionType(GetParam().connection);
     const auto openedAt = clock.now();
-    auto &radio = connectAndOpen();
+    auto &radio = connectAndOpenUnanswered();
     if (GetParam().answeredFirst)
         radio.push(radioFrame(0xFB, {}));
     const Bytes waveform = radioFrame(0x27, {0x00, 0x00, 0x01, 0x01});
     for (auto at = 100ms; at < 7s; at += 100ms) {
         clock.advanceTo(openedAt + at);
-        if (!controller.status().isConnected())
+        if (!controller.status().isActive())
             break;
         radio.push(waveform);
     }

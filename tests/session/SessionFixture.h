@@ -46,17 +46,26 @@ protected:
 
     ScriptedLink &link() { return *links.back(); }
 
-    /// Connects and lets the port open at once: the controller is then connected.
-    ScriptedLink &connectAndOpen() {
+    /// Connects and lets the port open at once; the radio has not answered yet.
+    ScriptedLink &connectAndOpenUnanswered() {
         controller.connect(settings);
         EXPECT_EQ(controller.status(), ConnectionStatus::connecting());
         link().completeOpen(OpenResult::opened());
+        EXPECT_EQ(controller.status(), ConnectionStatus::connecting()) << "until the radio answers";
+        return link();
+    }
+
+    /// Connects, lets the port open at once and the radio answer the first poll: the
+    /// controller is then connected.
+    ScriptedLink &connectAndOpen() {
+        connectAndOpenUnanswered();
+        keepAlive();
         EXPECT_EQ(controller.status(), ConnectionStatus::connected());
         return link();
     }
 
-    /// The radio answers so that the connection stays alive.
-    void keepAlive() { link().push(radioFrame(0xFB, {})); }
+    /// The radio at the settings' address answers, so that the connection stays alive.
+    void keepAlive() { link().push(radioFrame(0xFB, {}, settings.civAddress())); }
 
     /// The frequencies the controller sent the radio since `from`, after the command flush.
     std::vector<std::int64_t> frequenciesSent(std::size_t from) {

@@ -210,6 +210,138 @@ TEST_F(TransmitTest, NetworkSendsTheMicrophoneThroughTheTransportOnlyWhileKeyed)
     EXPECT_EQ(link().audioSent.size(), 1U);
 }
 
+// Over USB a program plays into the radio's own sound device: its key asks the audio system
+// nothing, so it holds with no radio device found and the microphone closed.
+TEST_F(TransmitTest, AProgramsKeyOverUsbUsesNoAudioOfOurs) {
+    audio.radioOutput.reset();
+    connectIn(usb, 0);
+    const auto eventsBefore = audio.events.size();
+
+    controller.startProgramTransmit();
+    EXPECT_TRUE(controller.isTransmitRequested());
+    EXPECT_EQ(sentSincePress(), (std::vector<Bytes>{dataModeOne, transmitOn}));
+    EXPECT_EQ(audio.events.size(), eventsBefore) << audio.events.back();
+    EXPECT_FALSE(controller.isTransmitConfirmed()) << "not before the radio says it transmits";
+
+    link().push(radioFrame(0x1C, {0x00, 0x01}));
+    EXPECT_TRUE(controller.isTransmitConfirmed());
+    runFor(5s);
+    EXPECT_TRUE(controller.isTransmitRequested());
+    EXPECT_EQ(controller.transmitIssue(), std::nullopt);
+
+    from = link().sent.size();
+    // Who hears the request end (the rigctl server) must not see a key that still took.
+    std::optional<bool> confirmedAtTheEnd;
+    QObject watcher;
+    QObject::connect(&controller, &RadioController::transmitRequestedChanged, &watcher,
+                     [&] { confirmedAtTheEnd = controller.isTransmitConfirmed(); });
+    controller.stopTransmit();
+    EXPECT_EQ(confirmedAtTheEnd, false);
+    EXPECT_EQ(sentSincePress(), (std::vector<Bytes>{transmitOff, dataModeOff}));
+    EXPECT_FALSE(controller.isTransmitConfirmed());
+    EXPECT_EQ(audio.events.size(), eventsBefore);
+}
+
+TEST_F(TransmitTest, AProgramsKeyOverUsbInCWIsRefusedAtOnce) {
+    connectIn(cw, 0);
+    controller.startProgramTransmit();
+    EXPECT_FALSE(controller.isTransmitRequested());
+    EXPECT_EQ(controller.transmitIssue(), modeText);
+    EXPECT_EQ(sentSincePress(), std::vector<Bytes>{transmitOff});
+}
+
+// What the radio answers after the key, for the operator's key and a program's over USB: only
+// its report of transmitting confirms the key, and a refusal before that ends it at once.
+struct KeyAnswerCase {
+    const char *name;
+    bool isProgram;
+    Bytes answer;
+    bool staysRequested;
+    bool isConfirmed;
+    std::optional<QString> issue;
+    std::vector<Bytes> sent;
+};
+
+class TransmitKeyAnswer : public TransmitTest,
+                          public ::testing::WithParamInterface<KeyAnswerCase> {};
+
+TEST_P(TransmitKeyAnswer, ConfirmsOrEndsTheKey) {
+    const auto &param = GetParam();
+    connectIn(usb, 0);
+    if (param.isProgram)
+        controller.startProgramTransmit();
+    else
+        key();
+    ASSERT_TRUE(controller.isTransmitRequested());
+    from = link().sent.size();
+
+    link().push(param.answer);
+    EXPECT_EQ(controller.isTransmitRequested(), param.staysRequested);
+    EXPECT_EQ(controller.isTransmitConfirmed(), param.isConfirmed);
+    EXPECT_EQ(controller.transmitIssue(), param.issue);
+    EXPECT_EQ(sentSincePress(), param.sent);
+}
+
+const Bytes transmitting = radioFrame(0x1C, {0x00, 0x01});
+const Bytes receiving = radioFrame(0x1C, {0x00, 0x00});
+const Bytes taken = radioFrame(0xFB, {});
+const Bytes refused = radioFrame(0xFA, {});
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, TransmitKeyAnswer,
+    ::testing::Values(
+        KeyAnswerCase{"operatorTransmitting", false, transmitting, true, true, std::nullopt, {}},
+        KeyAnswerCase{"operatorStillReceiving", false, receiving, true, false, std::nullopt, {}},
+        KeyAnswerCase{"operatorCommandTaken", false, taken, true, false, std::nullopt, {}},
+        KeyAnswerCase{"operatorRefused",
+                      false,
+                      refused,
+                      false,
+                      false,
+                      notKeyedText,
+                      {transmitOff, dataModeOff}},
+        KeyAnswerCase{"programTransmitting", true, transmitting, true, true, std::nullopt, {}},
+        KeyAnswerCase{"programStillReceiving", true, receiving, true, false, std::nullopt, {}},
+        KeyAnswerCase{"programCommandTaken", true, taken, true, false, std::nullopt, {}},
+        KeyAnswerCase{"programRefused",
+                      true,
+                      refused,
+                      false,
+                      false,
+                      notKeyedText,
+                      {transmitOff, dataModeOff}},
+        KeyAnswerCase{"programTransmittingReportDamaged",
+                      true,
+                      radioFrame(0x1C, {0x00, 0x01, 0x01}),
+                      true,
+                      false,
+                      std::nullopt,
+                      {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Once the radio transmits, a refusal is another command's: the key stands.
+TEST_F(TransmitTest, ARefusalAfterTheRadioTransmitsLeavesTheKey) {
+    connectIn(usb, 0);
+    controller.startProgramTransmit();
+    link().push(transmitting);
+    from = link().sent.size();
+    link().push(refused);
+    EXPECT_TRUE(controller.isTransmitRequested());
+    EXPECT_TRUE(controller.isTransmitConfirmed());
+    EXPECT_EQ(sentSincePress(), std::vector<Bytes>{});
+}
+
+// A refusal that comes while the microphone path is still starting is no answer to a key.
+TEST_F(TransmitTest, ARefusalBeforeTheKeyWentOutLeavesTheStart) {
+    connectIn(usb, 0);
+    controller.startTransmit();
+    audio.answerPermission(true);
+    link().push(refused);
+    EXPECT_TRUE(controller.isTransmitRequested());
+    audio.completeTransmit();
+    EXPECT_EQ(sentSincePress(), (std::vector<Bytes>{dataModeOne, transmitOn}));
+}
+
 TEST_F(TransmitTest, ARadioThatDoesNotReportTransmittingIsUnkeyedAfterTwoSeconds) {
     connectIn(usb, 0);
     key();

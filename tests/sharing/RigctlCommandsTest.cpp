@@ -58,10 +58,10 @@ public:
     void setPreamp(std::int64_t value) override { log("preamp " + std::to_string(value)); }
     void setAGC(std::int64_t value) override { log("agc " + std::to_string(value)); }
     void setAttenuator(std::int64_t db) override { log("att " + std::to_string(db)); }
-    bool key() override {
+    KeyAnswer key() override {
         log("key");
-        keyed = allowsKey;
-        return allowsKey;
+        keyed = keyAnswer != KeyAnswer::refused;
+        return keyAnswer;
     }
     void unkey() override {
         log("unkey");
@@ -73,7 +73,7 @@ public:
     RadioState values;
     bool connected = true;
     bool keyed = false;
-    bool allowsKey = true;
+    KeyAnswer keyAnswer = KeyAnswer::accepted;
     std::vector<std::string> asked;
 };
 
@@ -107,8 +107,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"getFrequencyLong", "\\get_freq", "14074000\n", {}},
         Case{"setFrequency", "F 7074000", "RPRT 0\n", {"frequency 7074000"}},
         Case{"setFrequencyWithFraction", "F 7074000.000000", "RPRT 0\n", {"frequency 7074000"}},
-        // The controller clamps to the model's range; the server passes the wish on.
-        Case{"setFrequencyOutOfRange", "F 999999999", "RPRT 0\n", {"frequency 999999999"}},
+        // Outside the model's range (an IC-7300: 30 kHz to 74.8 MHz) the radio would refuse.
+        Case{"setFrequencyOutOfRange", "F 999999999", "RPRT -9\n", {}},
+        Case{"setFrequencyAtTheTopEdge", "F 74800000", "RPRT 0\n", {"frequency 74800000"}},
+        Case{"setFrequencyJustAboveTheTop", "F 74800001", "RPRT -9\n", {}},
+        Case{"setFrequencyAtTheBottomEdge", "F 30000", "RPRT 0\n", {"frequency 30000"}},
+        Case{"setFrequencyJustBelowTheBottom", "F 29999", "RPRT -9\n", {}},
+        Case{"setFrequencyZero", "F 0", "RPRT -9\n", {}},
+        Case{
+            "setFrequencyOutOfRangeExtended", "+F 999999999", "set_freq: 999999999\nRPRT -9\n", {}},
         Case{"setFrequencyNotANumber", "F abc", "RPRT -1\n", {}},
         Case{"setFrequencyNegative", "F -5", "RPRT -1\n", {}},
         Case{"setFrequencyMissing", "F", "RPRT -1\n", {}}, Case{"getMode", "m", "USB\n2400\n", {}},
@@ -179,9 +186,53 @@ TEST(RigctlUnknownState, ValuesTheRadioHasNotReportedAreRejected) {
 
 TEST(RigctlKeying, ARefusedKeySaysRejectedAndReadsUnkeyed) {
     RecordingRadio radio;
-    radio.allowsKey = false;
+    radio.keyAnswer = RigctlRadio::KeyAnswer::refused;
     EXPECT_EQ(answerRigctl("T 1", radio).text, "RPRT -9\n");
     EXPECT_EQ(answerRigctl("t", radio).text, "0\n");
+}
+
+// A key not yet taken by the radio is answered once it is: "done" only for a key that took.
+struct PendingKeyCase {
+    const char *name;
+    const char *line;
+    RigctlRadio::KeyAnswer settled;
+    const char *answer;
+};
+
+class RigctlPendingKey : public ::testing::TestWithParam<PendingKeyCase> {};
+
+TEST_P(RigctlPendingKey, WaitsWithoutAnAnswerThenGivesTheSettledOne) {
+    RecordingRadio radio;
+    radio.keyAnswer = RigctlRadio::KeyAnswer::pending;
+    const auto waiting = answerRigctl(GetParam().line, radio);
+    EXPECT_TRUE(waiting.waits);
+    EXPECT_TRUE(waiting.text.empty()) << waiting.text;
+    EXPECT_FALSE(waiting.closes);
+
+    radio.keyAnswer = GetParam().settled;
+    const auto settled = answerRigctl(GetParam().line, radio);
+    EXPECT_FALSE(settled.waits);
+    EXPECT_EQ(settled.text, GetParam().answer);
+    EXPECT_EQ(radio.asked, (std::vector<std::string>{"key", "key"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keying, RigctlPendingKey,
+    ::testing::Values(PendingKeyCase{"taken", "T 1", RigctlRadio::KeyAnswer::accepted, "RPRT 0\n"},
+                      PendingKeyCase{"refusedByTheRadio", "T 1", RigctlRadio::KeyAnswer::refused,
+                                     "RPRT -9\n"},
+                      PendingKeyCase{"extendedTaken", "+T 1", RigctlRadio::KeyAnswer::accepted,
+                                     "set_ptt: 1\nRPRT 0\n"},
+                      PendingKeyCase{"extendedRefused", "+\\set_ptt 1",
+                                     RigctlRadio::KeyAnswer::refused, "set_ptt: 1\nRPRT -9\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(RigctlKeying, ReleasingNeverWaits) {
+    RecordingRadio radio;
+    radio.keyAnswer = RigctlRadio::KeyAnswer::pending;
+    const auto reply = answerRigctl("T 0", radio);
+    EXPECT_FALSE(reply.waits);
+    EXPECT_EQ(reply.text, "RPRT 0\n");
 }
 
 TEST(RigctlQuit, QuitClosesWithoutAnAnswer) {

@@ -17,10 +17,21 @@ TEST_P(RigctlEndToEnd, FrequencyAndModeWithPassbandAreSetAndReadBack) {
     }));
 }
 
-TEST_P(RigctlEndToEnd, AFrequencyBeyondTheModelsRangeIsHeldAtItsEdge) {
-    EXPECT_EQ(run({"F", "999999999", "f"}), (QStringList{"74800000"}));
-    EXPECT_TRUE(
-        virtualTimeUntil([&] { return simulator->snapshot().state.frequency == 74'800'000; }));
+// A program is refused as the radio would refuse it, not moved to the model's edge.
+TEST_P(RigctlEndToEnd, AFrequencyBeyondTheModelsRangeIsRefusedAndTheRadioStays) {
+    ASSERT_EQ(run({"F", "14074000"}).size(), 0);
+    ASSERT_TRUE(
+        virtualTimeUntil([&] { return simulator->snapshot().state.frequency == 14'074'000; }));
+    QProcess client;
+    client.start(QStringLiteral("rigctl"), clientArguments() + QStringList{"F", "999999999", "f"});
+    ASSERT_TRUE(virtualTimeUntil([&] { return client.state() == QProcess::NotRunning; }, 60s));
+    const auto out =
+        QString::fromUtf8(client.readAllStandardOutput() + client.readAllStandardError());
+    EXPECT_TRUE(out.contains(QStringLiteral("rejected"))) << out.toStdString();
+    EXPECT_TRUE(out.trimmed().endsWith(QStringLiteral("14074000"))) << out.toStdString();
+    passVirtualTime(1s);
+    EXPECT_EQ(simulator->snapshot().state.frequency, 14'074'000);
+    EXPECT_EQ(controller.state().frequency, 14'074'000);
 }
 
 TEST_P(RigctlEndToEnd, LevelsAndMetersReadAsHamlibScalesThem) {
@@ -165,7 +176,127 @@ TEST_P(RigctlEndToEnd, AKeyFromAClientEndsAfterThreeMinutes) {
     client->write("q\n");
 }
 
+// Keyed where the radio refuses to transmit (outside every amateur band), a program hears the
+// refusal instead of "done", and the radio never transmits.
+TEST_P(RigctlEndToEnd, AKeyTheRadioRefusesIsAnsweredRejected) {
+    ASSERT_EQ(run({"F", "15000000", "M", "PKTUSB", "2400"}).size(), 0);
+    ASSERT_TRUE(
+        virtualTimeUntil([&] { return simulator->snapshot().state.frequency == 15'000'000; }));
+    auto socket = openSocket();
+    const auto keyedAt = clock.now();
+    socket->write("T 1\n");
+    std::string answer;
+    ASSERT_TRUE(virtualTimeUntil([&] {
+        answer += socket->readAll().toStdString();
+        return answer.find('\n') != std::string::npos;
+    })) << "no answer";
+    EXPECT_EQ(answer, "RPRT -9\n");
+    // The radio's own refusal, not the end of the time it has to start transmitting.
+    EXPECT_LT(clock.now() - keyedAt, RadioController::transmitStartLimit);
+    EXPECT_FALSE(controller.isTransmitRequested());
+    socket->write("t\n");
+    answer.clear();
+    ASSERT_TRUE(realTimeUntil([&] {
+        answer += socket->readAll().toStdString();
+        return answer.find('\n') != std::string::npos;
+    }));
+    EXPECT_EQ(answer, "0\n");
+    EXPECT_FALSE(simulator->snapshot().state.isTransmitting);
+}
+
+// "Done" means the radio transmits: the answer comes with the radio's own report.
+TEST_P(RigctlEndToEnd, AKeyIsAnsweredOnlyOnceTheRadioTransmits) {
+    ASSERT_EQ(run({"F", "14074000", "M", "PKTUSB", "2400"}).size(), 0);
+    auto socket = openSocket();
+    socket->write("T 1\nt\n");
+    std::string answer;
+    bool answeredEarly = false;
+    ASSERT_TRUE(virtualTimeUntil([&] {
+        answer += socket->readAll().toStdString();
+        answeredEarly = answeredEarly || (!answer.empty() && !controller.isTransmitConfirmed());
+        return std::count(answer.begin(), answer.end(), '\n') >= 2;
+    })) << answer;
+    EXPECT_FALSE(answeredEarly) << "answered before the radio said it transmits";
+    EXPECT_EQ(answer, "RPRT 0\n1\n");
+    EXPECT_TRUE(controller.isTransmitConfirmed());
+    socket->write("T 0\n");
+    EXPECT_TRUE(virtualTimeUntil([&] { return !simulator->snapshot().state.isTransmitting; }));
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, RigctlEndToEnd, ::testing::Values(Link::serial, Link::network),
+                         [](const auto &info) { return linkName(info.param); });
+
+/// The audio system's objects, except that the radio's sound device is never found, as on a
+/// computer whose radio shows its sound device under a name of its own.
+class NoRadioOutput final : public AudioFactory {
+public:
+    explicit NoRadioOutput(std::shared_ptr<AudioFactory> audio)
+        : audio_(std::move(audio)) {}
+
+    void requestMicrophoneAccess(std::function<void(bool granted)> done) override {
+        audio_->requestMicrophoneAccess(std::move(done));
+    }
+    void findRadioOutput(const std::string &,
+                         std::function<void(std::optional<std::string> uid)> done) override {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [done = std::move(done)] { done(std::nullopt); },
+            Qt::QueuedConnection);
+    }
+    void buildCapture(const std::string &storedUID, Built<ReceiveCapture> done) override {
+        audio_->buildCapture(storedUID, std::move(done));
+    }
+    void buildPlayer(const std::string &uid, std::shared_ptr<AudioRingBuffer> buffer,
+                     Built<ReceivePlayer> done) override {
+        audio_->buildPlayer(uid, std::move(buffer), std::move(done));
+    }
+    void buildTransmit(const std::string &inputUID, TransmitAudio::Destination destination,
+                       double gainDB, Built<SessionAudio> done) override {
+        audio_->buildTransmit(inputUID, std::move(destination), gainDB, std::move(done));
+    }
+    void stop(std::unique_ptr<SessionAudio> object, std::function<void()> done) override {
+        audio_->stop(std::move(object), std::move(done));
+    }
+
+private:
+    std::shared_ptr<AudioFactory> audio_;
+};
+
+class RigctlWithoutRadioSound : public RigctlEndToEnd {
+protected:
+    RigctlWithoutRadioSound()
+        : RigctlEndToEnd(std::make_shared<NoRadioOutput>(makeAudioFactory())) {}
+};
+
+// Over USB the program plays into the radio's sound device itself: whether we find that device
+// is no matter for its key. The operator's own key still needs it.
+TEST_P(RigctlWithoutRadioSound, AProgramsKeyOverUsbTransmitsAndHolds) {
+    ASSERT_EQ(run({"F", "14074000", "M", "PKTUSB", "2400"}).size(), 0);
+    auto client = startInteractive();
+    client->write("T 1\n");
+    ASSERT_TRUE(virtualTimeUntil([&] { return simulator->snapshot().state.isTransmitting; }))
+        << controller.transmitIssue().value_or(QString()).toStdString();
+    passVirtualTime(3s); // past the time a radio has to report transmitting
+    EXPECT_TRUE(simulator->snapshot().state.isTransmitting);
+    EXPECT_EQ(controller.transmitIssue(), std::nullopt);
+    client->write("t\n");
+    QByteArray answer;
+    EXPECT_TRUE(realTimeUntil([&] {
+        answer += client->readAllStandardOutput();
+        return answer.contains("PTT: 1");
+    })) << answer.toStdString();
+    EXPECT_FALSE(answer.contains("error")) << answer.toStdString();
+    client->write("T 0\nq\n");
+    ASSERT_TRUE(virtualTimeUntil([&] { return !simulator->snapshot().state.isTransmitting; }));
+    ASSERT_TRUE(realTimeUntil([&] { return server.clientCount() == 0; }));
+
+    controller.startTransmit();
+    EXPECT_TRUE(realTimeUntil([&] { return !controller.isTransmitRequested(); }));
+    EXPECT_EQ(controller.transmitIssue(),
+              QStringLiteral("No radio USB audio output was found to send microphone audio to. "
+                             "Choose the radio's device in Settings \u203A Audio."));
+}
+
+INSTANTIATE_TEST_SUITE_P(Usb, RigctlWithoutRadioSound, ::testing::Values(Link::serial),
                          [](const auto &info) { return linkName(info.param); });
 
 } // namespace

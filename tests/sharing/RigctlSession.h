@@ -9,21 +9,26 @@
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTcpSocket>
 
 namespace orvane::sim {
 
 /// The session's audio objects as the application wraps them, made before the session.
 struct SharedAudio {
-    std::shared_ptr<SharingAudioFactory> sharing =
-        std::make_shared<SharingAudioFactory>(makeAudioFactory());
+    explicit SharedAudio(std::shared_ptr<AudioFactory> audio)
+        : sharing(std::make_shared<SharingAudioFactory>(std::move(audio))) {}
+
+    std::shared_ptr<SharingAudioFactory> sharing;
 };
 
 class RigctlEndToEnd : protected SharedAudio,
                        public AudioSession,
                        public ::testing::WithParamInterface<Link> {
 protected:
-    RigctlEndToEnd()
-        : AudioSession(sharing) {}
+    /// `audio`: the audio system's objects, unless a test changes what they find.
+    explicit RigctlEndToEnd(std::shared_ptr<AudioFactory> audio = makeAudioFactory())
+        : SharedAudio(std::move(audio))
+        , AudioSession(sharing) {}
 
     void SetUp() override {
         if (QStandardPaths::findExecutable(QStringLiteral("rigctl")).isEmpty())
@@ -62,6 +67,14 @@ protected:
         EXPECT_TRUE(realTimeUntil([&] { return server.clientCount() > 0; }))
             << client->readAllStandardError().toStdString();
         return client;
+    }
+
+    /// A client on a plain socket, for answers timed against the radio.
+    std::unique_ptr<QTcpSocket> openSocket() {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QHostAddress::LocalHost, server.port());
+        EXPECT_TRUE(realTimeUntil([&] { return socket->state() == QTcpSocket::ConnectedState; }));
+        return socket;
     }
 
     RigctlServer server{controller, sharing.get()};

@@ -98,10 +98,13 @@ void PtyPair::setSlaveSettings(const termios &settings) {
     EXPECT_EQ(::tcsetattr(slave_, TCSANOW, &settings), 0) << std::strerror(errno);
 }
 
-int PtyPair::slaveOpenCount() const {
+namespace {
+
+/// Counts this process's descriptors on the same device as `own` that `counts` accepts.
+template <typename Accept> int countSlaveDescriptors(int own, Accept counts) {
     namespace fs = std::filesystem;
-    struct stat own {};
-    if (::fstat(slave_, &own) != 0)
+    struct stat ownStat {};
+    if (::fstat(own, &ownStat) != 0)
         return -1;
     // Compared by device, not by name: the name goes away once the master is closed.
     int count = 0;
@@ -110,10 +113,23 @@ int PtyPair::slaveOpenCount() const {
          !error && it != fs::directory_iterator(); it.increment(error)) {
         struct stat other {};
         if (::stat(it->path().c_str(), &other) == 0 && S_ISCHR(other.st_mode) &&
-            other.st_rdev == own.st_rdev)
+            other.st_rdev == ownStat.st_rdev && counts(std::atoi(it->path().filename().c_str())))
             ++count;
     }
     return count;
+}
+
+} // namespace
+
+int PtyPair::slaveOpenCount() const {
+    return countSlaveDescriptors(slave_, [](int) { return true; });
+}
+
+int PtyPair::slaveInheritedCount() const {
+    return countSlaveDescriptors(slave_, [this](int fd) {
+        const int flags = ::fcntl(fd, F_GETFD);
+        return fd != slave_ && flags >= 0 && (flags & FD_CLOEXEC) == 0;
+    });
 }
 
 std::size_t PtyPair::capacity() {

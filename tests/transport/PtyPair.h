@@ -40,6 +40,9 @@ public:
 
     /// How many descriptors of this process name the slave, the pair's own one included.
     int slaveOpenCount() const;
+    /// How many descriptors of this process, other than the pair's own, name the slave and
+    /// would stay open in a program this process starts.
+    int slaveInheritedCount() const;
 
     /// How many bytes a pseudo-terminal holds before a non-blocking writer gets EAGAIN.
     static std::size_t capacity();

@@ -169,6 +169,15 @@ TEST_F(SerialTransportTest, FarSideHangingUpEndsIncomingAndReleasesTheDevice) {
     EXPECT_EQ(pty.slaveOpenCount(), 1);
 }
 
+// A program started while connected (a browser from the help, a program the operator runs)
+// would otherwise hold the radio's port after we close it.
+TEST_F(SerialTransportTest, TheOpenPortIsNotInheritedByProgramsStarted) {
+    Link link(pty.slavePath());
+    ASSERT_TRUE(link.open().isOpened());
+    ASSERT_EQ(pty.slaveOpenCount(), 2);
+    EXPECT_EQ(pty.slaveInheritedCount(), 0);
+}
+
 TEST_F(SerialTransportTest, LineIsRawEightBitsNoParityOneStopBitNoFlowControl) {
     struct Case {
         int rate;

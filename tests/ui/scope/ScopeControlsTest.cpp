@@ -345,6 +345,7 @@ public:
     void connectAgain() {
         controller.connect(settings);
         link().completeOpen(OpenResult::opened());
+        keepAlive();
     }
     void connectOnly() { controller.connect(settings); }
     void loseLink() { link().end(); }
