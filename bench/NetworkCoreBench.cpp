@@ -7,10 +7,13 @@
 #include "protocol/AudioFormat.h"
 #include "transport/CIVAudioPackets.h"
 #include "transport/IcomNetworkCore.h"
+#include "transport/StreamPackets.h"
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 
 using namespace orvane;
@@ -19,14 +22,26 @@ namespace {
 
 const MonotonicTime start = MonotonicTime{} + std::chrono::hours(1);
 
+/// The radio's id on every stream; the core takes only packets from it addressed to us.
+constexpr std::uint32_t radioId = 0x44332211;
+
 class DiscardingShell final : public NetworkCoreShell {
 public:
     /// Where receive audio goes, as in the network shell; none drops it.
     AudioRingBuffer *audioSink = nullptr;
 
+    /// Our id on each stream, as our first datagram on it says.
+    std::array<std::optional<StreamId>, 3> ourIds;
+
     void openSocket(NetworkStream, std::uint16_t) override {}
-    void transmit(NetworkStream, ByteView datagram) override {
+    void transmit(NetworkStream stream, ByteView datagram) override {
         benchmark::DoNotOptimize(datagram.data());
+        auto &id = ourIds[static_cast<std::size_t>(stream)];
+        if (!id && datagram.size() >= streamHeaderSize)
+            id = StreamId{datagram[8], datagram[9], datagram[10], datagram[11]};
+    }
+    StreamAddress toUs(NetworkStream stream) const {
+        return {radioId, ourIds[static_cast<std::size_t>(stream)].value_or(StreamId{})};
     }
     void releaseSocket(NetworkStream) override {}
     void civReceived(ByteView chunk) override { benchmark::DoNotOptimize(chunk.data()); }
@@ -39,13 +54,18 @@ public:
     void teardownFinished() override {}
 };
 
-Bytes radioPacket(std::size_t size, std::uint16_t type, std::uint16_t sequence = 0) {
+Bytes radioPacket(const StreamAddress &address, std::size_t size, std::uint16_t type,
+                  std::uint16_t sequence = 0) {
     Bytes packet(size, 0);
     packet[0] = static_cast<std::uint8_t>(size);
     packet[1] = static_cast<std::uint8_t>(size >> 8);
     packet[4] = static_cast<std::uint8_t>(type);
     packet[6] = static_cast<std::uint8_t>(sequence);
     packet[7] = static_cast<std::uint8_t>(sequence >> 8);
+    for (std::size_t i = 0; i < 4; ++i) {
+        packet[8 + i] = static_cast<std::uint8_t>(address.sender >> (8 * i));
+        packet[12 + i] = address.receiver[i];
+    }
     return packet;
 }
 
@@ -67,31 +87,33 @@ std::unique_ptr<IcomNetworkCore> openCore(DiscardingShell &shell) {
     core->open(start);
     const auto handshake = [&](NetworkStream stream) {
         core->socketReady(stream, start);
-        core->datagramReceived(stream, radioPacket(16, 4), start);
-        core->datagramReceived(stream, radioPacket(16, 6), start);
+        core->datagramReceived(stream, radioPacket(shell.toUs(stream), 16, 4), start);
+        core->datagramReceived(stream, radioPacket(shell.toUs(stream), 16, 6), start);
     };
     handshake(NetworkStream::control);
-    Bytes login = radioPacket(96, 0, 1);
+    const auto control = shell.toUs(NetworkStream::control);
+    Bytes login = radioPacket(control, 96, 0, 1);
     login[28] = 1;
     core->datagramReceived(NetworkStream::control, login, start);
-    core->datagramReceived(NetworkStream::control, radioPacket(168, 0, 2), start);
-    core->datagramReceived(NetworkStream::control, radioPacket(80, 0, 3), start);
+    core->datagramReceived(NetworkStream::control, radioPacket(control, 168, 0, 2), start);
+    core->datagramReceived(NetworkStream::control, radioPacket(control, 80, 0, 3), start);
     handshake(NetworkStream::civ);
     handshake(NetworkStream::audio);
     return core;
 }
 
-Bytes civPacket(std::size_t payload) {
+Bytes civPacket(std::size_t payload, const StreamAddress &address) {
     Bytes civ(payload, 0x42);
     civ.front() = 0xFE;
     civ.back() = 0xFD;
-    return makeCIVDataPacket(civ, 7, {});
+    return makeCIVDataPacket(civ, 7, address);
 }
 
 void receiveCIVPacket(benchmark::State &state) {
     DiscardingShell shell;
     auto core = openCore(shell);
-    Bytes packet = civPacket(static_cast<std::size_t>(state.range(0)));
+    Bytes packet =
+        civPacket(static_cast<std::size_t>(state.range(0)), shell.toUs(NetworkStream::civ));
     for (auto _ : state) {
         numberNext(packet);
         core->datagramReceived(NetworkStream::civ, packet, start);
@@ -106,7 +128,8 @@ void receiveAudioPacket(benchmark::State &state) {
     AudioRingBuffer sink(audioSampleRate);
     shell.audioSink = &sink;
     auto core = openCore(shell);
-    Bytes packet = makeAudioPacket(Bytes(networkAudioBytesPerPacket, 0x21), 7, {});
+    Bytes packet = makeAudioPacket(Bytes(networkAudioBytesPerPacket, 0x21), 7,
+                                   shell.toUs(NetworkStream::audio));
     for (auto _ : state) {
         numberNext(packet);
         core->datagramReceived(NetworkStream::audio, packet, start);
