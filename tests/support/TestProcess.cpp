@@ -54,6 +54,7 @@ void TestProcess::start(const QString &program, const QStringList &arguments) {
     closeAll();
     exitCode_ = 0;
     pendingInput_.clear();
+    closeInputWhenWritten_ = false;
     output_.data.clear();
     error_.data.clear();
 
@@ -126,11 +127,18 @@ TestProcess::ProcessState TestProcess::state() const {
 }
 
 qint64 TestProcess::write(const QByteArray &data) {
-    if (input_ < 0 || state() != Running)
+    if (state() != Running)
         return -1;
+    if (input_ < 0 || closeInputWhenWritten_)
+        return 0;
     pendingInput_ += data;
     flushInput();
     return data.size();
+}
+
+void TestProcess::closeWriteChannel() {
+    closeInputWhenWritten_ = true;
+    flushInput();
 }
 
 QByteArray TestProcess::readAllStandardOutput() {
@@ -240,6 +248,12 @@ void TestProcess::flushInput() {
     }
     if (inputNotifier_)
         inputNotifier_->setEnabled(!pendingInput_.isEmpty());
+    if (pendingInput_.isEmpty() && closeInputWhenWritten_ && input_ >= 0) {
+        // Not from inside the notifier's own signal: it goes once the loop is back.
+        if (inputNotifier_)
+            inputNotifier_.release()->deleteLater();
+        closeDescriptor(input_);
+    }
 }
 
 void TestProcess::closeAll() {

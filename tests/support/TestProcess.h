@@ -37,9 +37,13 @@ public:
     /// Running until the child has ended; whether it has is asked without waiting.
     ProcessState state() const;
     /// Queues `data` for the child's standard input and writes what the pipe takes now; the
-    /// rest goes as the event loop turns. Returns the size queued, or -1 without a child.
+    /// rest goes as the event loop turns. Returns the size queued, 0 once the input is closed,
+    /// or -1 without a child.
     qint64 write(const QByteArray &data);
     qint64 write(const char *data) { return write(QByteArray(data)); }
+    qint64 write(const char *data, qint64 size) { return write(QByteArray(data, size)); }
+    /// Closes the child's standard input once what is queued for it has gone.
+    void closeWriteChannel();
     /// What the child printed on each stream since the last call.
     QByteArray readAllStandardOutput();
     QByteArray readAllStandardError();
@@ -71,6 +75,7 @@ private:
     int input_ = -1;
     std::unique_ptr<QSocketNotifier> inputNotifier_;
     QByteArray pendingInput_;
+    bool closeInputWhenWritten_ = false;
     Stream output_;
     Stream error_;
 };
