@@ -48,6 +48,10 @@ TestProcess::~TestProcess() {
     closeAll();
 }
 
+void TestProcess::setProcessEnvironment(const QProcessEnvironment &environment) {
+    environment_ = environment;
+}
+
 void TestProcess::start(const QString &program, const QStringList &arguments) {
     if (pid_ > 0)
         return;
@@ -70,7 +74,18 @@ void TestProcess::start(const QString &program, const QStringList &arguments) {
     for (auto &text : texts)
         argv.push_back(text.data());
     argv.push_back(nullptr);
-    char **const envp = environ;
+    std::vector<std::string> environmentTexts;
+    std::vector<char *> environmentPointers;
+    char **envp = environ;
+    if (environment_) {
+        for (const auto &entry : environment_->toStringList())
+            environmentTexts.push_back(entry.toStdString());
+        for (auto &text : environmentTexts)
+            environmentPointers.push_back(text.data());
+        environmentPointers.push_back(nullptr);
+        envp = environmentPointers.data();
+    }
+    const bool forwardErrors = channelMode_ == ForwardedErrorChannel;
 
     std::array<int, 2> toChild{-1, -1};
     std::array<int, 2> fromChild{-1, -1};
@@ -93,7 +108,8 @@ void TestProcess::start(const QString &program, const QStringList &arguments) {
         ::signal(SIGPIPE, SIG_DFL);
         ::dup2(toChild[0], STDIN_FILENO);
         ::dup2(fromChild[1], STDOUT_FILENO);
-        ::dup2(errorsFromChild[1], STDERR_FILENO);
+        if (!forwardErrors)
+            ::dup2(errorsFromChild[1], STDERR_FILENO);
         ::execve(argv[0], argv.data(), envp);
         ::_exit(127);
     }

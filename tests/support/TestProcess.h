@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QSocketNotifier>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 #include <sys/types.h>
 
@@ -23,6 +25,8 @@ namespace orvane::testing {
 class TestProcess {
 public:
     enum ProcessState { NotRunning, Starting, Running };
+    /// Whether the child's standard error is kept here or goes to this process's own.
+    enum ProcessChannelMode { SeparateChannels, ForwardedErrorChannel };
 
     TestProcess();
     /// Kills the child if it still runs, and waits for it, as QProcess does.
@@ -31,8 +35,12 @@ public:
     TestProcess(const TestProcess &) = delete;
     TestProcess &operator=(const TestProcess &) = delete;
 
-    /// Starts `program`, found on PATH unless it names a file, with `arguments` and this
-    /// process's environment. A program that cannot be started leaves the state NotRunning.
+    /// For the children started from now on; this process's environment until set.
+    void setProcessEnvironment(const QProcessEnvironment &environment);
+    void setProcessChannelMode(ProcessChannelMode mode) { channelMode_ = mode; }
+
+    /// Starts `program`, found on PATH unless it names a file, with `arguments`. A program that
+    /// cannot be started leaves the state NotRunning.
     void start(const QString &program, const QStringList &arguments = {});
     /// Running until the child has ended; whether it has is asked without waiting.
     ProcessState state() const;
@@ -70,6 +78,8 @@ private:
     void flushInput();
     void closeAll();
 
+    std::optional<QProcessEnvironment> environment_;
+    ProcessChannelMode channelMode_ = SeparateChannels;
     mutable pid_t pid_ = -1;
     mutable int exitCode_ = 0;
     int input_ = -1;

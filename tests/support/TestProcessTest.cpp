@@ -19,6 +19,9 @@ struct Run {
     QByteArray output;
     QByteArray error;
     int exitCode;
+    /// Set on top of this process's environment, as NAME=VALUE.
+    QStringList environment = {};
+    bool forwardErrors = false;
 };
 
 class TestProcessRuns : public ::testing::TestWithParam<Run> {};
@@ -27,6 +30,15 @@ TEST_P(TestProcessRuns, StreamsStayApartAndTheExitCodeIsTheChilds) {
     const auto &run = GetParam();
     ::setenv("ORVANE_TEST_PROCESS_WORD", "inherited", 1);
     TestProcess child;
+    if (!run.environment.isEmpty()) {
+        auto environment = QProcessEnvironment::systemEnvironment();
+        for (const auto &entry : run.environment)
+            environment.insert(entry.section(QLatin1Char('='), 0, 0),
+                               entry.section(QLatin1Char('='), 1));
+        child.setProcessEnvironment(environment);
+    }
+    if (run.forwardErrors)
+        child.setProcessChannelMode(TestProcess::ForwardedErrorChannel);
     child.start(QStringLiteral("sh"), {QStringLiteral("-c"), run.script});
     ASSERT_TRUE(spinUntil([&] { return child.state() == TestProcess::NotRunning; }));
     EXPECT_EQ(child.readAllStandardOutput(), run.output);
@@ -41,6 +53,20 @@ INSTANTIATE_TEST_SUITE_P(
         Run{"BothStreams", "printf out; printf err >&2; exit 3", "out", "err", 3},
         Run{"NothingPrinted", "exit 0", "", "", 0},
         Run{"TheEnvironment", "printf %s \"$ORVANE_TEST_PROCESS_WORD\"", "inherited", "", 0},
+        Run{"AnEnvironmentOfItsOwn",
+            "printf %s \"$ORVANE_TEST_PROCESS_WORD\"",
+            "replaced",
+            "",
+            0,
+            {"ORVANE_TEST_PROCESS_WORD=replaced"}},
+        // The error goes to the test's own, where a failure's log shows it.
+        Run{"ForwardedErrors",
+            "printf out; printf 'a forwarded error\\n' >&2",
+            "out",
+            "",
+            0,
+            {},
+            true},
         // Far more than a pipe holds: the child must not stall on a stream nobody drains.
         Run{"MoreThanAPipeHolds", "head -c 300000 /dev/zero | tr '\\0' x", QByteArray(300'000, 'x'),
             "", 0},
