@@ -2,18 +2,58 @@
 
 #include "SharingAudioFactory.h"
 #include "audio/VirtualAudioDevices.h"
+#include "runtime/HandedOff.h"
 #include "session/RadioController.h"
 #include "settings/AppSettings.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 namespace orvane {
+
+namespace {
+
+/// Runs `work` on the thread pool; the future is ready once it has returned.
+///
+/// Started with QThreadPool::start, not QtConcurrent::run: QtConcurrent keeps the task in an
+/// object of its own whose fields ThreadSanitizer sees written here and read on the pool
+/// thread, with the pool's locks (inside Qt) between them out of its sight; and a QFuture's
+/// wait ends on Qt's locks too, so what the work did would look unordered with what follows
+/// the wait. A standard promise orders both ends where ThreadSanitizer sees it.
+std::shared_future<void> offThread(std::function<void()> work) {
+    // Shared so that the pool's task can be copied, as it must be; the work runs once, and what
+    // it holds is gone before its future is ready, whichever copy the pool keeps.
+    auto task = std::make_shared<std::pair<std::function<void()>, std::promise<void>>>(
+        std::move(work), std::promise<void>());
+    auto future = task->second.get_future().share();
+    QThreadPool::globalInstance()->start(HandedOff([task] {
+        task->first();
+        task->first = nullptr;
+        task->second.set_value();
+    }));
+    return future;
+}
+
+/// Work waits only for work queued before it, which the pool, first in first out, has started
+/// already: a wait on a pool thread cannot hold up what it waits for.
+void waitFor(const std::shared_future<void> &work) {
+    if (work.valid())
+        work.wait();
+}
+
+bool hasEnded(const std::shared_future<void> &work) {
+    return !work.valid() || work.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+} // namespace
 
 NetworkAudioSharing::NetworkAudioSharing(RadioController &radio, const AppSettings &settings,
                                          SharingAudioFactory &audio, QObject *parent)
@@ -32,8 +72,8 @@ NetworkAudioSharing::~NetworkAudioSharing() {
     audio_.setProgramTransmitSource(std::nullopt);
     audio_.setPlaybackOutput(std::nullopt);
     devices_.reset();
-    for (auto &work : work_)
-        work.waitForFinished();
+    for (const auto &work : work_)
+        waitFor(work);
 }
 
 void NetworkAudioSharing::followStatus() {
@@ -73,9 +113,9 @@ void NetworkAudioSharing::offer() {
     QPointer<NetworkAudioSharing> self(this);
     // The devices of the previous connection go first, so that the names are free again.
     const auto earlier = work_;
-    work_.append(QtConcurrent::run([self, generation, speaker, earlier] {
-        for (auto work : earlier)
-            work.waitForFinished();
+    work_.push_back(offThread([self, generation, speaker, earlier] {
+        for (const auto &work : earlier)
+            waitFor(work);
         auto made = VirtualAudioDevices::create(speaker);
         if (!made) {
             std::fprintf(stderr, "orvane: no shared sound devices: %s\n",
@@ -84,15 +124,13 @@ void NetworkAudioSharing::offer() {
         }
         std::shared_ptr<VirtualAudioDevices> devices = made.take();
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, generation, devices]() mutable {
+            QCoreApplication::instance(), HandedOff([self, generation, devices]() mutable {
                 if (self)
                     self->built(generation, std::move(devices));
                 else
                     // Removing blocks, so even now it happens off the GUI thread.
-                    (void)QtConcurrent::run(
-                        [devices = std::move(devices)]() mutable { devices.reset(); });
-            },
+                    offThread([devices = std::move(devices)]() mutable { devices.reset(); });
+            }),
             Qt::QueuedConnection);
     }));
 }
@@ -113,12 +151,12 @@ void NetworkAudioSharing::built(std::uint64_t generation,
             return;
         // One after another, so that the last mute the operator chose is the one that holds.
         auto previous = self->lastMute_;
-        self->lastMute_ = QtConcurrent::run([weak, muted, previous]() mutable {
-            previous.waitForFinished();
+        self->lastMute_ = offThread([weak, muted, previous] {
+            waitFor(previous);
             if (const auto devices = weak.lock())
                 devices->setSpeakerMuted(muted);
         });
-        self->work_.append(self->lastMute_);
+        self->work_.push_back(self->lastMute_);
     });
     // The receiver already plays on the speaker; from now on it plays through the shared output.
     radio_.restartPlayback(settings_.outputDeviceUID());
@@ -126,10 +164,8 @@ void NetworkAudioSharing::built(std::uint64_t generation,
 }
 
 void NetworkAudioSharing::remove(std::shared_ptr<VirtualAudioDevices> devices) {
-    work_.erase(std::remove_if(work_.begin(), work_.end(),
-                               [](const QFuture<void> &work) { return work.isFinished(); }),
-                work_.end());
-    work_.append(QtConcurrent::run([devices = std::move(devices)]() mutable { devices.reset(); }));
+    std::erase_if(work_, hasEnded);
+    work_.push_back(offThread([devices = std::move(devices)]() mutable { devices.reset(); }));
 }
 
 } // namespace orvane

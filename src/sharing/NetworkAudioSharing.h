@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QFuture>
 #include <QObject>
 
 #include <cstdint>
+#include <future>
 #include <memory>
+#include <vector>
 
 namespace orvane {
 
@@ -52,8 +53,9 @@ private:
     bool isNetworkSession_ = false;
     /// Counts connections, so that devices made for an ended one are removed at once.
     std::uint64_t generation_ = 0;
-    QList<QFuture<void>> work_;
-    QFuture<void> lastMute_;
+    /// What runs off the GUI thread, each ended once its future is ready.
+    std::vector<std::shared_future<void>> work_;
+    std::shared_future<void> lastMute_;
 };
 
 } // namespace orvane

@@ -59,7 +59,7 @@ TEST_P(RigctlEndToEnd, KeyingInsideABandTransmitsAndReleasingEndsIt) {
         << controller.transmitIssue().value_or(QString()).toStdString();
     client->write("T 0\nq\n");
     EXPECT_TRUE(virtualTimeUntil([&] { return !simulator->snapshot().state.isTransmitting; }));
-    EXPECT_TRUE(realTimeUntil([&] { return client->state() == QProcess::NotRunning; }));
+    EXPECT_TRUE(realTimeUntil([&] { return client->state() == TestProcess::NotRunning; }));
     EXPECT_FALSE(controller.isTransmitRequested());
 }
 
@@ -86,9 +86,9 @@ TEST_P(RigctlEndToEnd, KeyingInCWIsRefusedAndTheRadioNeverTransmits) {
     ASSERT_EQ(run({"M", "CW", "500"}).size(), 0);
     ASSERT_TRUE(virtualTimeUntil(
         [&] { return simulator->snapshot().state.modeCode == code(OperatingMode::cw); }));
-    QProcess client;
+    TestProcess client;
     client.start(QStringLiteral("rigctl"), clientArguments() + QStringList{"T", "1", "t"});
-    ASSERT_TRUE(virtualTimeUntil([&] { return client.state() == QProcess::NotRunning; }, 60s));
+    ASSERT_TRUE(virtualTimeUntil([&] { return client.state() == TestProcess::NotRunning; }, 60s));
     const auto out =
         QString::fromUtf8(client.readAllStandardOutput() + client.readAllStandardError());
     EXPECT_TRUE(out.contains(QStringLiteral("rejected"))) << out.toStdString();
@@ -110,7 +110,7 @@ TEST_P(RigctlEndToEnd, FiftyFrequencyModeAndKeyingCyclesEndUnkeyed) {
         client->write(command.toUtf8());
     }
     client->write("q\n");
-    ASSERT_TRUE(virtualTimeUntil([&] { return client->state() == QProcess::NotRunning; }, 60s));
+    ASSERT_TRUE(virtualTimeUntil([&] { return client->state() == TestProcess::NotRunning; }, 60s));
     const auto out = QString::fromUtf8(client->readAllStandardOutput());
     EXPECT_EQ(out.count(QStringLiteral("Frequency: ")), 50) << out.toStdString();
     EXPECT_FALSE(out.contains(QStringLiteral("error"))) << out.toStdString();

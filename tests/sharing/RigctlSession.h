@@ -6,12 +6,16 @@
 #include "session/AudioSession.h"
 #include "sharing/RigctlServer.h"
 #include "sharing/SharingAudioFactory.h"
+#include "support/TestProcess.h"
 
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTcpSocket>
 
 namespace orvane::sim {
+
+// Hamlib's rigctl runs as a child started with fork and exec, so that ThreadSanitizer can
+// follow the program while it runs.
+using testing::TestProcess;
 
 /// The session's audio objects as the application wraps them, made before the session.
 struct SharedAudio {
@@ -50,10 +54,11 @@ protected:
     /// Runs rigctl with the commands; its standard output, one answer a line. Virtual time moves
     /// while it runs, so that what it sets reaches the radio.
     QStringList run(const QStringList &commands) {
-        QProcess client;
+        TestProcess client;
         client.start(QStringLiteral("rigctl"), clientArguments() + commands);
-        EXPECT_TRUE(realTimeUntil([&] { return client.state() == QProcess::Running; }));
-        EXPECT_TRUE(virtualTimeUntil([&] { return client.state() == QProcess::NotRunning; }, 60s))
+        EXPECT_TRUE(realTimeUntil([&] { return client.state() == TestProcess::Running; }));
+        EXPECT_TRUE(
+            virtualTimeUntil([&] { return client.state() == TestProcess::NotRunning; }, 60s))
             << "rigctl did not finish";
         EXPECT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
         const auto out = QString::fromUtf8(client.readAllStandardOutput());
@@ -61,8 +66,8 @@ protected:
     }
 
     /// A rigctl that reads its commands from standard input, for a client that stays.
-    std::unique_ptr<QProcess> startInteractive() {
-        auto client = std::make_unique<QProcess>();
+    std::unique_ptr<TestProcess> startInteractive() {
+        auto client = std::make_unique<TestProcess>();
         client->start(QStringLiteral("rigctl"), clientArguments());
         EXPECT_TRUE(realTimeUntil([&] { return server.clientCount() > 0; }))
             << client->readAllStandardError().toStdString();
