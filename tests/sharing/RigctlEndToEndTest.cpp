@@ -22,9 +22,9 @@ TEST_P(RigctlEndToEnd, AFrequencyBeyondTheModelsRangeIsRefusedAndTheRadioStays) 
     ASSERT_EQ(run({"F", "14074000"}).size(), 0);
     ASSERT_TRUE(
         virtualTimeUntil([&] { return simulator->snapshot().state.frequency == 14'074'000; }));
-    QProcess client;
+    TestProcess client;
     client.start(QStringLiteral("rigctl"), clientArguments() + QStringList{"F", "999999999", "f"});
-    ASSERT_TRUE(virtualTimeUntil([&] { return client.state() == QProcess::NotRunning; }, 60s));
+    ASSERT_TRUE(virtualTimeUntil([&] { return client.state() == TestProcess::NotRunning; }, 60s));
     const auto out =
         QString::fromUtf8(client.readAllStandardOutput() + client.readAllStandardError());
     EXPECT_TRUE(out.contains(QStringLiteral("rejected"))) << out.toStdString();
