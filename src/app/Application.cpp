@@ -3,14 +3,14 @@
 #include "app/ProgramStart.h"
 #include "app/ScreenshotTaker.h"
 #include "app/TerminationSignals.h"
-#include "sharing/NetworkAudioSharing.h"
-#include "sharing/RigctlServer.h"
-#include "sharing/SharingAudioFactory.h"
 #include "session/AudioFactory.h"
 #include "session/RadioController.h"
 #include "session/SessionMarkers.h"
 #include "settings/AppSettings.h"
-#include "ui/MainWindow.h"
+#include "sharing/NetworkAudioSharing.h"
+#include "sharing/RigctlServer.h"
+#include "sharing/SharingAudioFactory.h"
+#include "ui/window/MainWindow.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -79,9 +79,9 @@ CommandLine parseCommandLine(const QStringList &arguments, const QString &versio
             continue;
         const bool modelFollows =
             i + 1 < normalised.size() && !normalised[i + 1].startsWith(QLatin1Char('-'));
-        normalised[i] = QStringLiteral("--simulator=") +
-                        (modelFollows ? normalised.takeAt(i + 1)
-                                      : commandLineName(defaultSimulatorModel));
+        normalised[i] =
+            QStringLiteral("--simulator=") +
+            (modelFollows ? normalised.takeAt(i + 1) : commandLineName(defaultSimulatorModel));
     }
 
     CommandLine result;

@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Edges, ScopeRange,
                                            RangeCase{RadioModel::ic7300, 74'700'000, false}),
                          [](const auto &info) {
                              return orvane::testing::caseName(rawValue(info.param.model),
-                                                      std::to_string(info.param.frequency));
+                                                              std::to_string(info.param.frequency));
                          });
 
 std::int64_t sweepsIn(RadioBench &bench, Duration time) {

@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{RadioModel::ic7300, OperatingMode::cw, 136'000, false}),
     [](const auto &info) {
         return orvane::testing::caseName(rawValue(info.param.model), label(info.param.mode),
-                                 std::to_string(info.param.frequency));
+                                         std::to_string(info.param.frequency));
     });
 
 std::int64_t meter(RadioBench &bench, std::uint8_t sub) {

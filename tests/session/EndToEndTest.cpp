@@ -4,11 +4,11 @@
 #include "Link.h"
 #include "NetworkRadio.h"
 #include "RadioSimulator.h"
-#include "support/ScriptedAudio.h"
 #include "runtime/QtClock.h"
 #include "session/RadioController.h"
 #include "settings/AppSettings.h"
 #include "support/EventLoop.h"
+#include "support/ScriptedAudio.h"
 #include "support/TemporarySettings.h"
 #include "support/Threads.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "support/ScriptedTransport.h"
 #include "protocol/BCD.h"
+#include "support/ScriptedTransport.h"
 
 #include <cstddef>
 #include <cstdint>

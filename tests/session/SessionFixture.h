@@ -1,11 +1,11 @@
 #pragma once
 
-#include "support/ScriptedAudio.h"
-#include "support/ScriptedTransport.h"
 #include "protocol/BCD.h"
 #include "session/RadioController.h"
 #include "settings/AppSettings.h"
 #include "support/ManualClock.h"
+#include "support/ScriptedAudio.h"
+#include "support/ScriptedTransport.h"
 #include "support/TemporarySettings.h"
 
 #include <gtest/gtest.h>

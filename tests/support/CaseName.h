@@ -17,7 +17,8 @@ inline std::string caseName(std::string_view text) {
         const auto alnum = [](char x) { return std::isalnum(static_cast<unsigned char>(x)) != 0; };
         if (alnum(c))
             name += c;
-        else if (c == '-' && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1])) &&
+        else if (c == '-' && i + 1 < text.size() &&
+                 std::isdigit(static_cast<unsigned char>(text[i + 1])) &&
                  (i == 0 || !alnum(text[i - 1])))
             name += "minus";
         else if (c == '-')

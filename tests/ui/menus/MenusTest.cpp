@@ -3,6 +3,7 @@
 // saves.
 
 #include "MenusTestSupport.h"
+#include "support/CaseName.h"
 #include "ui/bookmarks/BookmarkEditor.h"
 #include "ui/bookmarks/BookmarkEditorList.h"
 #include "ui/bookmarks/BookmarkEditorRow.h"
@@ -10,7 +11,6 @@
 #include "ui/menus/BandMenu.h"
 #include "ui/menus/BookmarksMenu.h"
 #include "ui/window/MainWindowFixture.h"
-#include "support/CaseName.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -2,8 +2,8 @@
 // the step menu beside it.
 
 #include "FrequencyControlFixture.h"
-#include "ui/panel/TuningStepMenu.h"
 #include "support/CaseName.h"
+#include "ui/panel/TuningStepMenu.h"
 
 #include <QAction>
 #include <QSignalSpy>
@@ -105,17 +105,15 @@ TEST_P(RejectedText, StaysOpenInRedWithTheAlertAndSendsNothing) {
     EXPECT_EQ(frequency(), tuned);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, RejectedText,
-                         ::testing::Values("0", "-5", "0m", "abc", "12x", "1.2.3", "470m",
-                                           "74800001", "29.999k", "1e308", "nan", "inf", "",
-                                           QString(1000, u'9'), QString(400, u'1'),
-                                           QStringLiteral("14.074\u0007"),
-                                           QString::fromUtf8("\x1b[A")),
-                         [](const auto &info) {
-                             // The index keeps two texts that read alike apart.
-                             return testing::caseName(std::to_string(info.index),
-                                                      info.param.left(12).toStdString());
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Texts, RejectedText,
+    ::testing::Values("0", "-5", "0m", "abc", "12x", "1.2.3", "470m", "74800001", "29.999k",
+                      "1e308", "nan", "inf", "", QString(1000, u'9'), QString(400, u'1'),
+                      QStringLiteral("14.074\u0007"), QString::fromUtf8("\x1b[A")),
+    [](const auto &info) {
+        // The index keeps two texts that read alike apart.
+        return testing::caseName(std::to_string(info.index), info.param.left(12).toStdString());
+    });
 
 TEST_F(FrequencyEntryField, ChangingTheRejectedTextTakesTheRedAway) {
     open();

@@ -4,8 +4,8 @@
 #include "ui/panel/MeterReading.h"
 #include "ui/panel/MeterBar.h"
 
-#include "support/EventLoop.h"
 #include "support/CaseName.h"
+#include "support/EventLoop.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -29,15 +29,14 @@ TEST_P(SwrCalibration, InterpolatesBetweenThePointsAndHoldsTheEnds) {
     EXPECT_NEAR(standingWaveRatio(GetParam().reading), GetParam().ratio, 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(Readings, SwrCalibration,
-                         ::testing::Values(SwrCase{-5, 1.0}, SwrCase{0, 1.0}, SwrCase{24, 1.25},
-                                           SwrCase{48, 1.5}, SwrCase{64, 1.75}, SwrCase{80, 2.0},
-                                           SwrCase{100, 2.5}, SwrCase{120, 3.0},
-                                           SwrCase{200, 3.0 + 80.0 / 135.0 * 3.0},
-                                           SwrCase{255, 6.0}, SwrCase{300, 6.0}),
-                         [](const auto &info) {
-                             return testing::caseName("reading", std::to_string(info.param.reading));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Readings, SwrCalibration,
+    ::testing::Values(SwrCase{-5, 1.0}, SwrCase{0, 1.0}, SwrCase{24, 1.25}, SwrCase{48, 1.5},
+                      SwrCase{64, 1.75}, SwrCase{80, 2.0}, SwrCase{100, 2.5}, SwrCase{120, 3.0},
+                      SwrCase{200, 3.0 + 80.0 / 135.0 * 3.0}, SwrCase{255, 6.0}, SwrCase{300, 6.0}),
+    [](const auto &info) {
+        return testing::caseName("reading", std::to_string(info.param.reading));
+    });
 
 struct MeterCase {
     const char *name;

@@ -2,10 +2,10 @@
 // they repaint, and the arithmetic behind the display offsets and the snapping.
 
 #include "ScopeAreaFixture.h"
+#include "support/CaseName.h"
 #include "ui/PaintCounter.h"
 #include "ui/scope/ScopeControls.h"
 #include "ui/scope/ScopeTuning.h"
-#include "support/CaseName.h"
 
 #include <map>
 
