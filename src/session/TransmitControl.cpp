@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <mutex>
+#include <utility>
 
 namespace orvane {
 
@@ -51,7 +52,8 @@ TransmitControl::TransmitControl(Clock &clock, std::shared_ptr<AudioFactory> aud
     , clock_(clock)
     , audio_(std::move(audio))
     , session_(std::move(session))
-    , watchdog_(clock.makeTimer([this] { watchdogFired(); })) {}
+    , watchdog_(clock.makeTimer([this] { watchdogFired(); }))
+    , restTimer_(clock.makeTimer([this] { keyWhenRested(restingAttempt_); })) {}
 
 TransmitControl::~TransmitControl() {
     closeGate();
@@ -85,6 +87,7 @@ void TransmitControl::start() {
     if (!session_.isConnected() || isRequested_ || session_.transport() == nullptr ||
         session_.settings() == nullptr)
         return;
+    awaitsRelease_ = false;
     setRequested(true);
     setIssue(std::nullopt);
 
@@ -184,10 +187,26 @@ void TransmitControl::built(std::uint64_t attempt,
         return;
     }
     audioPath_ = result.take();
+    startToken_ = session_.token();
+    keyWhenRested(attempt);
+}
+
+void TransmitControl::keyWhenRested(std::uint64_t attempt) {
+    if (attempt != attempt_ || !isRequested_ || session_.token() != startToken_)
+        return;
+    if (unkeyedAt_ && clock_.now() < *unkeyedAt_ + rekeyPause) {
+        restingAttempt_ = attempt;
+        restTimer_->start(*unkeyedAt_ + rekeyPause);
+        return;
+    }
+    key();
+}
+
+void TransmitControl::key() {
     session_.send(civ::setTransmitting(true));
+    isKeyed_ = true;
     // Set locally, so the poll replies of the next second cannot reset it.
     session_.setLocally({RadioStateField::isTransmitting, 1});
-    startToken_ = session_.token();
     isWatchdogPastStart_ = false;
     watchdog_->start(clock_.now() + startLimit);
 }
@@ -198,6 +217,7 @@ void TransmitControl::watchdogFired() {
     if (!isWatchdogPastStart_) {
         if (!session_.state().isTransmitting) {
             stop();
+            awaitsRelease_ = true;
             setIssue(notKeyedText);
             return;
         }
@@ -206,15 +226,19 @@ void TransmitControl::watchdogFired() {
         return;
     }
     stop();
+    awaitsRelease_ = true;
     setIssue(timeLimitText());
 }
 
 void TransmitControl::stop() {
+    awaitsRelease_ = false;
     if (!isRequested_)
         return;
     setRequested(false);
     // Sent even when the start never keyed, so a refused start always leaves the radio unkeyed.
     session_.send(civ::setTransmitting(false));
+    if (std::exchange(isKeyed_, false))
+        unkeyedAt_ = clock_.now();
     session_.setLocally({RadioStateField::isTransmitting, 0});
     finish();
 }
@@ -222,6 +246,10 @@ void TransmitControl::stop() {
 void TransmitControl::finish() {
     setRequested(false);
     watchdog_->cancel();
+    restTimer_->cancel();
+    // The end of a connection unkeys the radio as well, and a new connection owes no unkey.
+    isKeyed_ = false;
+    awaitsRelease_ = false;
     if (dataModeBefore_) {
         const auto before = *dataModeBefore_;
         dataModeBefore_.reset();

@@ -8,46 +8,57 @@
 namespace orvane::testing {
 namespace {
 
-TEST_F(SessionTest, FiveFrequencySetsWithin50msSendOneFrameWithTheLast) {
+TEST_F(SessionTest, FiveFrequencySetsWithin50msSendTheFirstAtOnceAndTheLastAtTheWindowsEnd) {
     auto &radio = connectAndOpen();
     const auto firstAt = clock.now();
     for (int i = 0; i < 5; ++i) {
         if (i > 0)
             clock.advance(10ms);
         controller.setFrequency(14'074'000 + i * 100);
+        if (i == 0) {
+            EXPECT_EQ(radio.sentWith(0x05).size(), 1U) << "a single change waits for nothing";
+        }
     }
     EXPECT_EQ(controller.state().frequency, 14'074'400); // the display follows at once
     clock.advanceTo(firstAt + 50ms - 1ns);
-    EXPECT_TRUE(radio.sentWith(0x05).empty());
+    EXPECT_EQ(radio.sentWith(0x05).size(), 1U);
     clock.advanceTo(firstAt + 50ms);
     const auto sent = radio.sentWith(0x05);
-    ASSERT_EQ(sent.size(), 1U);
+    ASSERT_EQ(sent.size(), 2U);
     EXPECT_EQ(sent[0].bytes,
+              (Bytes{0xFE, 0xFE, 0x94, 0xE0, 0x05, 0x00, 0x40, 0x07, 0x14, 0x00, 0xFD}));
+    EXPECT_EQ(sent[1].bytes,
               (Bytes{0xFE, 0xFE, 0x94, 0xE0, 0x05, 0x00, 0x44, 0x07, 0x14, 0x00, 0xFD}));
 
-    // A set after the flush starts a flush of its own.
+    // A set right after the window's tail waits for a window of its own.
     controller.setFrequency(7'000'000);
-    clock.advance(50ms);
     EXPECT_EQ(radio.sentWith(0x05).size(), 2U);
+    clock.advance(50ms);
+    EXPECT_EQ(radio.sentWith(0x05).size(), 3U);
 }
 
-TEST_F(SessionTest, LevelsWithDifferentKeysAreSentTogetherAndTheSameKeyOnce) {
+TEST_F(SessionTest, LevelsWithDifferentKeysAreSentTogetherAndTheSameKeyCoalesces) {
     auto &radio = connectAndOpen();
     controller.setLevel(RadioLevel::afGain, 100);
     controller.setLevel(RadioLevel::rfGain, 200);
+    controller.setLevel(RadioLevel::afGain, 64);
     controller.setLevel(RadioLevel::afGain, 128);
     clock.advance(50ms);
-    EXPECT_EQ(payloads(radio.sentWith(0x14, 0x01)), (std::vector<Bytes>{{0x01, 0x01, 0x28}}));
+    EXPECT_EQ(payloads(radio.sentWith(0x14, 0x01)),
+              (std::vector<Bytes>{{0x01, 0x01, 0x00}, {0x01, 0x01, 0x28}}));
     EXPECT_EQ(payloads(radio.sentWith(0x14, 0x02)), (std::vector<Bytes>{{0x02, 0x02, 0x00}}));
 }
 
-TEST_F(SessionTest, ADisconnectWithin50msSendsNothingQueued) {
+TEST_F(SessionTest, ADisconnectWithin50msSendsNothingThatWaits) {
     auto &radio = connectAndOpen();
     controller.setFrequency(7'100'000);
-    clock.advance(49ms);
+    clock.advance(10ms);
+    controller.setFrequency(7'200'000);
+    clock.advance(39ms);
     controller.disconnect();
     clock.advance(1s);
-    EXPECT_TRUE(radio.sentWith(0x05).empty());
+    EXPECT_EQ(payloads(radio.sentWith(0x05)),
+              (std::vector<Bytes>{{0x00, 0x00, 0x10, 0x07, 0x00}}));
 }
 
 // Each setter's frame and what it sets locally. Mode USB with filter 2 is known beforehand.
@@ -233,21 +244,28 @@ TEST_F(SessionTest, SettersDoNothingUnlessConnected) {
     EXPECT_EQ(controller.state(), RadioState{});
 }
 
-TEST_F(SessionTest, BandTuningSendsTheModeAtOnceAndTheCentreAfter50ms) {
+// The radio must be on the band before it switches the sideband, and neither waits.
+TEST_F(SessionTest, BandTuningSendsTheCentreAndThenTheModeAtOnce) {
     auto &radio = connectAndOpen();
     const AmateurBand twenty{"20 m", {14'000'000, 14'350'000}};
     const AmateurBand forty{"40 m", {7'000'000, 7'300'000}};
+    const auto from = radio.sent.size();
     controller.tune(twenty);
     EXPECT_EQ(controller.state().frequency, 14'175'000);
     EXPECT_EQ(controller.state().modeCode, code(OperatingMode::usb));
-    EXPECT_EQ(radio.sentWith(0x06).size(), 1U);
-    EXPECT_TRUE(radio.sentWith(0x05).empty());
-    clock.advance(50ms);
-    EXPECT_EQ(radio.sentWith(0x05).size(), 1U);
+    EXPECT_EQ(commandsSent(radio, from),
+              (std::vector<Bytes>{{0x05, 0x00, 0x50, 0x17, 0x14, 0x00}, {0x06, 0x01, 0x01}}));
 
+    // Tuned again within the window: the new centre still reaches the radio before its mode.
     controller.tune(forty);
     EXPECT_EQ(controller.state().frequency, 7'150'000);
     EXPECT_EQ(controller.state().modeCode, code(OperatingMode::lsb));
+    clock.advance(50ms);
+    EXPECT_EQ(commandsSent(radio, from),
+              (std::vector<Bytes>{{0x05, 0x00, 0x50, 0x17, 0x14, 0x00},
+                                  {0x06, 0x01, 0x01},
+                                  {0x05, 0x00, 0x00, 0x15, 0x07, 0x00},
+                                  {0x06, 0x00, 0x01}}));
 }
 
 TEST_F(SessionTest, BookmarkTuningNeedsAModeOfOurs) {
