@@ -188,6 +188,56 @@ INSTANTIATE_TEST_SUITE_P(
                    6}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A program alternating two modes sent 22,000 mode commands a second and starved the poll loop:
+// paced, each setting reaches the radio at most once per window, as its latest value.
+struct PacedCase {
+    const char *name;
+    std::function<void(RadioController &, int)> set;
+    Bytes last; // command and payload of the last change
+};
+
+class PacedSetter : public SessionTest, public ::testing::WithParamInterface<PacedCase> {};
+
+TEST_P(PacedSetter, AFloodReachesTheRadioAtMostOncePerWindowEndingOnItsLatest) {
+    auto &radio = connectAndOpen();
+    radio.push(radioFrame(0x04, {0x01, 0x02}));
+    const auto from = radio.sent.size();
+    const auto start = clock.now();
+    for (int i = 0; i < 2'000; ++i) {
+        clock.advanceTo(start + i * 500us); // 2,000 a second for one second
+        GetParam().set(controller, i);
+    }
+    clock.advance(CommandQueue::flushDelay);
+    const auto sent = commandsSent(radio, from);
+    EXPECT_LE(sent.size(), 21U);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), GetParam().last);
+    std::size_t polls = 0;
+    for (auto i = from; i < radio.sent.size(); ++i)
+        polls += isPollOrScope(radio.sent[i].frame);
+    EXPECT_GE(polls, 25U) << "the poll loop keeps its pace, one request per 40 ms";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SessionTest, PacedSetter,
+    ::testing::Values(
+        PacedCase{"mode",
+                  [](auto &c, int i) {
+                      c.setMode(i % 2 ? OperatingMode::lsb : OperatingMode::usb,
+                                CommandPace::coalesced);
+                  },
+                  {0x06, 0x00, 0x02}},
+        PacedCase{"dataMode",
+                  [](auto &c, int i) { c.setDataMode(i % 2, CommandPace::coalesced); },
+                  {0x1A, 0x06, 0x01, 0x02}},
+        PacedCase{"preamp",
+                  [](auto &c, int i) { c.setPreamp(i % 3, CommandPace::coalesced); },
+                  {0x16, 0x02, 0x01}},
+        PacedCase{"attenuator",
+                  [](auto &c, int i) { c.setAttenuator(i % 2 ? 20 : 0, CommandPace::coalesced); },
+                  {0x11, 0x20}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(SessionTest, TheIC705TunesUpTo470MHz) {
     settings.setRigModel(RadioModel::ic705);
     connectAndOpen();

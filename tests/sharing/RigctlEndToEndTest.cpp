@@ -150,6 +150,27 @@ TEST_P(RigctlEndToEnd, AFrequencyThenAKeyReachTheRadioInThatOrderEveryTime) {
     EXPECT_TRUE(realTimeUntil([&] { return client->state() == QProcess::NotRunning; }));
 }
 
+// Alternating two modes as fast as a program can sent the radio 22,000 mode commands a second
+// and starved the poll loop: the radio gets the latest mode at most once per window.
+TEST_P(RigctlEndToEnd, AModeFloodReachesTheRadioAsItsLatestValueAtTheWindowsPace) {
+    const auto before = simulator->snapshot().commandLog.size();
+    const auto start = clock.now();
+    auto client = startInteractive();
+    QByteArray lines;
+    for (int i = 0; i < 400; ++i)
+        lines += i % 2 ? "M USB 0\n" : "M LSB 0\n";
+    client->write(lines + "q\n");
+    ASSERT_TRUE(virtualTimeUntil([&] { return client->state() == QProcess::NotRunning; }, 60s));
+    passVirtualTime(100ms);
+    const auto log = simulator->snapshot().commandLog;
+    const auto modes = std::count_if(log.begin() + static_cast<std::ptrdiff_t>(before), log.end(),
+                                     [](const CIVFrame &frame) { return frame.command == 0x06; });
+    const auto windows = (clock.now() - start) / CommandQueue::flushDelay;
+    EXPECT_LE(modes, windows + 1) << "over " << windows << " windows";
+    EXPECT_EQ(simulator->snapshot().state.modeCode, code(OperatingMode::usb));
+    EXPECT_EQ(controller.state().modeCode, code(OperatingMode::usb));
+}
+
 TEST_P(RigctlEndToEnd, TwoClientsAtOnceSeeEachOthersChanges) {
     auto first = startInteractive();
     auto second = startInteractive();
