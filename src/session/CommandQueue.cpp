@@ -45,7 +45,8 @@ void CommandQueue::sendWaiting(std::size_t count) {
     if (count == 0)
         return;
     // Taken out first: a send may end the connection, which clears the queue.
-    std::vector<Waiting> due(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(count));
+    std::vector<Waiting> due(waiting_.begin(),
+                             waiting_.begin() + static_cast<std::ptrdiff_t>(count));
     waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(count));
     if (waiting_.empty())
         flushTimer_->cancel();

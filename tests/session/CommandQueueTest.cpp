@@ -83,9 +83,10 @@ TEST_F(CommandQueueTest, CommandsCoalesceByCommandAndSubCommand) {
     queue.queue(civ::setFrequency(7'074'000));
     EXPECT_TRUE(sent.empty());
     clock.advance(CommandQueue::flushDelay);
-    EXPECT_EQ(sent, (std::vector<CIVCommand>{
-                        civ::setLevel(RadioLevel::rfGain, 20), civ::setLevel(RadioLevel::afGain, 30),
-                        civ::setFilterWidth(12), civ::setFrequency(7'074'000)}))
+    EXPECT_EQ(sent,
+              (std::vector<CIVCommand>{civ::setLevel(RadioLevel::rfGain, 20),
+                                       civ::setLevel(RadioLevel::afGain, 30),
+                                       civ::setFilterWidth(12), civ::setFrequency(7'074'000)}))
         << "the slots go in the order of their latest change";
 }
 
@@ -109,16 +110,15 @@ TEST_F(CommandQueueTest, ASlotChangedEarlierNeverWaitsBehindALaterOne) {
     queue.queue(civ::setLevel(RadioLevel::afGain, 1));
     clock.advance(5ms);
     queue.queue(civ::setLevel(RadioLevel::afGain, 2)); // due at 70 ms
-    queue.queue(civ::setFrequency(7'001'000));          // due at 50 ms
+    queue.queue(civ::setFrequency(7'001'000));         // due at 50 ms
     clock.advanceTo(start + 50ms);
-    EXPECT_EQ(sent, (std::vector<CIVCommand>{civ::setFrequency(7'000'000),
-                                             civ::setLevel(RadioLevel::afGain, 1),
-                                             civ::setLevel(RadioLevel::afGain, 2),
-                                             civ::setFrequency(7'001'000)}));
+    EXPECT_EQ(sent, (std::vector<CIVCommand>{
+                        civ::setFrequency(7'000'000), civ::setLevel(RadioLevel::afGain, 1),
+                        civ::setLevel(RadioLevel::afGain, 2), civ::setFrequency(7'001'000)}));
 
     sent.clear();
     clock.advanceTo(start + 60ms);
-    queue.queue(civ::setFrequency(7'002'000)); // due at 100 ms
+    queue.queue(civ::setFrequency(7'002'000));         // due at 100 ms
     queue.queue(civ::setLevel(RadioLevel::afGain, 3)); // due at 100 ms too
     clock.advanceTo(start + 100ms - 1ns);
     EXPECT_TRUE(sent.empty());
@@ -172,8 +172,8 @@ TEST_F(CommandQueueTest, ClearDropsWhatWaitsAndForgetsRecentSendsAndSets) {
     EXPECT_EQ(sent.size(), 1U) << "a new connection's first change waits for nothing";
     queue.queue(civ::setFrequency(7'076'000));
     clock.advance(CommandQueue::flushDelay);
-    EXPECT_EQ(sent, (std::vector<CIVCommand>{civ::setFrequency(7'075'000),
-                                             civ::setFrequency(7'076'000)}))
+    EXPECT_EQ(sent,
+              (std::vector<CIVCommand>{civ::setFrequency(7'075'000), civ::setFrequency(7'076'000)}))
         << "a queue cleared while its flush was armed flushes anew";
 }
 

@@ -57,8 +57,7 @@ TEST_F(SessionTest, ADisconnectWithin50msSendsNothingThatWaits) {
     clock.advance(39ms);
     controller.disconnect();
     clock.advance(1s);
-    EXPECT_EQ(payloads(radio.sentWith(0x05)),
-              (std::vector<Bytes>{{0x00, 0x00, 0x10, 0x07, 0x00}}));
+    EXPECT_EQ(payloads(radio.sentWith(0x05)), (std::vector<Bytes>{{0x00, 0x00, 0x10, 0x07, 0x00}}));
 }
 
 // Each setter's frame and what it sets locally. Mode USB with filter 2 is known beforehand.
@@ -311,11 +310,10 @@ TEST_F(SessionTest, BandTuningSendsTheCentreAndThenTheModeAtOnce) {
     EXPECT_EQ(controller.state().frequency, 7'150'000);
     EXPECT_EQ(controller.state().modeCode, code(OperatingMode::lsb));
     clock.advance(50ms);
-    EXPECT_EQ(commandsSent(radio, from),
-              (std::vector<Bytes>{{0x05, 0x00, 0x50, 0x17, 0x14, 0x00},
-                                  {0x06, 0x01, 0x01},
-                                  {0x05, 0x00, 0x00, 0x15, 0x07, 0x00},
-                                  {0x06, 0x00, 0x01}}));
+    EXPECT_EQ(commandsSent(radio, from), (std::vector<Bytes>{{0x05, 0x00, 0x50, 0x17, 0x14, 0x00},
+                                                             {0x06, 0x01, 0x01},
+                                                             {0x05, 0x00, 0x00, 0x15, 0x07, 0x00},
+                                                             {0x06, 0x00, 0x01}}));
 }
 
 TEST_F(SessionTest, BookmarkTuningNeedsAModeOfOurs) {

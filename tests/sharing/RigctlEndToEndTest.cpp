@@ -125,17 +125,18 @@ TEST_P(RigctlEndToEnd, AFrequencyThenAKeyReachTheRadioInThatOrderEveryTime) {
     for (int round = 0; round < 6; ++round) {
         const std::int64_t wanted = 7'072'500 + round * 100;
         const auto before = simulator->snapshot().commandLog.size();
-        const auto lines = round % 2 ? QStringLiteral("F %1\nF %2\nT 1\n").arg(wanted - 50).arg(wanted)
-                                     : QStringLiteral("F %1\nT 1\n").arg(wanted);
+        const auto lines = round % 2
+                               ? QStringLiteral("F %1\nF %2\nT 1\n").arg(wanted - 50).arg(wanted)
+                               : QStringLiteral("F %1\nT 1\n").arg(wanted);
         client->write(lines.toUtf8());
         ASSERT_TRUE(virtualTimeUntil([&] { return simulator->snapshot().state.isTransmitting; }))
             << "round " << round;
         const auto log = simulator->snapshot().commandLog;
-        const auto keying = std::find_if(log.begin() + static_cast<std::ptrdiff_t>(before),
-                                         log.end(), [](const CIVFrame &frame) {
-                                             return frame.command == 0x1C &&
-                                                    frame.payload == Bytes{0x00, 0x01};
-                                         });
+        const auto keying =
+            std::find_if(log.begin() + static_cast<std::ptrdiff_t>(before), log.end(),
+                         [](const CIVFrame &frame) {
+                             return frame.command == 0x1C && frame.payload == Bytes{0x00, 0x01};
+                         });
         ASSERT_NE(keying, log.end());
         std::optional<std::int64_t> tunedBeforeKeying;
         for (auto frame = log.begin() + static_cast<std::ptrdiff_t>(before); frame != keying;
