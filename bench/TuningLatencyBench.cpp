@@ -29,7 +29,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -113,13 +112,21 @@ public:
 
     /// On the simulator's thread, for every frame it carries out.
     void frameCarriedOut(const CIVFrame &frame) {
-        if (frame.command == 0x05)
-            frequencyFrames_.fetch_add(1);
+        if (frame.command != 0x05)
+            return;
+        const std::lock_guard lock(mutex_);
+        frameTimes_.push_back(std::chrono::steady_clock::now());
     }
-    int frequencyFrames() const { return frequencyFrames_.load(); }
+    /// When each frequency frame was carried out, from the `from`th on.
+    std::vector<SteadyTime> frequencyFrames(std::size_t from = 0) const {
+        const std::lock_guard lock(mutex_);
+        return {frameTimes_.begin() +
+                    static_cast<std::ptrdiff_t>(std::min(from, frameTimes_.size())),
+                frameTimes_.end()};
+    }
 
 private:
-    std::atomic<int> frequencyFrames_ = 0;
+    std::vector<SteadyTime> frameTimes_;
     mutable std::mutex mutex_;
     std::optional<std::int64_t> wanted_;
     std::optional<SteadyTime> arrival_;
@@ -199,7 +206,7 @@ std::vector<double> setTimes(RadioController &controller, FrequencyWatch &watch,
 void drag(RadioController &controller, FrequencyWatch &watch, SessionFigures &figures) {
     waitUntil([] { return false; }, 100ms);
     constexpr int changes = 400;
-    const int framesBefore = watch.frequencyFrames();
+    const auto framesBefore = watch.frequencyFrames().size();
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
     int done = 0;
@@ -214,16 +221,18 @@ void drag(RadioController &controller, FrequencyWatch &watch, SessionFigures &fi
         lastAt = std::chrono::steady_clock::now();
         controller.setFrequency(last);
     });
-    const SteadyTime start = std::chrono::steady_clock::now();
     tick.start(5ms);
     waitUntil([&] { return done == changes; }, 10s);
     tick.stop();
-    const SteadyTime end = std::chrono::steady_clock::now();
     if (!waitUntil([&] { return watch.arrival().has_value(); }, 2s))
         return;
     figures.dragLastArrival = microsecondsBetween(lastAt, *watch.arrival());
-    const double seconds = std::chrono::duration<double>(end - start).count();
-    figures.dragFramesPerSecond = (watch.frequencyFrames() - framesBefore) / seconds;
+    // The rate from the drag's first frame to its last: one frame per window is 20 a second.
+    const auto frames = watch.frequencyFrames(framesBefore);
+    if (frames.size() > 1)
+        figures.dragFramesPerSecond =
+            static_cast<double>(frames.size() - 1) /
+            std::chrono::duration<double>(frames.back() - frames.front()).count();
 }
 
 SessionFigures measureSession(sim::RadioSimulator &simulator, FrequencyWatch &watch,
