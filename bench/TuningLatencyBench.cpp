@@ -1,7 +1,10 @@
 // Tuning latency against the radio simulator, over its pseudo-terminal and over loopback UDP:
 // from setFrequency to the simulated radio holding the new frequency, and from a change on the
 // radio's front panel to `state` changing on this thread; each as median and 99th percentile of
-// 500 changes, against a plain round trip on the same link measured in the same run.
+// 500 changes, against a plain round trip on the same link measured in the same run. A set is
+// measured alone (its key quiet for the coalescing window, as a click is) and back to back (as
+// soon as the last arrived, so it waits for the window's end); a drag at 200 changes a second
+// gives the frames per second the radio receives and how soon its last change arrives.
 //
 // Nothing here asks the simulator's thread for anything while a change is on its way: the
 // simulator reports each command it carries out, and this thread sleeps in its event loop until
@@ -107,7 +110,23 @@ public:
         return arrival_;
     }
 
+    /// On the simulator's thread, for every frame it carries out.
+    void frameCarriedOut(const CIVFrame &frame) {
+        if (frame.command != 0x05)
+            return;
+        const std::lock_guard lock(mutex_);
+        frameTimes_.push_back(std::chrono::steady_clock::now());
+    }
+    /// When each frequency frame was carried out, from the `from`th on.
+    std::vector<SteadyTime> frequencyFrames(std::size_t from = 0) const {
+        const std::lock_guard lock(mutex_);
+        return {frameTimes_.begin() +
+                    static_cast<std::ptrdiff_t>(std::min(from, frameTimes_.size())),
+                frameTimes_.end()};
+    }
+
 private:
+    std::vector<SteadyTime> frameTimes_;
     mutable std::mutex mutex_;
     std::optional<std::int64_t> wanted_;
     std::optional<SteadyTime> arrival_;
@@ -158,9 +177,63 @@ Figures rawNetworkRoundTrip(quint16 port) {
 }
 
 struct SessionFigures {
-    Figures set;   // setFrequency to the radio holding it
-    Figures reply; // front-panel change to `state`
+    Figures isolated;   // a set with its key quiet for the window, to the radio holding it
+    Figures backToBack; // a set as soon as the last arrived: it waits for its window's end
+    Figures reply;      // front-panel change to `state`
+    double dragFramesPerSecond = 0; // frequency frames the radio got while dragged at 200/s
+    double dragLastArrival = 0;     // from the drag's last change to the radio holding it, us
 };
+
+/// Sets `count` frequencies, waiting `pause` after each arrival; each set to its arrival.
+std::vector<double> setTimes(RadioController &controller, FrequencyWatch &watch, std::int64_t base,
+                             std::chrono::milliseconds pause) {
+    std::vector<double> sets;
+    for (int i = 0; i < samples; ++i) {
+        if (pause > 0ms)
+            waitUntil([] { return false; }, pause);
+        const std::int64_t frequency = base + 10 * (i + 1);
+        watch.expect(frequency);
+        const SteadyTime start = std::chrono::steady_clock::now();
+        controller.setFrequency(frequency);
+        if (!waitUntil([&] { return watch.arrival().has_value(); }, 2s))
+            break;
+        sets.push_back(microsecondsBetween(start, *watch.arrival()));
+    }
+    return sets;
+}
+
+/// A drag of 2 s at 200 changes a second, as a fast trackpad gives.
+void drag(RadioController &controller, FrequencyWatch &watch, SessionFigures &figures) {
+    waitUntil([] { return false; }, 100ms);
+    constexpr int changes = 400;
+    const auto framesBefore = watch.frequencyFrames().size();
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    int done = 0;
+    std::int64_t last = 0;
+    SteadyTime lastAt;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (done == changes)
+            return;
+        last = 14'300'000 + 10 * ++done;
+        if (done == changes)
+            watch.expect(last);
+        lastAt = std::chrono::steady_clock::now();
+        controller.setFrequency(last);
+    });
+    tick.start(5ms);
+    waitUntil([&] { return done == changes; }, 10s);
+    tick.stop();
+    if (!waitUntil([&] { return watch.arrival().has_value(); }, 2s))
+        return;
+    figures.dragLastArrival = microsecondsBetween(lastAt, *watch.arrival());
+    // The rate from the drag's first frame to its last: one frame per window is 20 a second.
+    const auto frames = watch.frequencyFrames(framesBefore);
+    if (frames.size() > 1)
+        figures.dragFramesPerSecond =
+            static_cast<double>(frames.size() - 1) /
+            std::chrono::duration<double>(frames.back() - frames.front()).count();
+}
 
 SessionFigures measureSession(sim::RadioSimulator &simulator, FrequencyWatch &watch,
                               AppSettings &settings) {
@@ -171,16 +244,11 @@ SessionFigures measureSession(sim::RadioSimulator &simulator, FrequencyWatch &wa
         return {};
     waitUntil([&] { return controller.state().frequency.has_value(); }, 3s);
 
-    std::vector<double> sets;
-    for (int i = 0; i < samples; ++i) {
-        const std::int64_t frequency = 14'100'000 + 10 * (i + 1);
-        watch.expect(frequency);
-        const SteadyTime start = std::chrono::steady_clock::now();
-        controller.setFrequency(frequency);
-        if (!waitUntil([&] { return watch.arrival().has_value(); }, 2s))
-            break;
-        sets.push_back(microsecondsBetween(start, *watch.arrival()));
-    }
+    SessionFigures result;
+    // A pause longer than the window between sets: each is a single change, as a click is.
+    result.isolated = figures(setTimes(controller, watch, 14'100'000, 60ms));
+    result.backToBack = figures(setTimes(controller, watch, 14'000'000, 0ms));
+    drag(controller, watch, result);
     // Replies for a field the operator just set are held back for a second.
     waitUntil([] { return false; }, 1100ms);
     std::vector<double> replies;
@@ -196,14 +264,20 @@ SessionFigures measureSession(sim::RadioSimulator &simulator, FrequencyWatch &wa
     bool done = false;
     controller.shutdown([&] { done = true; });
     waitUntil([&] { return done; }, 2s);
-    return {figures(sets), figures(replies)};
+    result.reply = figures(replies);
+    return result;
 }
 
 void print(const char *link, const Figures &raw, const SessionFigures &session) {
     std::printf("%s: raw round trip median %.0f us, p99 %.0f us\n", link, raw.median, raw.p99);
-    std::printf("  setFrequency -> radio  median %8.0f us (%6.1fx)  p99 %8.0f us (%6.1fx)\n",
-                session.set.median, session.set.median / raw.median, session.set.p99,
-                session.set.p99 / raw.p99);
+    std::printf("  single set -> radio    median %8.0f us (%6.1fx)  p99 %8.0f us (%6.1fx)\n",
+                session.isolated.median, session.isolated.median / raw.median, session.isolated.p99,
+                session.isolated.p99 / raw.p99);
+    std::printf("  back-to-back -> radio  median %8.0f us (%6.1fx)  p99 %8.0f us (%6.1fx)\n",
+                session.backToBack.median, session.backToBack.median / raw.median,
+                session.backToBack.p99, session.backToBack.p99 / raw.p99);
+    std::printf("  drag at 200/s: %.1f frames/s to the radio, last change -> radio %.0f us\n",
+                session.dragFramesPerSecond, session.dragLastArrival);
     std::printf("  radio -> state         median %8.0f us (%6.1fx)  p99 %8.0f us (%6.1fx)\n",
                 session.reply.median, session.reply.median / raw.median, session.reply.p99,
                 session.reply.p99 / raw.p99);
@@ -222,15 +296,18 @@ int main(int argc, char **argv) {
     MemoryCredentialStore credentials;
     AppSettings settings(store, credentials);
 
-    std::printf("Tuning latency, %d changes each; the set includes the 50 ms command flush.\n",
+    std::printf("Tuning latency, %d changes each: a single set goes at once; a set within 50 ms "
+                "of the last waits for the window's end.\n",
                 samples);
     {
         sim::SimulatorOptions options;
         options.lan = false;
         FrequencyWatch watch; // outlives the simulator's thread, which reports to it
         sim::RadioSimulator simulator(options);
-        simulator.setCommandListener(
-            [&](const CIVFrame &, const RadioState &state) { watch.carriedOut(state); });
+        simulator.setCommandListener([&](const CIVFrame &frame, const RadioState &state) {
+            watch.frameCarriedOut(frame);
+            watch.carriedOut(state);
+        });
         if (simulator.start())
             return 1;
         const Figures raw = rawSerialRoundTrip(simulator.serialPath());
@@ -246,8 +323,10 @@ int main(int argc, char **argv) {
         options.network.password = "bench";
         FrequencyWatch watch; // outlives the simulator's thread, which reports to it
         sim::RadioSimulator simulator(options);
-        simulator.setCommandListener(
-            [&](const CIVFrame &, const RadioState &state) { watch.carriedOut(state); });
+        simulator.setCommandListener([&](const CIVFrame &frame, const RadioState &state) {
+            watch.frameCarriedOut(frame);
+            watch.carriedOut(state);
+        });
         if (simulator.start())
             return 1;
         const Figures raw = rawNetworkRoundTrip(simulator.controlPort());

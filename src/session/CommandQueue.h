@@ -6,20 +6,36 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace orvane {
 
-/// The operator's commands on their way to the radio. A command that a drag repeats (frequency,
-/// levels, filter width) waits `flushDelay` in a slot keyed by its command and sub-command, so a
-/// fast drag sends only its latest value; and for `suppressionWindow` after the operator set a
-/// field, the radio's replies for it are ignored, so a reply still on its way cannot undo the
-/// change on screen.
+/// How a switch-like command goes: at once, or coalesced in its slot as a drag's are.
+enum class CommandPace { atOnce, coalesced };
+
+/// The operator's and the programs' commands on their way to the radio, in the order they were
+/// given.
 ///
-/// Plain C++ on the clock seam; the owner sends what the flush hands it.
+/// A command that a drag repeats (frequency, levels, filter width) is coalesced in a slot keyed
+/// by its command and sub-command: the first change of a key with nothing of it sent in the last
+/// `flushDelay` goes at once, so a single click costs no wait; changes that follow within that
+/// time wait in the slot, the latest replacing the earlier, and go when `flushDelay` has passed
+/// since the key last went. A drag so sends at most one frame per key per `flushDelay`, and its
+/// last value always arrives.
+///
+/// A command sent at once (`sendNow`) first sends whatever waits in the slots, and the slots go
+/// in the order of their latest change, so no command reaches the radio before one given
+/// earlier: a key never overtakes the frequency it was meant for.
+///
+/// For `suppressionWindow` after a field was set, the radio's replies for it are ignored, so a
+/// reply still on its way cannot undo the change on screen.
+///
+/// Plain C++ on the clock seam; the owner's `send` puts the command on the line.
 class CommandQueue {
 public:
     static constexpr std::chrono::milliseconds flushDelay{50};
@@ -29,23 +45,40 @@ public:
 
     CommandQueue(Clock &clock, Send send);
 
-    /// Files the command in its slot, replacing what waits there, and starts the flush unless it
-    /// is already running.
+    /// Sends the command at once when its key has been quiet for `flushDelay` (after what waits
+    /// in the slots), otherwise files it in its slot, replacing what waits there.
     void queue(const CIVCommand &command);
-    /// Records that the operator set `field` just now.
+    /// Sends what waits in the slots, then the command.
+    void sendNow(const CIVCommand &command);
+    /// Records that `field` was set just now.
     void markSet(RadioStateField field);
-    /// Whether a reply for `field` would undo a recent set of the operator's.
+    /// Whether a reply for `field` would undo a recent set.
     bool isSuppressed(RadioStateField field) const;
-    /// Forgets everything waiting and every recent set, at the end of a connection.
+    /// Forgets everything waiting, every recent send and every recent set, at the end of a
+    /// connection.
     void clear();
 
 private:
-    void flush();
+    struct Waiting {
+        CommandKey key;
+        CIVCommand command;
+    };
+
+    /// Sends the first `count` waiting commands, oldest change first.
+    void sendWaiting(std::size_t count);
+    void sendKeyed(const CIVCommand &command);
+    void timerFired();
+    void arm();
 
     Clock &clock_;
     Send send_;
-    std::map<CommandKey, CIVCommand> pending_;
+    /// Oldest change first; at most one entry per key.
+    std::vector<Waiting> waiting_;
+    /// When each key last went to the radio.
+    std::map<CommandKey, MonotonicTime> lastSent_;
     std::array<std::optional<MonotonicTime>, radioStateFieldCount> recentlySet_{};
+    /// Counts `clear`s, so that a send which ended the connection stops what would follow it.
+    std::uint64_t generation_ = 0;
     // Made once and only armed and cancelled: a timer is never destroyed from its own callback.
     std::unique_ptr<Timer> flushTimer_;
 };

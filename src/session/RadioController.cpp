@@ -50,8 +50,9 @@ RadioController::RadioController(Clock &clock, TransportFactory factory,
     : QObject(parent)
     , clock_(clock)
     , transports_(clock, std::move(factory))
-    , commands_(clock, [this](const CIVCommand &command) { send(command); })
-    , poll_(clock, {.send = [this](const CIVCommand &request) { send(request); },
+    , commands_(clock, [this](const CIVCommand &command) { transmitFrame(command); })
+    // A read overtakes nothing the operator set, and waits for nothing: it only asks.
+    , poll_(clock, {.send = [this](const CIVCommand &request) { transmitFrame(request); },
                     .isTransmitting = [this] { return state_.isTransmitting; },
                     .radioSilent = [this] { radioSilent(); },
                     .cycleEnded = [this] { scope_.enableIfStalled(); }})
@@ -309,6 +310,9 @@ bool RadioController::endSession(const std::function<void()> &endTransport) {
         return false;
     }
     forgetSession();
+    // What still waits in the slots is dropped, not sent ahead of the goodbye: the operator
+    // ended the connection, and the unkey below must not wait behind a frequency.
+    commands_.clear();
     stopTransmit();
     if (status_.isConnected())
         scope_.sendDataOff();
@@ -393,6 +397,10 @@ void RadioController::setState(const RadioState &state) {
 }
 
 void RadioController::send(const CIVCommand &command) {
+    commands_.sendNow(command);
+}
+
+void RadioController::transmitFrame(const CIVCommand &command) {
     transports_.send(command.frame(radioAddress_));
 }
 

@@ -40,7 +40,8 @@ class AudioRingBuffer;
 ///
 /// - `TransportKeeper`: the transports it owns and the connection test;
 /// - `PollLoop`: the read requests that keep `state` fresh, and the silence rule;
-/// - `CommandQueue`: the operator's commands, coalesced, and the replies they make stale;
+/// - `CommandQueue`: the commands on their way, in the order given, a drag's coalesced, and the
+///   replies they make stale;
 /// - `ScopeSession`: the scope stream, the published `spectrum` and the waterfall;
 /// - `TransmitControl`: keying with the microphone, and the transmit watchdog;
 /// - `ReceiveAudioSession`: the receiver's audio on the speaker.
@@ -75,6 +76,7 @@ public:
     static constexpr auto scopeStallLimit = ScopeSession::stallLimit;
     static constexpr auto transmitStartLimit = TransmitControl::startLimit;
     static constexpr auto transmitLimit = TransmitControl::transmitLimit;
+    static constexpr auto rekeyPause = TransmitControl::rekeyPause;
     static constexpr auto audioRetryPause = ReceiveAudioSession::retryPause;
     static constexpr int audioAttempts = ReceiveAudioSession::attempts;
 
@@ -153,6 +155,9 @@ public:
     bool isTransmitConfirmed() const { return transmit_.isConfirmed(); }
     /// The transmit button while requested, and every failed check: unkeys, then data mode back.
     void stopTransmit() { transmit_.stop(); }
+    /// The watchdog ended the last key and nobody has unkeyed since: a program's key waits for
+    /// that unkey.
+    bool awaitsTransmitRelease() const { return transmit_.awaitsRelease(); }
 
     // Receive audio.
     /// The Retry Audio button: stops the receive audio and starts it again the same way.
@@ -167,19 +172,22 @@ public:
     /// data goes to the scope; echoes and frames for others are ignored.
     void handleFrame(const CIVFrame &frame);
 
-    // Radio commands (RadioControllerCommands.cpp); each does nothing unless connected.
+    // Radio commands (RadioControllerCommands.cpp); each does nothing unless connected. The
+    // continuous ones (frequency, filter width, levels) always go through the command queue's
+    // slots; the switch-like ones go at once for the operator, and through the slots at
+    // `CommandPace::coalesced` for a program, which may send them thousands of times a second.
     void setFrequency(std::int64_t hertz);
-    void setMode(OperatingMode mode);
-    void setFilter(std::int64_t filter);
+    void setMode(OperatingMode mode, CommandPace pace = CommandPace::atOnce);
+    void setFilter(std::int64_t filter, CommandPace pace = CommandPace::atOnce);
     void setFilterWidth(std::int64_t index);
     /// 0 off, 1 to 3 the data modes.
-    void setDataMode(std::int64_t value);
+    void setDataMode(std::int64_t value, CommandPace pace = CommandPace::atOnce);
     /// One of the radio's 0...255 levels; the value is held to that range.
     void setLevel(RadioLevel level, std::int64_t value);
-    void setPreamp(std::int64_t value);
-    void setAGC(std::int64_t value);
+    void setPreamp(std::int64_t value, CommandPace pace = CommandPace::atOnce);
+    void setAGC(std::int64_t value, CommandPace pace = CommandPace::atOnce);
     /// dB, one of the model's attenuator steps.
-    void setAttenuator(std::int64_t decibels);
+    void setAttenuator(std::int64_t decibels, CommandPace pace = CommandPace::atOnce);
     /// Tunes to the band's centre in the band's usual sideband.
     void tune(const AmateurBand &band);
     /// Tunes to the bookmark's frequency and mode; nothing for a mode code of no mode.
@@ -252,7 +260,12 @@ private:
     /// Stores a value the operator set, and notes it so stale replies cannot undo it.
     void setLocally(const StateUpdate &update);
     void setState(const RadioState &state);
+    /// Sends a command at once, after whatever waits in the command queue's slots.
     void send(const CIVCommand &command);
+    /// Sends as `pace` asks: at once, or through the command queue's slot for its key.
+    void send(const CIVCommand &command, CommandPace pace);
+    /// Puts the command on the line, whatever waits.
+    void transmitFrame(const CIVCommand &command);
 
     Clock &clock_;
 

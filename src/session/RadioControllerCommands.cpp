@@ -21,19 +21,19 @@ void RadioController::setFrequency(std::int64_t hertz) {
     setLocally({RadioStateField::frequency, held});
 }
 
-void RadioController::setMode(OperatingMode mode) {
+void RadioController::setMode(OperatingMode mode, CommandPace pace) {
     if (!status_.isConnected())
         return;
-    send(civ::setMode(code(mode), filterByte(state_)));
+    send(civ::setMode(code(mode), filterByte(state_)), pace);
     setLocally({RadioStateField::modeCode, code(mode)});
     if (!canTransmitComputerAudio(mode))
         setLocally({RadioStateField::dataMode, 0});
 }
 
-void RadioController::setFilter(std::int64_t filter) {
+void RadioController::setFilter(std::int64_t filter, CommandPace pace) {
     if (!status_.isConnected() || !state_.modeCode)
         return;
-    send(civ::setMode(*state_.modeCode, static_cast<std::uint8_t>(filter)));
+    send(civ::setMode(*state_.modeCode, static_cast<std::uint8_t>(filter)), pace);
     setLocally({RadioStateField::filter, filter});
 }
 
@@ -44,10 +44,10 @@ void RadioController::setFilterWidth(std::int64_t index) {
     setLocally({RadioStateField::filterWidthIndex, index});
 }
 
-void RadioController::setDataMode(std::int64_t value) {
+void RadioController::setDataMode(std::int64_t value, CommandPace pace) {
     if (!status_.isConnected())
         return;
-    send(civ::setDataMode(value, filterByte(state_)));
+    send(civ::setDataMode(value, filterByte(state_)), pace);
     setLocally({RadioStateField::dataMode, value});
 }
 
@@ -59,25 +59,32 @@ void RadioController::setLevel(RadioLevel level, std::int64_t value) {
     setLocally({levelCode(level).field, held});
 }
 
-void RadioController::setPreamp(std::int64_t value) {
+void RadioController::setPreamp(std::int64_t value, CommandPace pace) {
     if (!status_.isConnected())
         return;
-    send(civ::setPreamp(value));
+    send(civ::setPreamp(value), pace);
     setLocally({RadioStateField::preamp, value});
 }
 
-void RadioController::setAGC(std::int64_t value) {
+void RadioController::setAGC(std::int64_t value, CommandPace pace) {
     if (!status_.isConnected())
         return;
-    send(civ::setAGC(value));
+    send(civ::setAGC(value), pace);
     setLocally({RadioStateField::agc, value});
 }
 
-void RadioController::setAttenuator(std::int64_t decibels) {
+void RadioController::setAttenuator(std::int64_t decibels, CommandPace pace) {
     if (!status_.isConnected())
         return;
-    send(civ::setAttenuator(decibels));
+    send(civ::setAttenuator(decibels), pace);
     setLocally({RadioStateField::attenuator, decibels});
+}
+
+void RadioController::send(const CIVCommand &command, CommandPace pace) {
+    if (pace == CommandPace::coalesced)
+        commands_.queue(command);
+    else
+        send(command);
 }
 
 void RadioController::tune(const AmateurBand &band) {

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <mutex>
+#include <utility>
 
 namespace orvane {
 
@@ -52,7 +53,8 @@ TransmitControl::TransmitControl(Clock &clock, std::shared_ptr<AudioFactory> aud
     , clock_(clock)
     , audio_(std::move(audio))
     , session_(std::move(session))
-    , watchdog_(clock.makeTimer([this] { watchdogFired(); })) {}
+    , watchdog_(clock.makeTimer([this] { watchdogFired(); }))
+    , restTimer_(clock.makeTimer([this] { keyWhenRested(restingAttempt_); })) {}
 
 TransmitControl::~TransmitControl() {
     closeGate();
@@ -92,6 +94,7 @@ void TransmitControl::start(Keyer keyer) {
     if (!session_.isConnected() || isRequested_ || session_.transport() == nullptr ||
         session_.settings() == nullptr)
         return;
+    awaitsRelease_ = false;
     setRequested(true);
     setIssue(std::nullopt);
 
@@ -104,7 +107,8 @@ void TransmitControl::start(Keyer keyer) {
         }
         closeGate();
         switchDataModeOn();
-        keyRadio();
+        startToken_ = session_.token();
+        keyWhenRested(attempt);
         return;
     }
     QPointer<TransmitControl> self(this);
@@ -197,7 +201,8 @@ void TransmitControl::built(std::uint64_t attempt,
         return;
     }
     audioPath_ = result.take();
-    keyRadio();
+    startToken_ = session_.token();
+    keyWhenRested(attempt);
 }
 
 void TransmitControl::switchDataModeOn() {
@@ -206,9 +211,21 @@ void TransmitControl::switchDataModeOn() {
         session_.setDataMode(1);
 }
 
+void TransmitControl::keyWhenRested(std::uint64_t attempt) {
+    if (attempt != attempt_ || !isRequested_ || session_.token() != startToken_)
+        return;
+    if (unkeyedAt_ && clock_.now() < *unkeyedAt_ + rekeyPause) {
+        restingAttempt_ = attempt;
+        restTimer_->start(*unkeyedAt_ + rekeyPause);
+        return;
+    }
+    keyRadio();
+}
+
 void TransmitControl::keyRadio() {
     session_.send(civ::setTransmitting(true));
     isKeySent_ = true;
+    isKeyed_ = true;
     // Set locally, so the poll replies of the next second cannot reset it.
     session_.setLocally({RadioStateField::isTransmitting, 1});
     startToken_ = session_.token();
@@ -250,6 +267,7 @@ void TransmitControl::watchdogFired() {
     if (!isWatchdogPastStart_) {
         if (!session_.state().isTransmitting) {
             stop();
+            awaitsRelease_ = true;
             setIssue(notKeyedText);
             return;
         }
@@ -258,10 +276,12 @@ void TransmitControl::watchdogFired() {
         return;
     }
     stop();
+    awaitsRelease_ = true;
     setIssue(timeLimitText());
 }
 
 void TransmitControl::stop() {
+    awaitsRelease_ = false;
     if (!isRequested_)
         return;
     // The confirmation goes first: whoever hears the request end must not see a key that took.
@@ -269,6 +289,8 @@ void TransmitControl::stop() {
     setRequested(false);
     // Sent even when the start never keyed, so a refused start always leaves the radio unkeyed.
     session_.send(civ::setTransmitting(false));
+    if (std::exchange(isKeyed_, false))
+        unkeyedAt_ = clock_.now();
     session_.setLocally({RadioStateField::isTransmitting, 0});
     finish();
 }
@@ -277,6 +299,10 @@ void TransmitControl::finish() {
     endConfirmation();
     setRequested(false);
     watchdog_->cancel();
+    restTimer_->cancel();
+    // The end of a connection unkeys the radio as well, and a new connection owes no unkey.
+    isKeyed_ = false;
+    awaitsRelease_ = false;
     if (dataModeBefore_) {
         const auto before = *dataModeBefore_;
         dataModeBefore_.reset();

@@ -35,6 +35,9 @@ public:
     static constexpr std::chrono::seconds startLimit{2};
     /// Transmission is ended after this long in all.
     static constexpr std::chrono::seconds transmitLimit{180};
+    /// The transmit relay rests at least this long between an unkey and the next key, so that a
+    /// program keying in a loop changes it at most a few times a second; a key within it waits.
+    static constexpr std::chrono::milliseconds rekeyPause{500};
 
     /// What transmit control needs of the session it belongs to.
     struct Session {
@@ -61,6 +64,9 @@ public:
     bool isRequested() const { return isRequested_; }
     /// The key went out and the radio has since reported transmitting.
     bool isConfirmed() const { return isConfirmed_; }
+    /// The watchdog ended the last key, and no stop (an unkey, even with nothing keyed) nor a
+    /// start of the operator's has come since.
+    bool awaitsRelease() const { return awaitsRelease_; }
     const std::optional<QString> &issue() const { return issue_; }
     void clearIssue() { setIssue(std::nullopt); }
 
@@ -106,6 +112,8 @@ private:
     /// The request ends: no key is out any more.
     void endConfirmation();
     void watchdogFired();
+    /// Sends transmit on once the relay has rested `rekeyPause` since the last unkey.
+    void keyWhenRested(std::uint64_t attempt);
     /// Whether the start `attempt` still stands: the last one pressed, not released since, and
     /// its connection still the current one.
     bool isCurrent(std::uint64_t attempt) const;
@@ -127,8 +135,15 @@ private:
     /// The key command went out for the current request.
     bool isKeySent_ = false;
     bool isConfirmed_ = false;
+    bool awaitsRelease_ = false;
+    /// Transmit on went out and no transmit off since.
+    bool isKeyed_ = false;
+    std::optional<MonotonicTime> unkeyedAt_;
+    /// The start whose transmit on waits for the relay's rest.
+    std::uint64_t restingAttempt_ = 0;
     // Made once and only armed and cancelled: a timer is never destroyed from its own callback.
     std::unique_ptr<Timer> watchdog_;
+    std::unique_ptr<Timer> restTimer_;
 };
 
 } // namespace orvane

@@ -31,17 +31,22 @@ public:
     bool isKeyed() const override {
         return controller().isTransmitRequested() || controller().state().isTransmitting;
     }
+    // A program may send a switch thousands of times a second: each goes through its slot, so
+    // the radio gets the latest value at most once per flush delay and the poll loop still
+    // gets through.
     void setFrequency(std::int64_t hertz) override { controller().setFrequency(hertz); }
-    void setMode(OperatingMode mode) override { controller().setMode(mode); }
-    void setDataMode(std::int64_t value) override { controller().setDataMode(value); }
-    void setFilter(std::int64_t filter) override { controller().setFilter(filter); }
+    void setMode(OperatingMode mode) override { controller().setMode(mode, paced); }
+    void setDataMode(std::int64_t value) override { controller().setDataMode(value, paced); }
+    void setFilter(std::int64_t filter) override { controller().setFilter(filter, paced); }
     void setFilterWidth(std::int64_t index) override { controller().setFilterWidth(index); }
     void setLevel(RadioLevel level, std::int64_t value) override {
         controller().setLevel(level, value);
     }
-    void setPreamp(std::int64_t value) override { controller().setPreamp(value); }
-    void setAGC(std::int64_t value) override { controller().setAGC(value); }
-    void setAttenuator(std::int64_t decibels) override { controller().setAttenuator(decibels); }
+    void setPreamp(std::int64_t value) override { controller().setPreamp(value, paced); }
+    void setAGC(std::int64_t value) override { controller().setAGC(value, paced); }
+    void setAttenuator(std::int64_t decibels) override {
+        controller().setAttenuator(decibels, paced);
+    }
 
     KeyAnswer key() override;
     void unkey() override { controller().stopTransmit(); }
@@ -50,6 +55,8 @@ public:
     void settle(KeyAnswer answer) { settled_ = answer; }
 
 private:
+    static constexpr auto paced = CommandPace::coalesced;
+
     RadioController &controller() const { return server_.controller_; }
     KeyAnswer standing() const {
         return controller().isTransmitConfirmed() ? KeyAnswer::accepted : KeyAnswer::pending;
@@ -81,6 +88,10 @@ RigctlRadio::KeyAnswer ClientRadio::key() {
     auto &radio = controller();
     if (radio.isTransmitRequested())
         return standing();
+    // A program that keys again and again would otherwise transmit past the limit with a short
+    // gap each time; it has to unkey first, as the operator has to let go of the button.
+    if (radio.awaitsTransmitRelease())
+        return KeyAnswer::refused;
     // The transmit button's own checks would refuse later and say why in the window; a client
     // is told at once, and the operator's window is left alone.
     const auto &mode = radio.state().modeCode;

@@ -8,71 +8,56 @@
 namespace orvane::testing {
 namespace {
 
-TEST_F(SessionTest, FiveFrequencySetsWithin50msSendOneFrameWithTheLast) {
+TEST_F(SessionTest, FiveFrequencySetsWithin50msSendTheFirstAtOnceAndTheLastAtTheWindowsEnd) {
     auto &radio = connectAndOpen();
     const auto firstAt = clock.now();
     for (int i = 0; i < 5; ++i) {
         if (i > 0)
             clock.advance(10ms);
         controller.setFrequency(14'074'000 + i * 100);
+        if (i == 0) {
+            EXPECT_EQ(radio.sentWith(0x05).size(), 1U) << "a single change waits for nothing";
+        }
     }
     EXPECT_EQ(controller.state().frequency, 14'074'400); // the display follows at once
     clock.advanceTo(firstAt + 50ms - 1ns);
-    EXPECT_TRUE(radio.sentWith(0x05).empty());
+    EXPECT_EQ(radio.sentWith(0x05).size(), 1U);
     clock.advanceTo(firstAt + 50ms);
     const auto sent = radio.sentWith(0x05);
-    ASSERT_EQ(sent.size(), 1U);
+    ASSERT_EQ(sent.size(), 2U);
     EXPECT_EQ(sent[0].bytes,
+              (Bytes{0xFE, 0xFE, 0x94, 0xE0, 0x05, 0x00, 0x40, 0x07, 0x14, 0x00, 0xFD}));
+    EXPECT_EQ(sent[1].bytes,
               (Bytes{0xFE, 0xFE, 0x94, 0xE0, 0x05, 0x00, 0x44, 0x07, 0x14, 0x00, 0xFD}));
 
-    // A set after the flush starts a flush of its own.
+    // A set right after the window's tail waits for a window of its own.
     controller.setFrequency(7'000'000);
-    clock.advance(50ms);
     EXPECT_EQ(radio.sentWith(0x05).size(), 2U);
+    clock.advance(50ms);
+    EXPECT_EQ(radio.sentWith(0x05).size(), 3U);
 }
 
-// A drag of the tuning knob for two seconds, a step every 10 ms: the radio gets the value the
-// drag had reached once every 50 ms, no more often, all through the drag and not only after it,
-// and the last one is where the drag ended.
-TEST_F(SessionTest, ADragSendsOneFrequencyEvery50msAndEndsOnTheLast) {
-    auto &radio = connectAndOpen();
-    const auto firstAt = clock.now();
-    constexpr int steps = 200;
-    for (int i = 0; i < steps; ++i) {
-        controller.setFrequency(14'000'000 + 10 * i);
-        clock.advance(10ms);
-    }
-    clock.advance(CommandQueue::flushDelay);
-
-    const auto sent = radio.sentWith(0x05);
-    ASSERT_EQ(sent.size(), std::size_t{steps / 5});
-    for (int k = 0; k < steps / 5; ++k) {
-        const auto &frame = sent[static_cast<std::size_t>(k)];
-        EXPECT_EQ(frame.at, firstAt + (k + 1) * CommandQueue::flushDelay) << "frame " << k;
-        // A flush comes before the step due at the same moment: it carries the one before.
-        EXPECT_EQ(decodeBCDLittleEndian(frame.frame.payload), 14'000'000 + 10 * (5 * k + 4))
-            << "frame " << k;
-    }
-    EXPECT_EQ(decodeBCDLittleEndian(sent.back().frame.payload), 14'000'000 + 10 * (steps - 1));
-}
-
-TEST_F(SessionTest, LevelsWithDifferentKeysAreSentTogetherAndTheSameKeyOnce) {
+TEST_F(SessionTest, LevelsWithDifferentKeysAreSentTogetherAndTheSameKeyCoalesces) {
     auto &radio = connectAndOpen();
     controller.setLevel(RadioLevel::afGain, 100);
     controller.setLevel(RadioLevel::rfGain, 200);
+    controller.setLevel(RadioLevel::afGain, 64);
     controller.setLevel(RadioLevel::afGain, 128);
     clock.advance(50ms);
-    EXPECT_EQ(payloads(radio.sentWith(0x14, 0x01)), (std::vector<Bytes>{{0x01, 0x01, 0x28}}));
+    EXPECT_EQ(payloads(radio.sentWith(0x14, 0x01)),
+              (std::vector<Bytes>{{0x01, 0x01, 0x00}, {0x01, 0x01, 0x28}}));
     EXPECT_EQ(payloads(radio.sentWith(0x14, 0x02)), (std::vector<Bytes>{{0x02, 0x02, 0x00}}));
 }
 
-TEST_F(SessionTest, ADisconnectWithin50msSendsNothingQueued) {
+TEST_F(SessionTest, ADisconnectWithin50msSendsNothingThatWaits) {
     auto &radio = connectAndOpen();
     controller.setFrequency(7'100'000);
-    clock.advance(49ms);
+    clock.advance(10ms);
+    controller.setFrequency(7'200'000);
+    clock.advance(39ms);
     controller.disconnect();
     clock.advance(1s);
-    EXPECT_TRUE(radio.sentWith(0x05).empty());
+    EXPECT_EQ(payloads(radio.sentWith(0x05)), (std::vector<Bytes>{{0x00, 0x00, 0x10, 0x07, 0x00}}));
 }
 
 // Each setter's frame and what it sets locally. Mode USB with filter 2 is known beforehand.
@@ -202,6 +187,56 @@ INSTANTIATE_TEST_SUITE_P(
                    6}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A program alternating two modes sent 22,000 mode commands a second and starved the poll loop:
+// paced, each setting reaches the radio at most once per window, as its latest value.
+struct PacedCase {
+    const char *name;
+    std::function<void(RadioController &, int)> set;
+    Bytes last; // command and payload of the last change
+};
+
+class PacedSetter : public SessionTest, public ::testing::WithParamInterface<PacedCase> {};
+
+TEST_P(PacedSetter, AFloodReachesTheRadioAtMostOncePerWindowEndingOnItsLatest) {
+    auto &radio = connectAndOpen();
+    radio.push(radioFrame(0x04, {0x01, 0x02}));
+    const auto from = radio.sent.size();
+    const auto start = clock.now();
+    for (int i = 0; i < 2'000; ++i) {
+        clock.advanceTo(start + i * 500us); // 2,000 a second for one second
+        GetParam().set(controller, i);
+    }
+    clock.advance(CommandQueue::flushDelay);
+    const auto sent = commandsSent(radio, from);
+    EXPECT_LE(sent.size(), 21U);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), GetParam().last);
+    std::size_t polls = 0;
+    for (auto i = from; i < radio.sent.size(); ++i)
+        polls += isPollOrScope(radio.sent[i].frame);
+    EXPECT_GE(polls, 25U) << "the poll loop keeps its pace, one request per 40 ms";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SessionTest, PacedSetter,
+    ::testing::Values(
+        PacedCase{"mode",
+                  [](auto &c, int i) {
+                      c.setMode(i % 2 ? OperatingMode::lsb : OperatingMode::usb,
+                                CommandPace::coalesced);
+                  },
+                  {0x06, 0x00, 0x02}},
+        PacedCase{"dataMode",
+                  [](auto &c, int i) { c.setDataMode(i % 2, CommandPace::coalesced); },
+                  {0x1A, 0x06, 0x01, 0x02}},
+        PacedCase{"preamp",
+                  [](auto &c, int i) { c.setPreamp(i % 3, CommandPace::coalesced); },
+                  {0x16, 0x02, 0x01}},
+        PacedCase{"attenuator",
+                  [](auto &c, int i) { c.setAttenuator(i % 2 ? 20 : 0, CommandPace::coalesced); },
+                  {0x11, 0x20}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(SessionTest, TheIC705TunesUpTo470MHz) {
     settings.setRigModel(RadioModel::ic705);
     connectAndOpen();
@@ -258,21 +293,27 @@ TEST_F(SessionTest, SettersDoNothingUnlessConnected) {
     EXPECT_EQ(controller.state(), RadioState{});
 }
 
-TEST_F(SessionTest, BandTuningSendsTheModeAtOnceAndTheCentreAfter50ms) {
+// The radio must be on the band before it switches the sideband, and neither waits.
+TEST_F(SessionTest, BandTuningSendsTheCentreAndThenTheModeAtOnce) {
     auto &radio = connectAndOpen();
     const AmateurBand twenty{"20 m", {14'000'000, 14'350'000}};
     const AmateurBand forty{"40 m", {7'000'000, 7'300'000}};
+    const auto from = radio.sent.size();
     controller.tune(twenty);
     EXPECT_EQ(controller.state().frequency, 14'175'000);
     EXPECT_EQ(controller.state().modeCode, code(OperatingMode::usb));
-    EXPECT_EQ(radio.sentWith(0x06).size(), 1U);
-    EXPECT_TRUE(radio.sentWith(0x05).empty());
-    clock.advance(50ms);
-    EXPECT_EQ(radio.sentWith(0x05).size(), 1U);
+    EXPECT_EQ(commandsSent(radio, from),
+              (std::vector<Bytes>{{0x05, 0x00, 0x50, 0x17, 0x14, 0x00}, {0x06, 0x01, 0x01}}));
 
+    // Tuned again within the window: the new centre still reaches the radio before its mode.
     controller.tune(forty);
     EXPECT_EQ(controller.state().frequency, 7'150'000);
     EXPECT_EQ(controller.state().modeCode, code(OperatingMode::lsb));
+    clock.advance(50ms);
+    EXPECT_EQ(commandsSent(radio, from), (std::vector<Bytes>{{0x05, 0x00, 0x50, 0x17, 0x14, 0x00},
+                                                             {0x06, 0x01, 0x01},
+                                                             {0x05, 0x00, 0x00, 0x15, 0x07, 0x00},
+                                                             {0x06, 0x00, 0x01}}));
 }
 
 TEST_F(SessionTest, BookmarkTuningNeedsAModeOfOurs) {

@@ -372,6 +372,111 @@ TEST_F(TransmitTest, TransmitEndsAfterThreeMinutes) {
     EXPECT_EQ(clock.nextDeadline().has_value(), true); // the poll loop runs on
 }
 
+// A program keying in a loop chattered the transmit relay five times a second: a key within
+// the relay's rest after an unkey waits for the rest's end.
+struct RestCase {
+    const char *name;
+    Duration pressedAfterUnkey;
+    Duration keyedAfterUnkey;
+};
+
+class TransmitRestTest : public TransmitTest, public ::testing::WithParamInterface<RestCase> {};
+
+TEST_P(TransmitRestTest, AKeyAfterAnUnkeyWaitsForTheRelaysRest) {
+    connectIn(usb, 1);
+    key();
+    controller.stopTransmit();
+    const auto unkeyedAt = clock.now();
+    runFor(GetParam().pressedAfterUnkey, false);
+    const auto keyings = [&] {
+        std::vector<MonotonicTime> times;
+        for (const auto &sent : link().sentWith(0x1C, 0x00))
+            if (sent.frame.payload == Bytes{0x00, 0x01})
+                times.push_back(sent.at);
+        return times;
+    };
+    key();
+    EXPECT_TRUE(controller.isTransmitRequested());
+    const auto wait = GetParam().keyedAfterUnkey - GetParam().pressedAfterUnkey;
+    if (wait > Duration::zero()) {
+        runFor(wait - 1ns);
+        EXPECT_EQ(keyings().size(), 1U);
+        runFor(1ns);
+    }
+    ASSERT_EQ(keyings().size(), 2U);
+    EXPECT_EQ(keyings().back(), unkeyedAt + GetParam().keyedAfterUnkey);
+    EXPECT_TRUE(controller.state().isTransmitting);
+
+    // The watchdog counts from the key that went out, not from the press.
+    runFor(TransmitControl::transmitLimit - 1ns);
+    EXPECT_TRUE(controller.isTransmitRequested());
+    runFor(1ns);
+    EXPECT_FALSE(controller.isTransmitRequested());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rest, TransmitRestTest,
+    ::testing::Values(RestCase{"PressedAtOnce", 0ms, TransmitControl::rekeyPause},
+                      RestCase{"PressedJustBeforeTheEnd", TransmitControl::rekeyPause - 1ms,
+                               TransmitControl::rekeyPause},
+                      RestCase{"PressedAtTheEnd", TransmitControl::rekeyPause,
+                               TransmitControl::rekeyPause},
+                      RestCase{"PressedLater", 2s, 2s}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(TransmitTest, AReleaseDuringTheRelaysRestSendsNoKey) {
+    connectIn(usb, 1);
+    key();
+    controller.stopTransmit();
+    runFor(100ms, false);
+    key();
+    runFor(100ms, false);
+    controller.stopTransmit();
+    from = link().sent.size();
+    runFor(2s, false);
+    EXPECT_EQ(sentSincePress(), std::vector<Bytes>{});
+    EXPECT_FALSE(controller.isTransmitRequested());
+    EXPECT_EQ(controller.transmitIssue(), std::nullopt);
+}
+
+// A program sending "T 1" once a second transmitted indefinitely, with a short gap each time the
+// limit ended its key: the end of a key by the watchdog stands until someone unkeys.
+TEST_F(TransmitTest, AKeyEndedByTheWatchdogAwaitsAnUnkey) {
+    connectIn(usb, 0);
+    EXPECT_FALSE(controller.awaitsTransmitRelease());
+    key();
+    runFor(180s);
+    EXPECT_FALSE(controller.isTransmitRequested());
+    EXPECT_TRUE(controller.awaitsTransmitRelease());
+    EXPECT_EQ(controller.transmitIssue(), timeLimitText);
+
+    from = link().sent.size();
+    controller.stopTransmit();
+    EXPECT_FALSE(controller.awaitsTransmitRelease());
+    EXPECT_EQ(sentSincePress(), std::vector<Bytes>{}) << "nothing keyed, nothing to send";
+    EXPECT_EQ(controller.transmitIssue(), timeLimitText) << "the message stays until dismissed";
+}
+
+TEST_F(TransmitTest, TheOperatorsOwnPressNeedsNoUnkeyAfterTheWatchdog) {
+    connectIn(usb, 0);
+    key();
+    runFor(2s, false); // the radio never went into transmit
+    EXPECT_EQ(controller.transmitIssue(), notKeyedText);
+    EXPECT_TRUE(controller.awaitsTransmitRelease());
+    key();
+    EXPECT_FALSE(controller.awaitsTransmitRelease());
+    EXPECT_TRUE(controller.isTransmitRequested());
+}
+
+TEST_F(TransmitTest, ANewConnectionOwesNoUnkey) {
+    connectIn(usb, 0);
+    key();
+    runFor(180s);
+    ASSERT_TRUE(controller.awaitsTransmitRelease());
+    controller.disconnect();
+    EXPECT_FALSE(controller.awaitsTransmitRelease());
+}
+
 TEST_F(TransmitTest, AReleasedTransmitStartsNoWatchdog) {
     connectIn(usb, 0);
     key();

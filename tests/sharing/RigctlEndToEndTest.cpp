@@ -3,6 +3,10 @@
 // audio server for the transmit path. Without rigctl installed these tests are skipped.
 
 #include "RigctlSession.h"
+#include "protocol/BCD.h"
+
+#include <algorithm>
+#include <optional>
 
 namespace orvane::sim {
 namespace {
@@ -77,6 +81,7 @@ TEST_P(RigctlEndToEnd, AProgramsKeyNeverOpensTheMicrophone) {
     ASSERT_TRUE(virtualTimeUntil([&] { return !simulator->snapshot().state.isTransmitting; }));
     ASSERT_TRUE(realTimeUntil([&] { return server.clientCount() == 0; }));
 
+    passVirtualTime(RadioController::rekeyPause); // the relay rests after the program's unkey
     keyAndWait();
     EXPECT_TRUE(realTimeUntil([] { return recordersOf("microphone") == 1; }));
     controller.stopTransmit();
@@ -120,6 +125,62 @@ TEST_P(RigctlEndToEnd, FiftyFrequencyModeAndKeyingCyclesEndUnkeyed) {
         return state.frequency == 14'074'490 && !state.isTransmitting;
     }));
     EXPECT_FALSE(controller.isTransmitRequested());
+}
+
+// A digital-mode program tunes and keys in one breath: the radio was keyed on the old frequency
+// while the new one waited in its coalescing slot. Each round the frequency goes once alone and
+// once right behind another, so that it waits in the slot when the key comes.
+TEST_P(RigctlEndToEnd, AFrequencyThenAKeyReachTheRadioInThatOrderEveryTime) {
+    ASSERT_EQ(run({"F", "7074000", "M", "PKTUSB", "2400"}).size(), 0);
+    auto client = startInteractive();
+    for (int round = 0; round < 6; ++round) {
+        const std::int64_t wanted = 7'072'500 + round * 100;
+        const auto before = simulator->snapshot().commandLog.size();
+        const auto lines = round % 2
+                               ? QStringLiteral("F %1\nF %2\nT 1\n").arg(wanted - 50).arg(wanted)
+                               : QStringLiteral("F %1\nT 1\n").arg(wanted);
+        client->write(lines.toUtf8());
+        ASSERT_TRUE(virtualTimeUntil([&] { return simulator->snapshot().state.isTransmitting; }))
+            << "round " << round;
+        const auto log = simulator->snapshot().commandLog;
+        const auto keying =
+            std::find_if(log.begin() + static_cast<std::ptrdiff_t>(before), log.end(),
+                         [](const CIVFrame &frame) {
+                             return frame.command == 0x1C && frame.payload == Bytes{0x00, 0x01};
+                         });
+        ASSERT_NE(keying, log.end());
+        std::optional<std::int64_t> tunedBeforeKeying;
+        for (auto frame = log.begin() + static_cast<std::ptrdiff_t>(before); frame != keying;
+             ++frame)
+            if (frame->command == 0x05)
+                tunedBeforeKeying = decodeBCDLittleEndian(frame->payload);
+        EXPECT_EQ(tunedBeforeKeying, wanted) << "round " << round;
+        client->write("T 0\n");
+        ASSERT_TRUE(virtualTimeUntil([&] { return !simulator->snapshot().state.isTransmitting; }));
+    }
+    client->write("q\n");
+    EXPECT_TRUE(realTimeUntil([&] { return client->state() == TestProcess::NotRunning; }));
+}
+
+// Alternating two modes as fast as a program can sent the radio 22,000 mode commands a second
+// and starved the poll loop: the radio gets the latest mode at most once per window.
+TEST_P(RigctlEndToEnd, AModeFloodReachesTheRadioAsItsLatestValueAtTheWindowsPace) {
+    const auto before = simulator->snapshot().commandLog.size();
+    const auto start = clock.now();
+    auto client = startInteractive();
+    QByteArray lines;
+    for (int i = 0; i < 400; ++i)
+        lines += i % 2 ? "M USB 0\n" : "M LSB 0\n";
+    client->write(lines + "q\n");
+    ASSERT_TRUE(virtualTimeUntil([&] { return client->state() == TestProcess::NotRunning; }, 60s));
+    passVirtualTime(100ms);
+    const auto log = simulator->snapshot().commandLog;
+    const auto modes = std::count_if(log.begin() + static_cast<std::ptrdiff_t>(before), log.end(),
+                                     [](const CIVFrame &frame) { return frame.command == 0x06; });
+    const auto windows = (clock.now() - start) / CommandQueue::flushDelay;
+    EXPECT_LE(modes, windows + 1) << "over " << windows << " windows";
+    EXPECT_EQ(simulator->snapshot().state.modeCode, code(OperatingMode::usb));
+    EXPECT_EQ(controller.state().modeCode, code(OperatingMode::usb));
 }
 
 TEST_P(RigctlEndToEnd, TwoClientsAtOnceSeeEachOthersChanges) {
@@ -173,7 +234,24 @@ TEST_P(RigctlEndToEnd, AKeyFromAClientEndsAfterThreeMinutes) {
         answer += client->readAllStandardOutput();
         return answer.contains("PTT: 0");
     })) << answer.toStdString();
-    client->write("q\n");
+
+    // Keying once a second kept a program on the air past the limit: its next key is refused
+    // until it unkeys, and the window keeps saying why the key ended.
+    client->write("T 1\n");
+    QByteArray refusal;
+    EXPECT_TRUE(realTimeUntil([&] {
+        refusal += client->readAllStandardOutput() + client->readAllStandardError();
+        return refusal.contains("rejected");
+    })) << refusal.toStdString();
+    passVirtualTime(1s);
+    EXPECT_FALSE(simulator->snapshot().state.isTransmitting);
+    EXPECT_EQ(controller.transmitIssue(),
+              QStringLiteral("Transmit was turned off automatically after 3 minutes."));
+    client->write("T 0\nT 1\n");
+    EXPECT_TRUE(virtualTimeUntil([&] { return simulator->snapshot().state.isTransmitting; }))
+        << controller.transmitIssue().value_or(QString()).toStdString();
+    client->write("T 0\nq\n");
+    EXPECT_TRUE(virtualTimeUntil([&] { return !simulator->snapshot().state.isTransmitting; }));
 }
 
 // Keyed where the radio refuses to transmit (outside every amateur band), a program hears the

@@ -96,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FrequencyControlTest, ADragThatStaysWithinElevenPointsReSendsTheStartFrequency) {
     const auto from = sentSoFar();
     drag(3, {-5, -11});
-    EXPECT_EQ(frequenciesSent(from), std::vector<std::int64_t>{tuned});
+    // Each move goes as a change: the first at once, the latest at the window's end.
+    EXPECT_EQ(frequenciesSent(from), (std::vector<std::int64_t>{tuned, tuned}));
 }
 
 TEST_F(FrequencyControlTest, ADragIsMeasuredFromItsStartNotFromTheLastStep) {
@@ -114,10 +115,10 @@ TEST_F(FrequencyControlTest, ADragIsMeasuredFromItsStartNotFromTheLastStep) {
     EXPECT_EQ(display().dragStartFrequency(), std::nullopt);
 }
 
-TEST_F(FrequencyControlTest, ADragSendsOnlyTheLatestFrequencyOfEachFlush) {
+TEST_F(FrequencyControlTest, ADragSendsItsFirstStepAtOnceAndOnlyTheLatestOfTheWindowAfter) {
     const auto from = sentSoFar();
     drag(2, {-12, -24, -36, -48});
-    EXPECT_EQ(frequenciesSent(from), std::vector<std::int64_t>{14'074'400});
+    EXPECT_EQ(frequenciesSent(from), (std::vector<std::int64_t>{14'074'100, 14'074'400}));
 }
 
 struct WheelCase {

@@ -334,7 +334,9 @@ TEST_F(RadioStatusViewTest, ASliderSendsWhileItMovesAndTheControllerCoalesces) {
         EXPECT_EQ(controller.state().powerLevel, level) << "the state follows every position";
     }
     power.setSliderDown(false);
-    EXPECT_EQ(commandsAfterFlush(from), (std::vector<Bytes>{{0x14, 0x0A, 0x01, 0x60}}));
+    // The first position at once, then only the latest of the window.
+    EXPECT_EQ(commandsAfterFlush(from),
+              (std::vector<Bytes>{{0x14, 0x0A, 0x01, 0x40}, {0x14, 0x0A, 0x01, 0x60}}));
 }
 
 TEST_F(RadioStatusViewTest, TabReachesEveryControlAndAClickLeavesTheArrowsToTuning) {
