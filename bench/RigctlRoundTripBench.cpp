@@ -82,9 +82,9 @@ std::vector<double> radioRoundTrips(const QString &path) {
     return bench::frequencyReadTimes(path, address, samples);
 }
 
-/// "f" and its answer line, `samples` times, from a plain blocking socket: the client thread.
-std::vector<double> serverRoundTrips(std::uint16_t port) {
-    std::vector<double> times;
+/// A blocking loopback connection to the server with Nagle off, as a rigctl client has; -1 when
+/// it cannot be made.
+int connectToServer(std::uint16_t port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in to{};
     to.sin_family = AF_INET;
@@ -92,10 +92,19 @@ std::vector<double> serverRoundTrips(std::uint16_t port) {
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) != 0) {
         ::close(fd);
-        return times;
+        return -1;
     }
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    return fd;
+}
+
+/// "f" and its answer line, `samples` times, from a plain blocking socket: the client thread.
+std::vector<double> serverRoundTrips(std::uint16_t port) {
+    std::vector<double> times;
+    const int fd = connectToServer(port);
+    if (fd < 0)
+        return times;
     for (int i = 0; i < samples; ++i) {
         QElapsedTimer timer;
         timer.start();
@@ -149,17 +158,9 @@ private:
 /// the line's write to the simulated radio holding the frequency.
 std::vector<double> serverSets(std::uint16_t port, FrequencyArrival &arrival) {
     std::vector<double> times;
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) != 0) {
-        ::close(fd);
+    const int fd = connectToServer(port);
+    if (fd < 0)
         return times;
-    }
-    const int on = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     for (int i = 0; i < samples; ++i) {
         std::this_thread::sleep_for(60ms);
         const std::int64_t frequency = 7'040'000 + 10 * (i + 1);
