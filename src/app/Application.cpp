@@ -10,7 +10,7 @@
 #include "session/RadioController.h"
 #include "session/SessionMarkers.h"
 #include "settings/AppSettings.h"
-#include "ui/MainWindow.h"
+#include "ui/window/MainWindow.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -9,7 +9,7 @@
 #include "support/ScriptedAudio.h"
 #include "support/ScriptedTransport.h"
 #include "support/TemporarySettings.h"
-#include "ui/MainWindow.h"
+#include "ui/window/MainWindow.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
