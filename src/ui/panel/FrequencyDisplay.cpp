@@ -2,6 +2,7 @@
 
 #include "FrequencyDisplayAccessible.h"
 #include "session/RadioController.h"
+#include "ui/widgets/AccessibleReading.h"
 #include "ui/widgets/ArrowKeyMonitor.h"
 
 #include <QAccessible>
@@ -132,10 +133,7 @@ void FrequencyDisplay::followState(RadioStateFields fields) {
     // A digit that went away with a shorter text, or with the frequency itself, is not hovered.
     if (hoveredPlace_ && (!isInteractive() || !digits_.cell(*hoveredPlace_)))
         setHoveredPlace(std::nullopt);
-    if (QAccessible::isActive()) {
-        QAccessibleValueChangeEvent changed(this, FrequencyDisplayAccessible::valueText(text_));
-        QAccessible::updateAccessibility(&changed);
-    }
+    AccessibleReading::notifyChanged(this);
     update();
 }
 
@@ -177,6 +175,19 @@ void FrequencyDisplay::hoverAt(QPointF point) {
 
 void FrequencyDisplay::clearHover() {
     setHoveredPlace(std::nullopt);
+}
+
+std::optional<std::int64_t> FrequencyDisplay::frequency() const {
+    return radio_.state().frequency;
+}
+
+std::int64_t FrequencyDisplay::highestFrequency() const {
+    return maximumFrequency(radio_.model());
+}
+
+void FrequencyDisplay::tuneTo(std::int64_t hertz) {
+    if (isInteractive())
+        radio_.setFrequency(hertz);
 }
 
 void FrequencyDisplay::tuneBy(std::int64_t hertz) {
@@ -373,6 +384,13 @@ void FrequencyDisplay::keyPressEvent(QKeyEvent *event) {
     if (isInteractive() && typed.size() == 1 && typed[0] >= u'0' && typed[0] <= u'9' &&
         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
         emit entryRequested(typed);
+        return;
+    }
+    const bool bigger = event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown;
+    const bool up = event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp;
+    if ((bigger || up || event->key() == Qt::Key_Down) && keyStep_ && isInteractive() &&
+        !(event->modifiers() & heldModifiers)) {
+        tuneBy((up ? 1 : -1) * (bigger ? 10 : 1) * keyStep_());
         return;
     }
     QWidget::keyPressEvent(event);

@@ -1,6 +1,7 @@
 #include "TransmitButton.h"
 
 #include "session/RadioController.h"
+#include "ui/widgets/Announcer.h"
 #include "ui/widgets/PanelStyle.h"
 
 #include <QEvent>
@@ -66,7 +67,14 @@ private:
 TransmitButton::TransmitButton(RadioController &radio, QWidget *parent)
     : QPushButton(parent)
     , radio_(radio) {
-    setFocusPolicy(Qt::TabFocus);
+    // Out of the Tab path, so that a stray Space on the way from Step to Mode keys nothing; the
+    // keyboard keys and unkeys with the window's Transmit shortcut, and a screen reader presses
+    // the button by its action.
+    setFocusPolicy(Qt::NoFocus);
+    setCheckable(true);
+    // The name stays "Transmit" and the pressed state says whether it is keyed; the text on
+    // the face changes for the eye.
+    setAccessibleName(tr("Transmit"));
     setFixedHeight(buttonHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setIconSize(QSize(glyphSize, glyphSize));
@@ -82,9 +90,15 @@ TransmitButton::TransmitButton(RadioController &radio, QWidget *parent)
 
 void TransmitButton::follow() {
     const bool requested = radio_.isTransmitRequested();
+    // A click toggles the check before the controller answers; a refused start takes it back.
+    setChecked(requested);
     if (requested == isRequested_)
         return;
+    const bool wasFollowing = isFollowing_;
+    isFollowing_ = true;
     isRequested_ = requested;
+    if (wasFollowing)
+        Announcer::announce(this, requested ? tr("Transmitting") : tr("Receiving"));
     if (requested) {
         setText(tr("Stop Transmitting"));
         setIcon(QIcon(new ButtonIcon(true)));
@@ -103,6 +117,8 @@ void TransmitButton::follow() {
 }
 
 void TransmitButton::press() {
+    // The controller's request decides, not the check the click just toggled.
+    setChecked(radio_.isTransmitRequested());
     if (radio_.isTransmitRequested())
         radio_.stopTransmit();
     else

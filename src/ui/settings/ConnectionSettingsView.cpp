@@ -7,6 +7,7 @@
 #include "SettingsStyle.h"
 #include "session/RadioController.h"
 #include "settings/AppSettings.h"
+#include "ui/widgets/Announcer.h"
 #include "ui/widgets/BannerProgress.h"
 #include "ui/widgets/PanelStyle.h"
 #include "ui/widgets/SegmentButton.h"
@@ -359,6 +360,9 @@ void ConnectionSettingsView::finishTest(ConnectionTest::Result result) {
     testResult_ = std::move(result);
     isTesting_ = false;
     updateTestRow();
+    // Said once, as the result appears; the focus stays on the button that started the test.
+    Announcer::announce(this, resultIcon_->accessibleName() + QStringLiteral(": ") +
+                                  resultText_->text());
     emit testFinished();
 }
 

@@ -53,6 +53,11 @@ void AccessibleReading::attach(QWidget *widget, QAccessible::Role role, Reader r
     }();
     (void)installed;
     attachedWidgets().insert(widget, {role, std::move(read), std::move(write)});
+    // Setting the name or the description already made and kept Qt's own element for the
+    // widget, listener or not; it is replaced by this one.
+    auto *element = QAccessible::queryAccessibleInterface(widget);
+    if (element && !dynamic_cast<AccessibleReading *>(element))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(element));
     QObject::connect(widget, &QObject::destroyed, [widget] {
         attachedWidgets().remove(widget);
         toldTexts().remove(widget);
