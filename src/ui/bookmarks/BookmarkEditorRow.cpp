@@ -3,6 +3,7 @@
 #include "protocol/OperatingMode.h"
 #include "ui/widgets/PanelStyle.h"
 #include "ui/widgets/SymbolIcons.h"
+#include "ui/widgets/SpokenChoice.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -92,6 +93,7 @@ BookmarkEditorRow::BookmarkEditorRow(QWidget *parent)
     frequency_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     mode_->setAccessibleName(tr("Mode"));
+    speakChoice(*mode_);
     mode_->setFixedWidth(modeWidth);
     mode_->setFocusPolicy(Qt::TabFocus);
     for (const auto mode : allOperatingModes)

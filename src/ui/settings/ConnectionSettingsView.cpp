@@ -12,6 +12,7 @@
 #include "ui/widgets/PanelStyle.h"
 #include "ui/widgets/SegmentButton.h"
 #include "ui/widgets/WrappingText.h"
+#include "ui/widgets/SpokenChoice.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -159,6 +160,8 @@ QWidget *ConnectionSettingsView::buildRadioSection() {
 
     modelPicker_ = new QComboBox(section);
     modelPicker_->setFocusPolicy(Qt::TabFocus);
+    modelPicker_->setAccessibleName(tr("Model"));
+    speakChoice(*modelPicker_);
     for (const auto model : allRadioModels)
         modelPicker_->addItem(QString::fromUtf8(rawValue(model)), static_cast<int>(model));
     connect(modelPicker_, &QComboBox::activated, this, [this](int index) {
@@ -202,6 +205,8 @@ QWidget *ConnectionSettingsView::buildConnectionSection() {
 
     baudRatePicker_ = new QComboBox(section);
     baudRatePicker_->setFocusPolicy(Qt::TabFocus);
+    baudRatePicker_->setAccessibleName(tr("Baud rate"));
+    speakChoice(*baudRatePicker_);
     for (const auto rate : baudRates)
         baudRatePicker_->addItem(QString::number(rate), QVariant::fromValue<qint64>(rate));
     connect(baudRatePicker_, &QComboBox::activated, this, [this](int index) {
