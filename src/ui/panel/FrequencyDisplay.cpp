@@ -406,7 +406,8 @@ bool FrequencyDisplay::eventFilter(QObject *watched, QEvent *event) {
     // a widget of our window, and leave it to a text field or list that uses the arrows.
     const auto *receiver = qobject_cast<QWidget *>(watched);
     if (!receiver || receiver->window() != window() || (key->modifiers() & heldModifiers) ||
-        ArrowKeyMonitor::usesArrowKeys(QApplication::focusWidget()))
+        ArrowKeyMonitor::usesArrowKeys(QApplication::focusWidget()) ||
+        QApplication::activePopupWidget())
         return false;
     tuneBy((key->key() == Qt::Key_Up ? 1 : -1) * FrequencyDigits::placeValue(*hoveredPlace_));
     return true;

@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTextEdit>
@@ -71,6 +73,11 @@ bool ArrowKeyMonitor::eventFilter(QObject *watched, QEvent *event) {
     if (key->modifiers() & heldModifiers)
         return false;
     if (usesArrowKeys(QApplication::focusWidget()))
+        return false;
+    // An open menu or popup, or the menu bar walked by keyboard, moves between its menus with
+    // the arrows; a menu forwards them to the bar, which is a widget of the window.
+    if (QApplication::activePopupWidget() || qobject_cast<const QMenuBar *>(receiver) ||
+        qobject_cast<const QMenu *>(receiver))
         return false;
     return handler_(key->key() == Qt::Key_Right);
 }

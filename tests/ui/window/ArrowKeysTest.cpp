@@ -30,7 +30,9 @@ protected:
     }
 };
 
-enum class Focus { none, lineEdit, comboBox, slider, clickedToolbarButton, otherWindow };
+/// none leaves the focus where the window put it, which is the frequency once connected;
+/// content puts it on the window's content outside any control.
+enum class Focus { none, content, lineEdit, comboBox, slider, clickedToolbarButton, otherWindow };
 
 struct ArrowCase {
     const char *name;
@@ -59,6 +61,9 @@ protected:
         switch (focus) {
         case Focus::none:
             return QApplication::focusWidget();
+        case Focus::content:
+            window->centralWidget()->setFocus();
+            return window->centralWidget();
         case Focus::lineEdit:
             focused = new QLineEdit(place);
             break;
@@ -124,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
         ArrowCase{"LeftFromBetweenSteps", 7'083'170, Qt::Key_Left, 7'083'000, true},
         ArrowCase{"TenHertzSteps", 7'083'175, Qt::Key_Right, 7'083'180, true, Qt::NoModifier,
                   Focus::none, 10},
-        ArrowCase{"UpArrowIsNotForTuning", 7'084'000, Qt::Key_Up, std::nullopt, false},
+        ArrowCase{"UpArrowIsNotForTuning", 7'084'000, Qt::Key_Up, std::nullopt, false,
+                  Qt::NoModifier, Focus::content},
         ArrowCase{"WithShift", 7'084'000, Qt::Key_Right, std::nullopt, false, Qt::ShiftModifier},
         ArrowCase{"WithCtrl", 7'084'000, Qt::Key_Right, std::nullopt, false, Qt::ControlModifier},
         ArrowCase{"WithAlt", 7'084'000, Qt::Key_Left, std::nullopt, false, Qt::AltModifier},
