@@ -1,9 +1,11 @@
 #include "ArrowKeyMonitor.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -19,6 +21,13 @@ namespace {
 
 constexpr Qt::KeyboardModifiers heldModifiers =
     Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
+/// A button of an exclusive group takes Tab only while checked and leaves its neighbours to the
+/// arrows, so they must reach it for the group's other choices to be reachable at all.
+bool movesAmongSegments(const QWidget *focus) {
+    const auto *button = qobject_cast<const QAbstractButton *>(focus);
+    return button && ((button->group() && button->group()->exclusive()) || button->autoExclusive());
+}
 
 } // namespace
 
@@ -56,7 +65,8 @@ bool ArrowKeyMonitor::usesArrowKeys(const QWidget *focus) {
            qobject_cast<const QPlainTextEdit *>(focus) ||
            qobject_cast<const QAbstractSpinBox *>(focus) ||
            qobject_cast<const QAbstractSlider *>(focus) || qobject_cast<const QComboBox *>(focus) ||
-           qobject_cast<const QAbstractItemView *>(focus) || qobject_cast<const QTabBar *>(focus);
+           qobject_cast<const QAbstractItemView *>(focus) || qobject_cast<const QTabBar *>(focus) ||
+           movesAmongSegments(focus);
 }
 
 bool ArrowKeyMonitor::eventFilter(QObject *watched, QEvent *event) {
