@@ -50,6 +50,7 @@ void Announcer::say(const QString &text) {
     hide();
     if (parentWidget() && parentWidget()->isVisible())
         show();
+    emit said(text);
 }
 
 } // namespace orvane

@@ -20,6 +20,10 @@ public:
     /// The line said last.
     const QString &lastText() const { return lastText_; }
 
+signals:
+    /// A line was said; for whoever keeps a record of what the operator heard.
+    void said(const QString &text);
+
 private:
     explicit Announcer(QWidget *window);
 
