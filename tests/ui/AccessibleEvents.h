@@ -62,12 +62,13 @@ private:
         if (!self)
             return;
         auto *element = event->accessibleInterface();
-        Event recorded{event->type(), event->object(),
+        Event recorded{event->type(),
+                       event->object(),
                        element ? element->role() : QAccessible::NoRole,
-                       element ? element->text(QAccessible::Name) : QString(), {}};
+                       element ? element->text(QAccessible::Name) : QString(),
+                       {}};
         if (event->type() == QAccessible::ValueChanged)
-            recorded.detail =
-                static_cast<QAccessibleValueChangeEvent *>(event)->value().toString();
+            recorded.detail = static_cast<QAccessibleValueChangeEvent *>(event)->value().toString();
         else if (event->type() == QAccessible::TextUpdated)
             recorded.detail = static_cast<QAccessibleTextUpdateEvent *>(event)->textInserted();
         self->events.push_back(std::move(recorded));
