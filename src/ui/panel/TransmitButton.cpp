@@ -82,7 +82,12 @@ TransmitButton::TransmitButton(RadioController &radio, QWidget *parent)
     larger.setPointSizeF(larger.pointSizeF() * 1.1);
     larger.setWeight(QFont::DemiBold);
     setFont(larger);
-    connect(this, &QPushButton::clicked, this, &TransmitButton::press);
+    // Toggled rather than clicked: a screen reader's Toggle action flips the check without a
+    // click, and a click, Space and the shortcut flip it too.
+    connect(this, &QPushButton::toggled, this, [this](bool checked) {
+        if (!isShowingRequest_)
+            press(checked);
+    });
     connect(&radio_, &RadioController::transmitRequestedChanged, this, &TransmitButton::follow);
     isRequested_ = !radio_.isTransmitRequested();
     follow();
@@ -90,8 +95,8 @@ TransmitButton::TransmitButton(RadioController &radio, QWidget *parent)
 
 void TransmitButton::follow() {
     const bool requested = radio_.isTransmitRequested();
-    // A click toggles the check before the controller answers; a refused start takes it back.
-    setChecked(requested);
+    // A toggle flips the check before the controller answers; a refused start takes it back.
+    showRequest(requested);
     if (requested == isRequested_)
         return;
     const bool wasFollowing = isFollowing_;
@@ -116,13 +121,21 @@ void TransmitButton::follow() {
     update();
 }
 
-void TransmitButton::press() {
-    // The controller's request decides, not the check the click just toggled.
-    setChecked(radio_.isTransmitRequested());
-    if (radio_.isTransmitRequested())
-        radio_.stopTransmit();
-    else
-        radio_.startTransmit();
+void TransmitButton::press(bool keyed) {
+    if (keyed != radio_.isTransmitRequested()) {
+        if (keyed)
+            radio_.startTransmit();
+        else
+            radio_.stopTransmit();
+    }
+    // The controller's request decides, not the check the toggle just flipped.
+    showRequest(radio_.isTransmitRequested());
+}
+
+void TransmitButton::showRequest(bool requested) {
+    isShowingRequest_ = true;
+    setChecked(requested);
+    isShowingRequest_ = false;
 }
 
 void TransmitButton::changeEvent(QEvent *event) {

@@ -26,12 +26,16 @@ protected:
 
 private:
     void follow();
-    void press();
+    /// Asks the controller to key or unkey, as the flipped check says.
+    void press(bool keyed);
+    /// Shows the controller's request without taking it for the operator's toggle.
+    void showRequest(bool requested);
 
     RadioController &radio_;
     bool isRequested_ = false;
     /// Set after the first follow, which shows the state the button starts in without saying it.
     bool isFollowing_ = false;
+    bool isShowingRequest_ = false;
     QColor tint_;
 };
 

@@ -2,11 +2,16 @@
 
 #include <QWidget>
 
+#include <array>
+#include <cstddef>
+
 namespace orvane {
 
-/// Speaks a line through the screen reader without moving the focus: an invisible notification
-/// element in the window, named by the line and shown afresh for each one, which Orca reads
-/// out as it appears (Qt 6.4 has no announcement event of its own).
+/// Speaks a line through the screen reader without moving the focus: invisible notification
+/// elements in the window, each named by its line before it is shown, which Orca reads out as
+/// it appears (Qt 6.4 has no announcement event of its own). A screen reader asks for the name
+/// only when it takes the event, so a few of them take turns and a line said just after
+/// another does not rename the element the first is still being read from.
 class Announcer : public QWidget {
     Q_OBJECT
 
@@ -20,6 +25,9 @@ public:
     /// The line said last.
     const QString &lastText() const { return lastText_; }
 
+    /// How many notification elements take turns.
+    static constexpr int turns = 4;
+
 signals:
     /// A line was said; for whoever keeps a record of what the operator heard.
     void said(const QString &text);
@@ -28,6 +36,8 @@ private:
     explicit Announcer(QWidget *window);
 
     QString lastText_;
+    std::array<QWidget *, turns> lines_{};
+    std::size_t next_ = 0;
 };
 
 } // namespace orvane

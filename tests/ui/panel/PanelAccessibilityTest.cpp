@@ -167,6 +167,14 @@ TEST_F(PanelAccessibilityTest, TransmitIsAToggleWhosePressedStateAndKeyingAreTol
     panel->transmitAction().trigger();
     EXPECT_FALSE(element(transmit).state().checked);
     EXPECT_EQ(heard.spoken(), (QStringList{"Transmitting", "Receiving"}));
+    // A screen reader's own action keys it too: Qt's Toggle flips the check without a click.
+    auto *actions = element(transmit).actionInterface();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(controller.isTransmitRequested());
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_FALSE(controller.isTransmitRequested());
 }
 
 TEST_F(PanelAccessibilityTest, EveryMenuCarriesItsLabelAndItsChoice) {

@@ -93,9 +93,12 @@ TEST_F(AccessibleReadingTest, AnAnnouncementIsANotificationShownWithTheLineAndKe
     Announcer::announce(control, QString());
     EXPECT_EQ(heard.spoken(), (QStringList{"Transmitting", "Receiving", "Receiving"}));
     EXPECT_TRUE(field->hasFocus());
-    auto *announcer = QAccessible::queryAccessibleInterface(&Announcer::of(control));
-    ASSERT_NE(announcer, nullptr);
-    EXPECT_EQ(announcer->role(), QAccessible::Notification);
+    // A screen reader reads the name when it takes the event, maybe after the next line came:
+    // each line keeps the element it was shown on.
+    for (const auto &event : heard.events)
+        if (event.type == QAccessible::ObjectShow && event.role == QAccessible::Notification) {
+            EXPECT_EQ(static_cast<QWidget *>(event.object)->accessibleName(), event.name);
+        }
 }
 
 } // namespace
