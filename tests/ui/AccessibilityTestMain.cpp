@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -32,6 +33,12 @@ int restartInsideSession(int argc, char **argv) {
     setenv(insideVariable, "1", 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
+    // Under AddressSanitizer: the X keyboard library's strndup is handed a length past its
+    // string's end, which the strict check reports at every start on X; the rest holds.
+    if (const char *options = std::getenv("ASAN_OPTIONS")) {
+        const std::string relaxed = std::string(options) + ":strict_string_checks=0";
+        setenv("ASAN_OPTIONS", relaxed.c_str(), 1);
+    }
     // The private bus must not be mistaken for a desktop's: no address is inherited.
     unsetenv("AT_SPI_BUS_ADDRESS");
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
