@@ -8,8 +8,8 @@ class QScrollArea;
 namespace orvane {
 
 /// The "Orvane Help" window: one scrolling page of eight sections, a document to a screen reader
-/// with a heading for each, which opens with the focus on the page and closes on Escape. The page's column is at most
-/// `columnWidth` wide and keeps to the left; in a narrower window its text wraps.
+/// with a heading for each, which opens with the focus on the page and closes on Escape. The page's
+/// column is at most `columnWidth` wide and keeps to the left; in a narrower window its text wraps.
 class HelpWindow : public QWidget {
     Q_OBJECT
 

@@ -21,8 +21,9 @@ class RadioController;
 /// The radio's frequency as large digits, each of which tunes: a click above a digit's middle
 /// steps it up and below steps it down, a vertical drag moves it one step per 12 points, the
 /// wheel steps the digit under the pointer, and so do the Up and Down keys while the pointer
-/// rests on it; with the focus and no digit under the pointer they step by the tuning step. Every change is a request to the controller; the digits show only what the
-/// radio state holds. While not connected the digits are plain text.
+/// rests on it; with the focus and no digit under the pointer they step by the tuning step. Every
+/// change is a request to the controller; the digits show only what the radio state holds. While
+/// not connected the digits are plain text.
 ///
 /// Paints only when the text, the hovered digit, the connection or the look changes; each
 /// character is drawn once into a pixmap at the screen's pixel ratio and reused.

@@ -33,10 +33,8 @@ MeterBar::MeterBar(const QString &title, QWidget *parent)
     // A level bar as Qt 6.4 offers one: the share of the scale as its value, the reading as
     // its text.
     AccessibleReading::attach(this, QAccessible::ProgressBar, [this] {
-        return SpokenReading{.value = std::clamp(value_, 0.0, 1.0) * 100,
-                             .maximum = 100,
-                             .step = 1,
-                             .text = text_};
+        return SpokenReading{
+            .value = std::clamp(value_, 0.0, 1.0) * 100, .maximum = 100, .step = 1, .text = text_};
     });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFont(panel::captionFont());

@@ -8,8 +8,8 @@
 #include "audio/SpeakerTest.h"
 #include "settings/AppSettings.h"
 #include "ui/widgets/PanelStyle.h"
-#include "ui/widgets/SymbolIcons.h"
 #include "ui/widgets/SpokenChoice.h"
+#include "ui/widgets/SymbolIcons.h"
 
 #include <QAction>
 #include <QBoxLayout>

@@ -11,8 +11,8 @@
 #include "ui/widgets/BannerProgress.h"
 #include "ui/widgets/PanelStyle.h"
 #include "ui/widgets/SegmentButton.h"
-#include "ui/widgets/WrappingText.h"
 #include "ui/widgets/SpokenChoice.h"
+#include "ui/widgets/WrappingText.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -366,8 +366,8 @@ void ConnectionSettingsView::finishTest(ConnectionTest::Result result) {
     isTesting_ = false;
     updateTestRow();
     // Said once, as the result appears; the focus stays on the button that started the test.
-    Announcer::announce(this, resultIcon_->accessibleName() + QStringLiteral(": ") +
-                                  resultText_->text());
+    Announcer::announce(this,
+                        resultIcon_->accessibleName() + QStringLiteral(": ") + resultText_->text());
     emit testFinished();
 }
 

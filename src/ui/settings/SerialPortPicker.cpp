@@ -3,8 +3,8 @@
 #include "SerialPortNames.h"
 #include "settings/AppSettings.h"
 #include "transport/SerialPortList.h"
-#include "ui/widgets/SymbolIcons.h"
 #include "ui/widgets/SpokenChoice.h"
+#include "ui/widgets/SymbolIcons.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -45,8 +45,7 @@ AccessibleReading::AccessibleReading(QWidget *widget, QAccessible::Role role, Re
     , read_(std::move(read))
     , write_(std::move(write)) {}
 
-void AccessibleReading::attach(QWidget *widget, QAccessible::Role role, Reader read,
-                               Writer write) {
+void AccessibleReading::attach(QWidget *widget, QAccessible::Role role, Reader read, Writer write) {
     static const bool installed = [] {
         QAccessible::installFactory(attachedFactory);
         return true;
@@ -132,7 +131,8 @@ void AccessibleReading::selection(int, int *startOffset, int *endOffset) const {
 QString AccessibleReading::text(int startOffset, int endOffset) const {
     const auto whole = read_().text;
     startOffset = qBound(0, startOffset, int(whole.size()));
-    endOffset = endOffset < 0 ? int(whole.size()) : qBound(startOffset, endOffset, int(whole.size()));
+    endOffset =
+        endOffset < 0 ? int(whole.size()) : qBound(startOffset, endOffset, int(whole.size()));
     return whole.mid(startOffset, endOffset - startOffset);
 }
 

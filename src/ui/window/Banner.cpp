@@ -107,8 +107,9 @@ void Banner::follow() {
     if (connected != wasConnected_) {
         wasConnected_ = connected;
         if (connected)
-            Announcer::announce(this, tr("Connected to %1")
-                                          .arg(QString::fromLatin1(rawValue(radio_.model()).data())));
+            Announcer::announce(
+                this,
+                tr("Connected to %1").arg(QString::fromLatin1(rawValue(radio_.model()).data())));
         else if (radio_.status().kind() == ConnectionStatus::Kind::disconnected)
             Announcer::announce(this, tr("Disconnected"));
     }
