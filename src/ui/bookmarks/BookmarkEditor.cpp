@@ -2,10 +2,12 @@
 
 #include "BookmarkEditorList.h"
 #include "settings/AppSettings.h"
+#include "ui/widgets/AccessibleRole.h"
 #include "ui/widgets/PanelStyle.h"
 #include "ui/widgets/SymbolIcons.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QStyle>
@@ -28,6 +30,7 @@ BookmarkEditor::BookmarkEditor(AppSettings &settings, QWidget *parent)
     setObjectName(QStringLiteral("bookmarks"));
     setWindowRole(QStringLiteral("bookmarks"));
     setWindowTitle(tr("Edit Bookmarks"));
+    giveAccessibleRole(*this, QAccessible::Window);
 
     auto *layout = new QVBoxLayout(this);
     const auto *style = this->style();
@@ -114,6 +117,16 @@ void BookmarkEditor::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange && emptyIcon_)
         updateEmptyIcon();
+}
+
+void BookmarkEditor::keyPressEvent(QKeyEvent *event) {
+    // Escape closes it as it does a dialog; every edit is already saved. A field being typed in
+    // passes Escape on to here.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace orvane

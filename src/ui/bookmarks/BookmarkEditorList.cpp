@@ -1,6 +1,7 @@
 #include "BookmarkEditorList.h"
 
 #include "BookmarkEditorRow.h"
+#include "ui/widgets/AccessibleRole.h"
 #include "ui/widgets/PanelStyle.h"
 
 #include <QApplication>
@@ -73,6 +74,9 @@ BookmarkEditorList::BookmarkEditorList(QWidget *parent)
     // The list sits on the window's colour; only the rows' panel is in the base colour.
     viewport()->setAutoFillBackground(false);
     surface_->setAutoFillBackground(false);
+    // A list of bookmarks to a screen reader, each row an item of it.
+    giveAccessibleRole(*surface_, QAccessible::List);
+    surface_->setAccessibleName(tr("Bookmarks"));
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
     rowsLayout_->setSpacing(0);
     rowsLayout_->addStretch(1);

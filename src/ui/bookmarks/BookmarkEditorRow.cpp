@@ -1,7 +1,9 @@
 #include "BookmarkEditorRow.h"
 
 #include "protocol/OperatingMode.h"
+#include "ui/widgets/AccessibleRole.h"
 #include "ui/widgets/PanelStyle.h"
+#include "ui/widgets/SpokenChoice.h"
 #include "ui/widgets/SymbolIcons.h"
 
 #include <QComboBox>
@@ -78,6 +80,7 @@ BookmarkEditorRow::BookmarkEditorRow(QWidget *parent)
     , frequency_(new QLineEdit(this))
     , mode_(new QComboBox(this))
     , delete_(new QToolButton(this)) {
+    giveAccessibleRole(*this, QAccessible::ListItem);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, verticalPadding, 6, verticalPadding);
     layout->setSpacing(rowSpacing);
@@ -92,6 +95,7 @@ BookmarkEditorRow::BookmarkEditorRow(QWidget *parent)
     frequency_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     mode_->setAccessibleName(tr("Mode"));
+    speakChoice(*mode_);
     mode_->setFixedWidth(modeWidth);
     mode_->setFocusPolicy(Qt::TabFocus);
     for (const auto mode : allOperatingModes)
@@ -144,6 +148,10 @@ void BookmarkEditorRow::showBookmark(const RadioBookmark &bookmark) {
     if (fresh || before.modeCode != bookmark.modeCode)
         // An unknown code selects nothing: the picker offers only modes we know.
         mode_->setCurrentIndex(mode_->findData(static_cast<int>(bookmark.modeCode)));
+    // The item is named by what it holds, so a screen reader walking the list hears each
+    // bookmark before it enters the row's fields.
+    setAccessibleName(QStringList{name_->text(), frequency_->text(), mode_->currentText()}.join(
+        QStringLiteral(", ")));
 }
 
 void BookmarkEditorRow::finishEditing() {

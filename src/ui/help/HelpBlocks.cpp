@@ -1,5 +1,8 @@
 #include "HelpBlocks.h"
 
+#include "HelpWindow.h"
+
+#include "ui/widgets/AccessibleRole.h"
 #include "ui/widgets/PanelStyle.h"
 #include "ui/widgets/SymbolIcons.h"
 
@@ -28,8 +31,10 @@ QVBoxLayout *bareColumn(QWidget *widget, int spacing) {
     return layout;
 }
 
-QLabel *iconLabel(const QString &symbol, int side, const QColor &ink, QWidget *parent) {
+QLabel *iconLabel(const QString &symbol, int side, const QColor &ink, const QString &name,
+                  QWidget *parent) {
     auto *icon = new QLabel(parent);
+    icon->setAccessibleName(name);
     icon->setPixmap(
         SymbolIcons::icon(symbol, ink).pixmap(QSize(side, side), parent->devicePixelRatioF()));
     icon->setFixedSize(side, side);
@@ -42,6 +47,7 @@ QWidget *titleAndDetail(const QString &title, const QString &detail, QWidget *pa
     auto *layout = bareColumn(block, titleDetailSpacing);
     auto *titleLabel = wrappingLabel(title, block);
     titleLabel->setFont(panel::headlineFont());
+    giveAccessibleRole(*titleLabel, QAccessible::Heading);
     layout->addWidget(titleLabel);
     layout->addWidget(wrappingLabel(detail, block, true));
     return block;
@@ -76,9 +82,12 @@ QWidget *iconTitle(const QString &symbol, const QString &title, const QFont &fon
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(iconGap);
     const int side = QFontMetrics(font).capHeight() * 3 / 2;
-    layout->addWidget(iconLabel(symbol, side, parent->palette().color(QPalette::Highlight), row));
+    layout->addWidget(iconLabel(symbol, side, parent->palette().color(QPalette::Highlight),
+                                HelpWindow::tr("%1 symbol").arg(title), row));
     auto *label = wrappingLabel(title, row);
     label->setFont(font);
+    // Headings, so that a screen reader moves from one to the next.
+    giveAccessibleRole(*label, QAccessible::Heading);
     layout->addWidget(label, 1);
     return row;
 }
@@ -130,7 +139,7 @@ Callout::Callout(const QString &text, QWidget *parent)
     layout->setSpacing(iconGap);
     const int side = QFontMetrics(font()).height();
     layout->addWidget(iconLabel(QStringLiteral("exclamationmark.triangle.fill"), side,
-                                panel::splitOrange(), this),
+                                panel::splitOrange(), HelpWindow::tr("Caution"), this),
                       0, Qt::AlignTop);
     layout->addWidget(wrappingLabel(text, this), 1);
 }

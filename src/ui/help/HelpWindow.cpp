@@ -1,8 +1,10 @@
 #include "HelpWindow.h"
 
 #include "HelpBlocks.h"
+#include "ui/widgets/AccessibleRole.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -47,8 +49,8 @@ QWidget *quickStart() {
                      HelpWindow::tr("Use Test Connection to check the settings while the radio is "
                                     "disconnected.")),
                 step(5, HelpWindow::tr("Connect"),
-                     HelpWindow::tr("Return to the main window and press Connect. The status area "
-                                    "reports connection and audio problems."))},
+                     HelpWindow::tr("Return to the main window and press Connect (Ctrl+K). The "
+                                    "status area reports connection and audio problems."))},
                12));
 }
 
@@ -59,8 +61,8 @@ QWidget *operating() {
             {paragraph(HelpWindow::tr(
                  "The large frequency display is the primary tuning control. Click a digit above "
                  "or below its midpoint to step it up or down, or drag a digit vertically. Click "
-                 "the display to type a frequency such as 14.074, 7100k, or a value in hertz; "
-                 "press Return to tune.")),
+                 "the display or press Ctrl+F to type a frequency such as 14.074, 7100k, or a "
+                 "value in hertz; press Return to tune.")),
              paragraph(HelpWindow::tr(
                  "The Step menu to the right of the frequency sets the tuning step: 1 kHz, "
                  "100 Hz, 10 Hz, or 1 Hz. Press ← or → to tune down or up by one step. If the "
@@ -101,6 +103,30 @@ QWidget *spectrum() {
                  "Display settings control sweep averaging, refresh rate, and peak hold. More "
                  "averaging produces a steadier trace; a faster refresh shows changes sooner."))},
             12));
+}
+
+QWidget *keyboard() {
+    return section(
+        HelpWindow::tr("Use the keyboard"), QStringLiteral("keyboard"),
+        column({tip(HelpWindow::tr("Frequency"),
+                    HelpWindow::tr("The main window starts on the frequency. Up and Down tune it "
+                                   "by the step, Page Up and Page Down by ten steps, and a digit "
+                                   "or Ctrl+F starts typing one. ← and → tune by the step from "
+                                   "anywhere in the window outside a field or a menu.")),
+                tip(HelpWindow::tr("Connect and transmit"),
+                    HelpWindow::tr("Ctrl+K connects and disconnects. Ctrl+T keys the transmitter "
+                                   "and unkeys it again; Transmit is left out of the Tab order so "
+                                   "that a stray Space cannot key it.")),
+                tip(HelpWindow::tr("Hear the radio"),
+                    HelpWindow::tr("F5 speaks the frequency, F6 the S meter, or power and SWR "
+                                   "while transmitting, without moving the focus. Keying, "
+                                   "banners and connection changes are spoken as they happen.")),
+                tip(HelpWindow::tr("Controls and windows"),
+                    HelpWindow::tr("Tab and Shift+Tab move between the controls; Space opens a "
+                                   "menu. Ctrl+D adds a bookmark, Ctrl+, opens Settings, F1 this "
+                                   "help and Ctrl+Q quits. Escape closes Help, Settings and the "
+                                   "bookmark editor."))},
+               12));
 }
 
 QWidget *audio() {
@@ -184,13 +210,34 @@ HelpWindow::HelpWindow(QWidget *parent)
     auto *sections = new QVBoxLayout(column_);
     sections->setContentsMargins(padding, padding, padding, padding);
     sections->setSpacing(sectionSpacing);
-    for (auto *block : {introduction(), quickStart(), operating(), spectrum(), audio(), bookmarks(),
-                        troubleshooting()}) {
+    for (auto *block : {introduction(), quickStart(), operating(), keyboard(), spectrum(), audio(),
+                        bookmarks(), troubleshooting()}) {
         block->setParent(column_);
         sections->addWidget(block);
     }
     scroll_->setWidget(page);
     resize(defaultSize);
+
+    // The page is one document a screen reader reads from the top, and where the window opens.
+    giveAccessibleRole(*this, QAccessible::Window);
+    giveAccessibleRole(*column_, QAccessible::Document);
+    column_->setAccessibleName(windowTitle());
+    column_->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(column_);
+}
+
+void HelpWindow::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    column_->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void HelpWindow::keyPressEvent(QKeyEvent *event) {
+    // Escape closes it as it does a dialog.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace orvane

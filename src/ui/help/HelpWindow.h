@@ -7,8 +7,9 @@ class QScrollArea;
 
 namespace orvane {
 
-/// The "Orvane Help" window: one scrolling page of seven sections. The page's column is at most
-/// `columnWidth` wide and keeps to the left; in a narrower window its text wraps.
+/// The "Orvane Help" window: one scrolling page of eight sections, a document to a screen reader
+/// with a heading for each, which opens with the focus on the page and closes on Escape. The page's
+/// column is at most `columnWidth` wide and keeps to the left; in a narrower window its text wraps.
 class HelpWindow : public QWidget {
     Q_OBJECT
 
@@ -24,6 +25,10 @@ public:
     QScrollArea &scrollArea() const { return *scroll_; }
     /// The column the sections stand in.
     QWidget &column() const { return *column_; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QScrollArea *scroll_;

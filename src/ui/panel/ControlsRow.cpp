@@ -4,6 +4,7 @@
 #include "LevelSlider.h"
 #include "session/RadioController.h"
 #include "ui/widgets/PanelStyle.h"
+#include "ui/widgets/SpokenChoice.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -28,6 +29,7 @@ QComboBox *makePicker(const QString &name) {
     // A click leaves the arrow keys to the window, which tunes with them; Tab still reaches it.
     picker->setFocusPolicy(Qt::TabFocus);
     picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    speakChoice(*picker);
     return picker;
 }
 
@@ -90,6 +92,10 @@ ControlsRow::ControlsRow(RadioController &radio, QWidget *parent)
     auto secondary = fixed->palette();
     secondary.setColor(QPalette::WindowText, panel::secondaryText(secondary));
     fixed->setPalette(secondary);
+    // Reached by Tab like the slider it stands for, so the keyboard learns the width is fixed.
+    fixed->setFocusPolicy(Qt::TabFocus);
+    fixed->setAccessibleName(tr("Bandwidth"));
+    fixed->setAccessibleDescription(tr("Fixed"));
     fixedBandwidth_ = new LabeledControl(tr("Bandwidth"), std::nullopt, fixed, this);
     power_ = new LevelSlider(tr("Power"), 0, 255, [this](std::int64_t level) {
         radio_.setLevel(RadioLevel::powerLevel, level);
@@ -97,6 +103,10 @@ ControlsRow::ControlsRow(RadioController &radio, QWidget *parent)
     rfGain_ = new LevelSlider(tr("RF Gain"), 0, 255, [this](std::int64_t level) {
         radio_.setLevel(RadioLevel::rfGain, level);
     });
+    power_->setUnits([this](std::int64_t level) {
+        return static_cast<double>(maximumPowerWatts(radio_.model())) * double(level) / 255.0;
+    });
+    rfGain_->setUnits([](std::int64_t level) { return double(level) / 255.0 * 100.0; });
     row->addWidget(bandwidth_, 1, Qt::AlignTop);
     row->addWidget(fixedBandwidth_, 1, Qt::AlignTop);
     row->addWidget(power_, 1, Qt::AlignTop);

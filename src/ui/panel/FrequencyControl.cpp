@@ -4,6 +4,7 @@
 #include "FrequencyEntry.h"
 #include "TuningStepMenu.h"
 #include "session/RadioController.h"
+#include "settings/AppSettings.h"
 #include "ui/widgets/SymbolIcons.h"
 
 #include <QAction>
@@ -38,6 +39,7 @@ FrequencyControl::FrequencyControl(AppSettings &settings, RadioController &radio
     , editButton_(new QToolButton(this))
     , stepMenu_(new TuningStepMenu(settings, this)) {
     setObjectName(QStringLiteral("frequencyControl"));
+    display_->setKeyStep([&settings] { return settings.tuningStepHz(); });
 
     entry_->setObjectName(QStringLiteral("frequencyEntry"));
     entry_->setFont(display_->font());

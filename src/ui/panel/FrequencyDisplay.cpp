@@ -2,6 +2,7 @@
 
 #include "FrequencyDisplayAccessible.h"
 #include "session/RadioController.h"
+#include "ui/widgets/AccessibleReading.h"
 #include "ui/widgets/ArrowKeyMonitor.h"
 
 #include <QAccessible>
@@ -132,10 +133,7 @@ void FrequencyDisplay::followState(RadioStateFields fields) {
     // A digit that went away with a shorter text, or with the frequency itself, is not hovered.
     if (hoveredPlace_ && (!isInteractive() || !digits_.cell(*hoveredPlace_)))
         setHoveredPlace(std::nullopt);
-    if (QAccessible::isActive()) {
-        QAccessibleValueChangeEvent changed(this, FrequencyDisplayAccessible::valueText(text_));
-        QAccessible::updateAccessibility(&changed);
-    }
+    AccessibleReading::notifyChanged(this);
     update();
 }
 
@@ -177,6 +175,19 @@ void FrequencyDisplay::hoverAt(QPointF point) {
 
 void FrequencyDisplay::clearHover() {
     setHoveredPlace(std::nullopt);
+}
+
+std::optional<std::int64_t> FrequencyDisplay::frequency() const {
+    return radio_.state().frequency;
+}
+
+std::int64_t FrequencyDisplay::highestFrequency() const {
+    return maximumFrequency(radio_.model());
+}
+
+void FrequencyDisplay::tuneTo(std::int64_t hertz) {
+    if (isInteractive())
+        radio_.setFrequency(hertz);
 }
 
 void FrequencyDisplay::tuneBy(std::int64_t hertz) {
@@ -375,6 +386,13 @@ void FrequencyDisplay::keyPressEvent(QKeyEvent *event) {
         emit entryRequested(typed);
         return;
     }
+    const bool bigger = event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown;
+    const bool up = event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp;
+    if ((bigger || up || event->key() == Qt::Key_Down) && keyStep_ && isInteractive() &&
+        !(event->modifiers() & heldModifiers)) {
+        tuneBy((up ? 1 : -1) * (bigger ? 10 : 1) * keyStep_());
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 
@@ -388,7 +406,8 @@ bool FrequencyDisplay::eventFilter(QObject *watched, QEvent *event) {
     // a widget of our window, and leave it to a text field or list that uses the arrows.
     const auto *receiver = qobject_cast<QWidget *>(watched);
     if (!receiver || receiver->window() != window() || (key->modifiers() & heldModifiers) ||
-        ArrowKeyMonitor::usesArrowKeys(QApplication::focusWidget()))
+        ArrowKeyMonitor::usesArrowKeys(QApplication::focusWidget()) ||
+        QApplication::activePopupWidget())
         return false;
     tuneBy((key->key() == Qt::Key_Up ? 1 : -1) * FrequencyDigits::placeValue(*hoveredPlace_));
     return true;

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -20,8 +21,9 @@ class RadioController;
 /// The radio's frequency as large digits, each of which tunes: a click above a digit's middle
 /// steps it up and below steps it down, a vertical drag moves it one step per 12 points, the
 /// wheel steps the digit under the pointer, and so do the Up and Down keys while the pointer
-/// rests on it. Every change is a request to the controller; the digits show only what the
-/// radio state holds. While not connected the digits are plain text.
+/// rests on it; with the focus and no digit under the pointer they step by the tuning step. Every
+/// change is a request to the controller; the digits show only what the radio state holds. While
+/// not connected the digits are plain text.
 ///
 /// Paints only when the text, the hovered digit, the connection or the look changes; each
 /// character is drawn once into a pixmap at the screen's pixel ratio and reused.
@@ -42,6 +44,15 @@ public:
     /// Whether the digits tune: connected, with a known frequency.
     bool isInteractive() const;
 
+    /// The radio's frequency; none while unknown.
+    std::optional<std::int64_t> frequency() const;
+    /// The highest frequency the radio's model tunes.
+    std::int64_t highestFrequency() const;
+    /// How far Up and Down move the frequency while the digits have the focus; Page Up and
+    /// Page Down move ten times as far.
+    void setKeyStep(std::function<std::int64_t()> step) { keyStep_ = std::move(step); }
+    /// Asks for `hertz`; nothing while the frequency is unknown or not connected.
+    void tuneTo(std::int64_t hertz);
     /// Asks for the frequency moved by `hertz`; nothing while it is unknown or not connected.
     void tuneBy(std::int64_t hertz);
     /// Forgets the hovered digit, as when the typed entry replaces the digits.
@@ -105,6 +116,7 @@ private:
 
     /// The application's key presses are watched only while a digit is hovered.
     bool watchesKeys_ = false;
+    std::function<std::int64_t()> keyStep_;
 
     /// A readout has at most twelve different characters (digits, "." and "-"), so each is
     /// drawn once and a new frequency costs a dozen small copies, not a text layout.

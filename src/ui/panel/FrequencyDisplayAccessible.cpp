@@ -1,6 +1,7 @@
 #include "FrequencyDisplayAccessible.h"
 
 #include "FrequencyDisplay.h"
+#include "protocol/RadioModel.h"
 
 #include <mutex>
 
@@ -18,7 +19,19 @@ QAccessibleInterface *factory(const QString &className, QObject *object) {
 } // namespace
 
 FrequencyDisplayAccessible::FrequencyDisplayAccessible(FrequencyDisplay *display)
-    : QAccessibleWidget(display, QAccessible::SpinBox, FrequencyDisplay::tr("Frequency")) {}
+    : AccessibleReading(
+          display, QAccessible::SpinBox,
+          [display] {
+              const auto frequency = display->frequency();
+              return SpokenReading{
+                  .value = static_cast<double>(frequency.value_or(0)),
+                  .minimum = static_cast<double>(minimumFrequency),
+                  .maximum = static_cast<double>(display->highestFrequency()),
+                  .step = static_cast<double>(adjustmentHertz),
+                  .text = valueText(display->text()),
+              };
+          },
+          [display](double hertz) { display->tuneTo(static_cast<std::int64_t>(hertz)); }) {}
 
 void FrequencyDisplayAccessible::install() {
     static std::once_flag installed;
@@ -34,15 +47,13 @@ FrequencyDisplay *FrequencyDisplayAccessible::display() const {
 }
 
 QString FrequencyDisplayAccessible::text(QAccessible::Text type) const {
-    if (type == QAccessible::Value)
-        return valueText(display()->text());
     if (type == QAccessible::Name)
         return FrequencyDisplay::tr("Frequency");
-    return QAccessibleWidget::text(type);
+    return AccessibleReading::text(type);
 }
 
 QStringList FrequencyDisplayAccessible::actionNames() const {
-    auto names = QAccessibleWidget::actionNames();
+    auto names = AccessibleReading::actionNames();
     if (display()->isInteractive())
         names << increaseAction() << decreaseAction();
     return names;
@@ -54,13 +65,13 @@ void FrequencyDisplayAccessible::doAction(const QString &actionName) {
     else if (actionName == decreaseAction())
         display()->tuneBy(-adjustmentHertz);
     else
-        QAccessibleWidget::doAction(actionName);
+        AccessibleReading::doAction(actionName);
 }
 
 QStringList FrequencyDisplayAccessible::keyBindingsForAction(const QString &actionName) const {
     if (actionName == increaseAction() || actionName == decreaseAction())
         return {};
-    return QAccessibleWidget::keyBindingsForAction(actionName);
+    return AccessibleReading::keyBindingsForAction(actionName);
 }
 
 } // namespace orvane

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QAccessibleWidget>
+#include "ui/widgets/AccessibleReading.h"
 
 #include <cstdint>
 
@@ -8,9 +8,10 @@ namespace orvane {
 
 class FrequencyDisplay;
 
-/// The digits as one element for screen readers: "Frequency", whose value is the readout in
-/// megahertz, adjusted 1 kHz at a time by the increase and decrease actions.
-class FrequencyDisplayAccessible : public QAccessibleWidget {
+/// The digits as one element for screen readers: "Frequency", a spin button whose value is the
+/// frequency in hertz and whose text is the readout in megahertz, adjusted 1 kHz at a time by
+/// the increase and decrease actions and set by writing the value.
+class FrequencyDisplayAccessible : public AccessibleReading {
 public:
     static constexpr std::int64_t adjustmentHertz = 1000;
 
@@ -25,6 +26,8 @@ public:
     QStringList actionNames() const override;
     void doAction(const QString &actionName) override;
     QStringList keyBindingsForAction(const QString &actionName) const override;
+
+    using AccessibleReading::text;
 
 private:
     FrequencyDisplay *display() const;

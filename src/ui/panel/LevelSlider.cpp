@@ -1,7 +1,11 @@
 #include "LevelSlider.h"
 
+#include "ui/widgets/AccessibleReading.h"
+
 #include <QSignalBlocker>
 #include <QSlider>
+
+#include <cmath>
 
 namespace orvane {
 
@@ -25,6 +29,30 @@ LevelSlider::LevelSlider(const QString &title, std::int64_t lowest, std::int64_t
     , set_(std::move(set)) {
     slider_->setAccessibleName(title);
     slider_->setAccessibleDescription(QStringLiteral("\u2014"));
+    text_ = QStringLiteral("\u2014");
+    AccessibleReading::attach(
+        slider_, QAccessible::Slider,
+        [this] {
+            const auto units = [this](int position) {
+                return toUnits_ ? toUnits_(position) : double(position);
+            };
+            return SpokenReading{.value = units(slider_->value()),
+                                 .minimum = units(slider_->minimum()),
+                                 .maximum = units(slider_->maximum()),
+                                 .step = units(slider_->minimum() + 1) - units(slider_->minimum()),
+                                 .text = text_};
+        },
+        [this](double wanted) {
+            // The position nearest the value asked for, in the control's units.
+            int best = slider_->minimum();
+            for (int position = slider_->minimum(); position <= slider_->maximum(); ++position) {
+                const auto units = toUnits_ ? toUnits_(position) : double(position);
+                const auto bestUnits = toUnits_ ? toUnits_(best) : double(best);
+                if (std::abs(units - wanted) < std::abs(bestUnits - wanted))
+                    best = position;
+            }
+            slider_->setValue(best);
+        });
     setRange(lowest, highest);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     // Keys, drags, clicks in the groove and the wheel all come here, and only from the operator:
@@ -49,6 +77,12 @@ void LevelSlider::setValue(std::optional<std::int64_t> value) {
 void LevelSlider::setText(const QString &text) {
     setValueText(text);
     slider_->setAccessibleDescription(text);
+    text_ = text;
+    AccessibleReading::notifyChanged(slider_);
+}
+
+void LevelSlider::setUnits(std::function<double(std::int64_t)> toUnits) {
+    toUnits_ = std::move(toUnits);
 }
 
 void LevelSlider::showValue() {

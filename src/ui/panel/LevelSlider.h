@@ -33,6 +33,9 @@ public:
     void setValue(std::optional<std::int64_t> value);
     void setRange(std::int64_t lowest, std::int64_t highest);
     void setText(const QString &text);
+    /// What a position is in the control's units (watts, percent), which a screen reader hears
+    /// as the slider's value; the position itself until set.
+    void setUnits(std::function<double(std::int64_t)> toUnits);
 
 private:
     void showValue();
@@ -40,6 +43,8 @@ private:
     QSlider *slider_;
     std::optional<std::int64_t> value_;
     std::function<void(std::int64_t)> set_;
+    std::function<double(std::int64_t)> toUnits_;
+    QString text_;
 };
 
 } // namespace orvane

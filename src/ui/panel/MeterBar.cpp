@@ -1,9 +1,8 @@
 #include "MeterBar.h"
 
+#include "ui/widgets/AccessibleReading.h"
 #include "ui/widgets/PanelStyle.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QEvent>
 #include <QLinearGradient>
 #include <QPaintEvent>
@@ -19,27 +18,6 @@ namespace {
 
 constexpr int meterSpacing = 4;
 
-class AccessibleMeter : public QAccessibleWidget {
-public:
-    explicit AccessibleMeter(MeterBar *meter)
-        : QAccessibleWidget(meter, QAccessible::Indicator, meter->title()) {}
-
-    QString text(QAccessible::Text kind) const override {
-        const auto *meter = static_cast<const MeterBar *>(widget());
-        if (kind == QAccessible::Value)
-            return meter->text();
-        if (kind == QAccessible::Name)
-            return meter->title();
-        return QAccessibleWidget::text(kind);
-    }
-};
-
-QAccessibleInterface *accessibleMeter(const QString &className, QObject *object) {
-    if (className == QLatin1String("orvane::MeterBar") && object && object->isWidgetType())
-        return new AccessibleMeter(static_cast<MeterBar *>(object));
-    return nullptr;
-}
-
 void drawCapsule(QPainter &painter, const QRectF &rect) {
     const double radius = rect.height() / 2;
     painter.drawRoundedRect(rect, radius, radius);
@@ -51,12 +29,13 @@ MeterBar::MeterBar(const QString &title, QWidget *parent)
     : QWidget(parent)
     , title_(title)
     , animation_(new QVariantAnimation(this)) {
-    static const bool installed = [] {
-        QAccessible::installFactory(accessibleMeter);
-        return true;
-    }();
-    (void)installed;
     setAccessibleName(title);
+    // A level bar as Qt 6.4 offers one: the share of the scale as its value, the reading as
+    // its text.
+    AccessibleReading::attach(this, QAccessible::ProgressBar, [this] {
+        return SpokenReading{
+            .value = std::clamp(value_, 0.0, 1.0) * 100, .maximum = 100, .step = 1, .text = text_};
+    });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFont(panel::captionFont());
     takeFont();
@@ -116,10 +95,7 @@ void MeterBar::setText(const QString &text) {
         isTextPending_ = true;
     else
         update(textRect());
-    if (QAccessible::isActive()) {
-        QAccessibleValueChangeEvent event(this, text_);
-        QAccessible::updateAccessibility(&event);
-    }
+    AccessibleReading::notifyChanged(this);
 }
 
 void MeterBar::takeFont() {

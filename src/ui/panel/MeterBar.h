@@ -15,7 +15,7 @@ namespace orvane {
 /// slides there linearly over 0.1 s, repainting the track alone; a new text repaints the text
 /// alone.
 ///
-/// To accessibility tools it is one element named by the title whose value is the text.
+/// To accessibility tools it is one level bar named by the title whose text is the reading.
 class MeterBar : public QWidget {
     Q_OBJECT
 

@@ -2,12 +2,16 @@
 
 #include "ControlsRow.h"
 #include "FrequencyControl.h"
+#include "FrequencyDisplay.h"
+#include "FrequencyDisplayAccessible.h"
 #include "MeterBar.h"
 #include "MeterReading.h"
 #include "TransmitButton.h"
 #include "session/RadioController.h"
+#include "ui/widgets/Announcer.h"
 #include "ui/widgets/PanelStyle.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -101,9 +105,42 @@ RadioStatusView::RadioStatusView(AppSettings &settings, RadioController &radio, 
     connect(&radio_, &RadioController::stateChanged, this, &RadioStatusView::follow);
     connect(&radio_, &RadioController::modelChanged, this, &RadioStatusView::followModel);
     connect(&radio_, &RadioController::statusChanged, this, &RadioStatusView::followStatus);
+    buildActions();
     followModel();
     follow(RadioStateFields::all());
     followStatus();
+}
+
+void RadioStatusView::buildActions() {
+    auto add = [this](const QString &text, const QKeySequence &key, auto slot) {
+        auto *action = new QAction(text, this);
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, slot);
+        addAction(action);
+        return action;
+    };
+    transmitAction_ = add(tr("Transmit"), QKeySequence(Qt::CTRL | Qt::Key_T), [this] {
+        // Pressing the button keeps one path for the click, the shortcut and a screen reader.
+        transmit_->click();
+    });
+    sayFrequency_ = add(tr("Say Frequency"), QKeySequence(Qt::Key_F5),
+                        [this] { Announcer::announce(this, frequencySpoken()); });
+    sayMeters_ = add(tr("Say Meters"), QKeySequence(Qt::Key_F6),
+                     [this] { Announcer::announce(this, metersSpoken()); });
+}
+
+QString RadioStatusView::frequencySpoken() const {
+    return FrequencyDisplayAccessible::valueText(frequency_->display().text());
+}
+
+QString RadioStatusView::metersSpoken() const {
+    auto spoken = [](const MeterBar &meter) {
+        return meter.title() + QLatin1Char(' ') + meter.text();
+    };
+    if (radio_.state().isTransmitting)
+        return spoken(*powerMeter_) + QStringLiteral(", ") + spoken(*swrMeter_);
+    return spoken(*sMeter_);
 }
 
 void RadioStatusView::follow(RadioStateFields fields) {

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QAction;
 class QLabel;
 
 namespace orvane {
@@ -42,6 +43,16 @@ public:
     MeterBar &powerMeter() const { return *powerMeter_; }
     MeterBar &swrMeter() const { return *swrMeter_; }
     MeterBar &alcMeter() const { return *alcMeter_; }
+    /// Keys or unkeys the transmitter (Ctrl+T): the keyboard's way to Transmit, which is out
+    /// of the Tab path.
+    QAction &transmitAction() const { return *transmitAction_; }
+    /// Speaks the frequency without moving the focus (F5).
+    QAction &sayFrequencyAction() const { return *sayFrequency_; }
+    /// Speaks the S meter, or while transmitting the power and SWR (F6).
+    QAction &sayMetersAction() const { return *sayMeters_; }
+    /// What the two actions above speak.
+    QString frequencySpoken() const;
+    QString metersSpoken() const;
 
 private:
     void follow(RadioStateFields fields);
@@ -49,6 +60,7 @@ private:
     void followStatus();
     void showBadge();
     void showMeters(RadioStateFields fields);
+    void buildActions();
 
     RadioController &radio_;
     QLabel *badge_;
@@ -61,6 +73,9 @@ private:
     MeterBar *alcMeter_;
     MeterBar *sMeter_;
     ControlsRow *controls_;
+    QAction *transmitAction_ = nullptr;
+    QAction *sayFrequency_ = nullptr;
+    QAction *sayMeters_ = nullptr;
 };
 
 } // namespace orvane

@@ -1,6 +1,7 @@
 #include "TransmitButton.h"
 
 #include "session/RadioController.h"
+#include "ui/widgets/Announcer.h"
 #include "ui/widgets/PanelStyle.h"
 
 #include <QEvent>
@@ -66,7 +67,14 @@ private:
 TransmitButton::TransmitButton(RadioController &radio, QWidget *parent)
     : QPushButton(parent)
     , radio_(radio) {
-    setFocusPolicy(Qt::TabFocus);
+    // Out of the Tab path, so that a stray Space on the way from Step to Mode keys nothing; the
+    // keyboard keys and unkeys with the window's Transmit shortcut, and a screen reader presses
+    // the button by its action.
+    setFocusPolicy(Qt::NoFocus);
+    setCheckable(true);
+    // The name stays "Transmit" and the pressed state says whether it is keyed; the text on
+    // the face changes for the eye.
+    setAccessibleName(tr("Transmit"));
     setFixedHeight(buttonHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setIconSize(QSize(glyphSize, glyphSize));
@@ -74,7 +82,12 @@ TransmitButton::TransmitButton(RadioController &radio, QWidget *parent)
     larger.setPointSizeF(larger.pointSizeF() * 1.1);
     larger.setWeight(QFont::DemiBold);
     setFont(larger);
-    connect(this, &QPushButton::clicked, this, &TransmitButton::press);
+    // Toggled rather than clicked: a screen reader's Toggle action flips the check without a
+    // click, and a click, Space and the shortcut flip it too.
+    connect(this, &QPushButton::toggled, this, [this](bool checked) {
+        if (!isShowingRequest_)
+            press(checked);
+    });
     connect(&radio_, &RadioController::transmitRequestedChanged, this, &TransmitButton::follow);
     isRequested_ = !radio_.isTransmitRequested();
     follow();
@@ -82,9 +95,15 @@ TransmitButton::TransmitButton(RadioController &radio, QWidget *parent)
 
 void TransmitButton::follow() {
     const bool requested = radio_.isTransmitRequested();
+    // A toggle flips the check before the controller answers; a refused start takes it back.
+    showRequest(requested);
     if (requested == isRequested_)
         return;
+    const bool wasFollowing = isFollowing_;
+    isFollowing_ = true;
     isRequested_ = requested;
+    if (wasFollowing)
+        Announcer::announce(this, requested ? tr("Transmitting") : tr("Receiving"));
     if (requested) {
         setText(tr("Stop Transmitting"));
         setIcon(QIcon(new ButtonIcon(true)));
@@ -102,11 +121,21 @@ void TransmitButton::follow() {
     update();
 }
 
-void TransmitButton::press() {
-    if (radio_.isTransmitRequested())
-        radio_.stopTransmit();
-    else
-        radio_.startTransmit();
+void TransmitButton::press(bool keyed) {
+    if (keyed != radio_.isTransmitRequested()) {
+        if (keyed)
+            radio_.startTransmit();
+        else
+            radio_.stopTransmit();
+    }
+    // The controller's request decides, not the check the toggle just flipped.
+    showRequest(radio_.isTransmitRequested());
+}
+
+void TransmitButton::showRequest(bool requested) {
+    isShowingRequest_ = true;
+    setChecked(requested);
+    isShowingRequest_ = false;
 }
 
 void TransmitButton::changeEvent(QEvent *event) {

@@ -9,7 +9,8 @@ class RadioController;
 /// The large button that keys the transmitter and returns it to receive. It follows the
 /// controller's transmit request, not the radio's report, so it answers the press at once and
 /// a refused start turns it back: "Transmit" with a microphone in the accent colour, or "Stop
-/// Transmitting" with a stop sign in red.
+/// Transmitting" with a stop sign in red. To a screen reader it is the toggle "Transmit", pressed
+/// while keyed, and keying and unkeying are spoken.
 class TransmitButton : public QPushButton {
     Q_OBJECT
 
@@ -25,10 +26,16 @@ protected:
 
 private:
     void follow();
-    void press();
+    /// Asks the controller to key or unkey, as the flipped check says.
+    void press(bool keyed);
+    /// Shows the controller's request without taking it for the operator's toggle.
+    void showRequest(bool requested);
 
     RadioController &radio_;
     bool isRequested_ = false;
+    /// Set after the first follow, which shows the state the button starts in without saying it.
+    bool isFollowing_ = false;
+    bool isShowingRequest_ = false;
     QColor tint_;
 };
 

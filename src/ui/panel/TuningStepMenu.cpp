@@ -1,6 +1,7 @@
 #include "TuningStepMenu.h"
 
 #include "settings/AppSettings.h"
+#include "ui/widgets/SpokenChoice.h"
 
 #include <array>
 
@@ -27,6 +28,7 @@ TuningStepMenu::TuningStepMenu(AppSettings &settings, QWidget *parent)
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
     // A click leaves the arrow keys to the window, which tunes with them.
     setFocusPolicy(Qt::TabFocus);
+    speakChoice(*this);
     for (const auto step : steps)
         addItem(label(step), QVariant::fromValue<qlonglong>(step));
     // activated, not currentIndexChanged: only the operator's choice is written.

@@ -3,7 +3,9 @@
 #include "ScopeGeometry.h"
 #include "ScopeStyle.h"
 #include "TraceRaster.h"
+#include "protocol/RadioState.h"
 
+#include <QLocale>
 #include <QPainter>
 
 #include <algorithm>
@@ -44,13 +46,40 @@ void SpectrumView::setFrame(std::optional<SpectrumFrame> frame) {
     if (frame == frame_)
         return;
     frame_ = std::move(frame);
+    describe();
     update();
+}
+
+QString SpectrumView::description(const std::optional<SpectrumFrame> &frame,
+                                  std::optional<std::int64_t> tunedFrequency) {
+    if (!frame)
+        return {};
+    const auto span = frame->upperEdge - frame->lowerEdge;
+    auto text = tr("Centre %1 MHz, %2 to %3 MHz, span %4 kHz.")
+                    .arg(scope::megahertzText(frame->lowerEdge + span / 2))
+                    .arg(scope::megahertzText(frame->lowerEdge))
+                    .arg(scope::megahertzText(frame->upperEdge))
+                    .arg(QLocale::c().toString(static_cast<double>(span) / 1000.0, 'g', 6));
+    if (tunedFrequency) {
+        RadioState tuned;
+        tuned.frequency = tunedFrequency;
+        text += QLatin1Char(' ') +
+                tr("Tuned to %1 MHz.").arg(QString::fromStdString(frequencyText(tuned)));
+    }
+    return text;
+}
+
+void SpectrumView::describe() {
+    const auto text = description(frame_, tunedFrequency_);
+    if (text != accessibleDescription())
+        setAccessibleDescription(text);
 }
 
 void SpectrumView::setTunedFrequency(std::optional<std::int64_t> frequency) {
     if (frequency == tunedFrequency_)
         return;
     tunedFrequency_ = frequency;
+    describe();
     update();
 }
 

@@ -45,7 +45,15 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
 
+public:
+    /// What a screen reader hears besides the name: "Centre 14.200 MHz, 14.175 to 14.225 MHz,
+    /// span 50 kHz. Tuned to 14.200.300 MHz." Empty before the first frame.
+    static QString description(const std::optional<SpectrumFrame> &frame,
+                               std::optional<std::int64_t> tunedFrequency);
+
 private:
+    /// Follows the edges and the tuned frequency, which change far less often than frames come.
+    void describe();
     /// Remakes the ground when the size or pixel ratio changed; false when there is none.
     bool updateGrid(double dpr);
     /// The passband, into `canvas_`.

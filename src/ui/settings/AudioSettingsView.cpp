@@ -8,6 +8,7 @@
 #include "audio/SpeakerTest.h"
 #include "settings/AppSettings.h"
 #include "ui/widgets/PanelStyle.h"
+#include "ui/widgets/SpokenChoice.h"
 #include "ui/widgets/SymbolIcons.h"
 
 #include <QAction>
@@ -37,6 +38,7 @@ QComboBox *makePicker(const QString &name) {
     picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     picker->setMinimumContentsLength(16);
     picker->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    speakChoice(*picker);
     return picker;
 }
 

@@ -7,9 +7,11 @@
 #include "SettingsStyle.h"
 #include "session/RadioController.h"
 #include "settings/AppSettings.h"
+#include "ui/widgets/Announcer.h"
 #include "ui/widgets/BannerProgress.h"
 #include "ui/widgets/PanelStyle.h"
 #include "ui/widgets/SegmentButton.h"
+#include "ui/widgets/SpokenChoice.h"
 #include "ui/widgets/WrappingText.h"
 
 #include <QButtonGroup>
@@ -158,6 +160,8 @@ QWidget *ConnectionSettingsView::buildRadioSection() {
 
     modelPicker_ = new QComboBox(section);
     modelPicker_->setFocusPolicy(Qt::TabFocus);
+    modelPicker_->setAccessibleName(tr("Model"));
+    speakChoice(*modelPicker_);
     for (const auto model : allRadioModels)
         modelPicker_->addItem(QString::fromUtf8(rawValue(model)), static_cast<int>(model));
     connect(modelPicker_, &QComboBox::activated, this, [this](int index) {
@@ -201,6 +205,8 @@ QWidget *ConnectionSettingsView::buildConnectionSection() {
 
     baudRatePicker_ = new QComboBox(section);
     baudRatePicker_->setFocusPolicy(Qt::TabFocus);
+    baudRatePicker_->setAccessibleName(tr("Baud rate"));
+    speakChoice(*baudRatePicker_);
     for (const auto rate : baudRates)
         baudRatePicker_->addItem(QString::number(rate), QVariant::fromValue<qint64>(rate));
     connect(baudRatePicker_, &QComboBox::activated, this, [this](int index) {
@@ -359,6 +365,9 @@ void ConnectionSettingsView::finishTest(ConnectionTest::Result result) {
     testResult_ = std::move(result);
     isTesting_ = false;
     updateTestRow();
+    // Said once, as the result appears; the focus stays on the button that started the test.
+    Announcer::announce(this,
+                        resultIcon_->accessibleName() + QStringLiteral(": ") + resultText_->text());
     emit testFinished();
 }
 

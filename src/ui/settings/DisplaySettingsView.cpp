@@ -3,6 +3,7 @@
 #include "SettingsSlider.h"
 #include "SettingsStyle.h"
 #include "settings/AppSettings.h"
+#include "ui/widgets/SpokenChoice.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -55,6 +56,7 @@ DisplaySettingsView::DisplaySettingsView(AppSettings &settings, QWidget *parent)
     refreshRate_ = new QComboBox;
     refreshRate_->setFocusPolicy(Qt::TabFocus);
     refreshRate_->setAccessibleName(tr("Refresh rate"));
+    speakChoice(*refreshRate_);
     for (auto rate : refreshRates)
         refreshRate_->addItem(rate == 0 ? tr("Every sweep")
                                         : QString::number(rate) + tr(" per second"),

@@ -3,6 +3,7 @@
 #include "SerialPortNames.h"
 #include "settings/AppSettings.h"
 #include "transport/SerialPortList.h"
+#include "ui/widgets/SpokenChoice.h"
 #include "ui/widgets/SymbolIcons.h"
 
 #include <QComboBox>
@@ -34,6 +35,7 @@ SerialPortPicker::SerialPortPicker(AppSettings &settings, QWidget *parent)
     comboBox_->setMinimumContentsLength(shownCharacters);
     comboBox_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     comboBox_->setAccessibleName(tr("Serial port"));
+    speakChoice(*comboBox_);
     layout->addWidget(comboBox_, 1);
 
     refreshButton_ = new QToolButton(this);

@@ -1,11 +1,10 @@
 #include "SettingsSlider.h"
 
 #include "SettingsStyle.h"
+#include "ui/widgets/AccessibleReading.h"
 #include "ui/widgets/PanelStyle.h"
 
 #include <QAccessible>
-#include <QAccessibleValueInterface>
-#include <QAccessibleWidget>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -13,51 +12,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 namespace orvane {
 
 namespace {
 
-// The slider as one adjustable element whose value reads as the text beside it ("+3.0 dB")
-// rather than as a bare slider position.
+// The slider as one adjustable element whose value is in the setting's units and whose text is
+// the text beside it ("+3.0 dB"), rather than a bare slider position.
 class TextValueSlider : public QSlider {
 public:
     TextValueSlider()
         : QSlider(Qt::Horizontal) {}
     QString valueText;
 };
-
-class AccessibleTextSlider : public QAccessibleWidget, public QAccessibleValueInterface {
-public:
-    explicit AccessibleTextSlider(TextValueSlider *slider)
-        : QAccessibleWidget(slider, QAccessible::Slider) {}
-
-    void *interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::ValueInterface)
-            return static_cast<QAccessibleValueInterface *>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-    QString text(QAccessible::Text type) const override {
-        if (type == QAccessible::Value)
-            return slider()->valueText;
-        return QAccessibleWidget::text(type);
-    }
-    QVariant currentValue() const override { return slider()->value(); }
-    void setCurrentValue(const QVariant &value) override { slider()->setValue(value.toInt()); }
-    QVariant maximumValue() const override { return slider()->maximum(); }
-    QVariant minimumValue() const override { return slider()->minimum(); }
-    QVariant minimumStepSize() const override { return slider()->singleStep(); }
-
-private:
-    TextValueSlider *slider() const { return static_cast<TextValueSlider *>(widget()); }
-};
-
-QAccessibleInterface *accessibleSlider(const QString &, QObject *object) {
-    if (auto *slider = dynamic_cast<TextValueSlider *>(object))
-        return new AccessibleTextSlider(slider);
-    return nullptr;
-}
 
 QLabel *secondaryLabel(const QString &text, Qt::Alignment alignment) {
     auto *label = settingsStyle::secondaryLabel(text, panel::captionFont());
@@ -75,8 +42,19 @@ SettingsSlider::SettingsSlider(Range range, const QString &lowestLabel, const QS
     , slider_(new TextValueSlider)
     , text_(secondaryLabel(QString(), Qt::AlignRight))
     , set_(std::move(set)) {
-    static std::once_flag installed;
-    std::call_once(installed, [] { QAccessible::installFactory(accessibleSlider); });
+    AccessibleReading::attach(
+        slider_, QAccessible::Slider,
+        [this] {
+            return SpokenReading{.value = value(),
+                                 .minimum = range_.lowest,
+                                 .maximum = range_.highest,
+                                 .step = (range_.highest - range_.lowest) / (range_.positions - 1),
+                                 .text = static_cast<TextValueSlider *>(slider_)->valueText};
+        },
+        [this](double wanted) {
+            setValue(wanted);
+            set_(value());
+        });
 
     slider_->setRange(0, range_.positions - 1);
     slider_->setPageStep(std::max(1, (range_.positions - 1) / 10));
@@ -126,10 +104,7 @@ void SettingsSlider::setText(const QString &text) {
     if (slider->valueText == text)
         return;
     slider->valueText = text;
-    if (QAccessible::isActive()) {
-        QAccessibleValueChangeEvent event(slider_, text);
-        QAccessible::updateAccessibility(&event);
-    }
+    AccessibleReading::notifyChanged(slider_);
 }
 
 void SettingsSlider::setTextWidth(int width) {

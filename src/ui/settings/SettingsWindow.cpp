@@ -3,6 +3,7 @@
 #include "AudioSettingsView.h"
 #include "ConnectionSettingsView.h"
 #include "DisplaySettingsView.h"
+#include "ui/widgets/AccessibleRole.h"
 #include "ui/widgets/SymbolIcons.h"
 
 #include <QKeyEvent>
@@ -14,6 +15,7 @@ namespace orvane {
 SettingsWindow::SettingsWindow(AppSettings &settings, RadioController &radio, QWidget *parent)
     : QWidget(parent, Qt::Window) {
     setWindowTitle(tr("Orvane Settings"));
+    giveAccessibleRole(*this, QAccessible::Window);
     setObjectName(QStringLiteral("settings"));
 
     tabs_ = new QTabWidget(this);

@@ -1,12 +1,16 @@
 #include "ArrowKeyMonitor.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTextEdit>
@@ -17,6 +21,13 @@ namespace {
 
 constexpr Qt::KeyboardModifiers heldModifiers =
     Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
+/// A button of an exclusive group takes Tab only while checked and leaves its neighbours to the
+/// arrows, so they must reach it for the group's other choices to be reachable at all.
+bool movesAmongSegments(const QWidget *focus) {
+    const auto *button = qobject_cast<const QAbstractButton *>(focus);
+    return button && ((button->group() && button->group()->exclusive()) || button->autoExclusive());
+}
 
 } // namespace
 
@@ -54,7 +65,8 @@ bool ArrowKeyMonitor::usesArrowKeys(const QWidget *focus) {
            qobject_cast<const QPlainTextEdit *>(focus) ||
            qobject_cast<const QAbstractSpinBox *>(focus) ||
            qobject_cast<const QAbstractSlider *>(focus) || qobject_cast<const QComboBox *>(focus) ||
-           qobject_cast<const QAbstractItemView *>(focus) || qobject_cast<const QTabBar *>(focus);
+           qobject_cast<const QAbstractItemView *>(focus) || qobject_cast<const QTabBar *>(focus) ||
+           movesAmongSegments(focus);
 }
 
 bool ArrowKeyMonitor::eventFilter(QObject *watched, QEvent *event) {
@@ -71,6 +83,11 @@ bool ArrowKeyMonitor::eventFilter(QObject *watched, QEvent *event) {
     if (key->modifiers() & heldModifiers)
         return false;
     if (usesArrowKeys(QApplication::focusWidget()))
+        return false;
+    // An open menu or popup, or the menu bar walked by keyboard, moves between its menus with
+    // the arrows; a menu forwards them to the bar, which is a widget of the window.
+    if (QApplication::activePopupWidget() || qobject_cast<const QMenuBar *>(receiver) ||
+        qobject_cast<const QMenu *>(receiver))
         return false;
     return handler_(key->key() == Qt::Key_Right);
 }

@@ -1,6 +1,7 @@
 #include "Banner.h"
 
 #include "session/RadioController.h"
+#include "ui/widgets/Announcer.h"
 #include "ui/widgets/BannerProgress.h"
 #include "ui/widgets/SymbolIcons.h"
 
@@ -100,6 +101,18 @@ Banner::Banner(RadioController &radio, QWidget *parent)
 }
 
 void Banner::follow() {
+    // The end of a connection's progress is no banner, so it is spoken here; a failure or a
+    // loss is the banner's own text.
+    const bool connected = radio_.status().isConnected();
+    if (connected != wasConnected_) {
+        wasConnected_ = connected;
+        if (connected)
+            Announcer::announce(
+                this,
+                tr("Connected to %1").arg(QString::fromLatin1(rawValue(radio_.model()).data())));
+        else if (radio_.status().kind() == ConnectionStatus::Kind::disconnected)
+            Announcer::announce(this, tr("Disconnected"));
+    }
     const auto content = BannerContent::of(radio_);
     if (content == content_)
         return;
@@ -110,6 +123,8 @@ void Banner::display(const BannerContent &content) {
     const bool kindChanged = content.kind != content_.kind;
     content_ = content;
     setAccessibleName(content.text);
+    // Each new banner is spoken once as it appears; it is never repeated while it stands.
+    Announcer::announce(this, content.text);
     if (content.kind == Kind::none) {
         setVisible(false);
         return;

@@ -42,6 +42,7 @@ private:
 
     RadioController &radio_;
     BannerContent content_;
+    bool wasConnected_ = false;
 
     BannerProgress *progress_;
     QLabel *icon_;

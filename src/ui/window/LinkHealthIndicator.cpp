@@ -107,9 +107,12 @@ void LinkHealthIndicator::show(const std::optional<Report> &report) {
     const bool resized = text.size() != text_.size();
     text_ = text;
     light_ = colour(report->level());
-    const QString tip = toolTipFor(*report);
-    setToolTip(tip);
-    setAccessibleDescription(tip);
+    setToolTip(toolTipFor(*report));
+    // The figures move every second; a screen reader hears of the light only when its rating
+    // does, and the figures stay in the tooltip for whoever asks.
+    const QString rating = tr("Link health: %1").arg(levelName(report->level()));
+    if (rating != accessibleDescription())
+        setAccessibleDescription(rating);
     if (resized)
         updateGeometry();
     setVisible(true);

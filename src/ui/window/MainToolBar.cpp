@@ -25,6 +25,9 @@ MainToolBar::MainToolBar(AppSettings &settings, RadioController &radio, QAction 
     // change comes back through mutedChanged.
     connect(mute_, &QAction::triggered, this, [this](bool checked) { radio_.setMuted(checked); });
     connect(connect_, &QAction::triggered, this, &MainToolBar::connectOrDisconnect);
+    // The keyboard's way to connect from wherever the focus is.
+    connect_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    connect_->setShortcutContext(Qt::WindowShortcut);
 
     addAction(mute_);
     addAction(connect_);

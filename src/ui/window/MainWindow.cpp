@@ -9,6 +9,8 @@
 #include "ui/help/HelpWindow.h"
 #include "ui/menus/BandMenu.h"
 #include "ui/menus/BookmarksMenu.h"
+#include "ui/panel/FrequencyControl.h"
+#include "ui/panel/FrequencyDisplay.h"
 #include "ui/panel/RadioStatusView.h"
 #include "ui/scope/ScopeArea.h"
 #include "ui/settings/SettingsWindow.h"
@@ -16,6 +18,7 @@
 #include "ui/widgets/SymbolIcons.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -97,11 +100,15 @@ MainWindow::MainWindow(AppSettings &settings, RadioController &radio, QWidget *p
     setCentralWidget(buildContent());
     linkHealth_ = new LinkHealthIndicator(radio_.linkHealth(), this);
     statusBar()->addPermanentWidget(linkHealth_);
-    // The window starts with the focus on its content rather than on the first button, where a
-    // stray Space would mute the receiver; a click anywhere in the content brings it back there
-    // from a text field, so the arrow keys tune again.
+    // A click anywhere in the content takes the focus from a text field, so the arrow keys tune
+    // again. The window starts on the frequency, which a screen reader reads out first, rather
+    // than on the first button, where a stray Space would mute the receiver.
     centralWidget()->setFocusPolicy(Qt::ClickFocus);
+    centralWidget()->setAccessibleName(tr("Radio"));
+    centralWidget()->setAccessibleDescription(
+        tr("Not connected: Ctrl+K connects, F1 opens Help with the keyboard's keys."));
     centralWidget()->setFocus();
+    focusFrequency();
     resize(sizeHint().expandedTo(minimumSizeHint()));
 
     arrowKeys_ = new ArrowKeyMonitor(
@@ -218,9 +225,28 @@ void MainWindow::followStatus() {
     setWindowTitle(subtitle(radio_, settings_.connectionType()) + QStringLiteral(" \u2014 ") +
                    applicationTitle);
     const bool connected = radio_.status().isConnected();
+    centralWidget()->setAccessibleDescription(
+        connected ? QString()
+                  : tr("Not connected: Ctrl+K connects, F1 opens Help with the keyboard's keys."));
+    // The panel, disabled without a connection, dropped the focus it held; the content keeps it
+    // in the window. A fresh connection brings it to the frequency unless the operator is
+    // elsewhere.
+    if (!connected && !QApplication::focusWidget() && isActiveWindow())
+        centralWidget()->setFocus();
+    if (connected &&
+        (!QApplication::focusWidget() || QApplication::focusWidget() == centralWidget() ||
+         QApplication::focusWidget() == toolBar_->widgetForAction(&toolBar_->connectAction())))
+        focusFrequency();
     panelOpacity_->setOpacity(connected ? 1.0 : fadedOpacity);
     // Fully opaque needs no offscreen pass at all.
     panelOpacity_->setEnabled(!connected);
+}
+
+void MainWindow::focusFrequency() {
+    // The panel and with it the digits are disabled while not connected, and take no focus.
+    auto &digits = static_cast<RadioStatusView *>(controlsPanel_)->frequencyControl().display();
+    if (digits.isEnabled())
+        digits.setFocus(Qt::OtherFocusReason);
 }
 
 bool MainWindow::tuneByStep(bool up) {

@@ -109,6 +109,7 @@ private:
     void followStatus();
     void showRigctlStatus(const QString &text);
     /// The arrow keys' handler: whether the key was taken.
+    void focusFrequency();
     bool tuneByStep(bool up);
 
     AppSettings &settings_;

@@ -6,6 +6,7 @@
 #include "ui/bookmarks/BookmarkEditorRow.h"
 #include "ui/menus/MenusTestSupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -227,6 +228,38 @@ TEST_F(BookmarkEditorTest, DraggingARowByItsGripMovesItWhereItIsDropped) {
         QTest::mouseRelease(&grip, Qt::LeftButton, {}, end);
         EXPECT_EQ(storedNames(), drop.order);
     }
+}
+
+} // namespace
+} // namespace orvane::testing
+
+namespace orvane::testing {
+namespace {
+
+TEST_F(BookmarkEditorTest, AScreenReaderMeetsAListOfNamedBookmarksAndEscapeClosesIt) {
+    open({a, b});
+    auto *list = QAccessible::queryAccessibleInterface(row(0).parentWidget());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Bookmarks"));
+    for (int index : {0, 1}) {
+        auto *item = QAccessible::queryAccessibleInterface(&row(index));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->role(), QAccessible::ListItem);
+        EXPECT_EQ(item->text(QAccessible::Name),
+                  QStringList({row(index).nameField().text(), row(index).frequencyField().text(),
+                               row(index).modePicker().currentText()})
+                      .join(QStringLiteral(", ")));
+        EXPECT_EQ(row(index).modePicker().accessibleDescription(),
+                  row(index).modePicker().currentText());
+    }
+    typeInto(row(1).nameField(), QStringLiteral("b2"));
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(&row(1))
+                    ->text(QAccessible::Name)
+                    .startsWith(QStringLiteral("b2, ")));
+    // Escape from inside a row's field closes the window, as it closes a dialog.
+    QTest::keyClick(&row(1).nameField(), Qt::Key_Escape);
+    EXPECT_FALSE(editor->isVisible());
 }
 
 } // namespace

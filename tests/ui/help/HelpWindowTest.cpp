@@ -54,9 +54,9 @@ TEST_F(HelpWindowTest, TheSectionsComeInOrder) {
         if (const auto *widget = qobject_cast<const QWidget *>(child);
             widget && !widget->objectName().isEmpty())
             titles.append(widget->objectName());
-    EXPECT_EQ(titles,
-              (QStringList{"Get connected", "Operate the radio", "Use the spectrum and waterfall",
-                           "Set up audio", "Save operating positions", "Troubleshooting"}));
+    EXPECT_EQ(titles, (QStringList{"Get connected", "Operate the radio", "Use the keyboard",
+                                   "Use the spectrum and waterfall", "Set up audio",
+                                   "Save operating positions", "Troubleshooting"}));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Orvane Help"));
     EXPECT_TRUE(texts().contains(QStringLiteral("Orvane")));
 }

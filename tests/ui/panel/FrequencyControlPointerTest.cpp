@@ -233,9 +233,9 @@ TEST_F(FrequencyControlTest, UpAndDownStepTheHoveredDigitWhereverTheFocusIs) {
     EXPECT_EQ(frequency(), 14'073'900);
 }
 
-TEST_F(FrequencyControlTest, UpAndDownAreLeftAloneWithoutAHoverOrInATextField) {
-    display().setFocus();
-    QTest::keyClick(&display(), Qt::Key_Up);
+TEST_F(FrequencyControlTest, UpAndDownAreLeftAloneWithoutTheFocusOrAHoverOrInATextField) {
+    other->setFocus();
+    QTest::keyClick(other, Qt::Key_Up);
     EXPECT_EQ(frequency(), tuned);
     hover(2);
     other->setFocus();

@@ -344,12 +344,14 @@ TEST_F(RadioStatusViewTest, TabReachesEveryControlAndAClickLeavesTheArrowsToTuni
     connectAndOpen();
     reportEverySetting();
     std::vector<QWidget *> reached;
-    panel->transmitButton().setFocus(Qt::TabFocusReason);
+    // From the tuning step, whose next stop was Transmit: a stray Space there keys nothing.
+    panel->frequencyControl().stepMenu().setFocus(Qt::TabFocusReason);
     for (int i = 0; i < 10; ++i) {
         reached.push_back(QApplication::focusWidget());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    const std::vector<QWidget *> expected = {&panel->transmitButton(),
+    EXPECT_EQ(panel->transmitButton().focusPolicy(), Qt::NoFocus);
+    const std::vector<QWidget *> expected = {&panel->frequencyControl().stepMenu(),
                                              &row().modePicker(),
                                              &row().dataPicker(),
                                              &row().filterPicker(),

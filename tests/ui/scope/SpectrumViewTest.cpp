@@ -313,5 +313,44 @@ TEST(SpectrumView, AtDoubleDensityLinesAreWholeDevicePixels) {
     EXPECT_EQ(grey[1], 201);
 }
 
+struct DescriptionCase {
+    const char *name;
+    std::optional<SpectrumFrame> frame;
+    std::optional<std::int64_t> tuned;
+    const char *expected;
+};
+
+class SpectrumDescription : public ::testing::TestWithParam<DescriptionCase> {};
+
+TEST_P(SpectrumDescription, SaysTheCentreEdgesSpanAndTheTunedFrequency) {
+    const auto &param = GetParam();
+    EXPECT_EQ(SpectrumView::description(param.frame, param.tuned).toStdString(), param.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SpectrumDescription,
+    ::testing::Values(
+        DescriptionCase{"NoSpectrumYet", std::nullopt, 14'200'300, ""},
+        DescriptionCase{"CentredWithTheTunedFrequency", flatFrame(14'175'000, 14'225'000),
+                        14'200'300,
+                        "Centre 14.200 MHz, 14.175 to 14.225 MHz, span 50 kHz. Tuned to "
+                        "14.200.300 MHz."},
+        DescriptionCase{"FixedEdgesWithAnOddSpan", flatFrame(7'000'000, 7'002'500), std::nullopt,
+                        "Centre 7.001 MHz, 7.000 to 7.003 MHz, span 2.5 kHz."},
+        DescriptionCase{"WideAndTunedOutside", flatFrame(144'000'000, 145'000'000), 432'100'000,
+                        "Centre 144.500 MHz, 144.000 to 145.000 MHz, span 1000 kHz. Tuned to "
+                        "432.100.000 MHz."}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SpectrumViewDescription, FollowsTheFramesAndTheTunedFrequency) {
+    SpectrumView view;
+    view.setFrame(flatFrame(14'175'000, 14'225'000));
+    view.setTunedFrequency(14'200'300);
+    EXPECT_EQ(view.accessibleDescription(),
+              SpectrumView::description(flatFrame(14'175'000, 14'225'000), 14'200'300));
+    view.setTunedFrequency(14'210'000);
+    EXPECT_TRUE(view.accessibleDescription().endsWith(QStringLiteral("14.210.000 MHz.")));
+}
+
 } // namespace
 } // namespace orvane

@@ -4,10 +4,12 @@
 #include "MainWindowFixture.h"
 #include "ui/scope/ScopeArea.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSlider>
+#include <QToolButton>
 
 namespace orvane::testing {
 namespace {
@@ -30,7 +32,19 @@ protected:
     }
 };
 
-enum class Focus { none, lineEdit, comboBox, slider, clickedToolbarButton, otherWindow };
+/// none leaves the focus where the window put it, which is the frequency once connected;
+/// content puts it on the window's content outside any control.
+/// segment is the checked button of an exclusive pair, like the scope's Center and Fixed.
+enum class Focus {
+    none,
+    content,
+    lineEdit,
+    comboBox,
+    slider,
+    segment,
+    clickedToolbarButton,
+    otherWindow
+};
 
 struct ArrowCase {
     const char *name;
@@ -59,6 +73,9 @@ protected:
         switch (focus) {
         case Focus::none:
             return QApplication::focusWidget();
+        case Focus::content:
+            window->centralWidget()->setFocus();
+            return window->centralWidget();
         case Focus::lineEdit:
             focused = new QLineEdit(place);
             break;
@@ -71,6 +88,18 @@ protected:
         case Focus::slider:
             focused = new QSlider(Qt::Horizontal, place);
             break;
+        case Focus::segment: {
+            auto *group = new QButtonGroup(place);
+            for (int i = 0; i < 2; ++i) {
+                auto *segment = new QToolButton(place);
+                segment->setCheckable(true);
+                segment->show();
+                group->addButton(segment);
+            }
+            group->buttons().front()->setChecked(true);
+            focused = group->buttons().front();
+            break;
+        }
         case Focus::clickedToolbarButton:
             QApplication::focusWidget()->clearFocus();
             QTest::mouseClick(buttonFor(muteAction()), Qt::LeftButton);
@@ -124,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
         ArrowCase{"LeftFromBetweenSteps", 7'083'170, Qt::Key_Left, 7'083'000, true},
         ArrowCase{"TenHertzSteps", 7'083'175, Qt::Key_Right, 7'083'180, true, Qt::NoModifier,
                   Focus::none, 10},
-        ArrowCase{"UpArrowIsNotForTuning", 7'084'000, Qt::Key_Up, std::nullopt, false},
+        ArrowCase{"UpArrowIsNotForTuning", 7'084'000, Qt::Key_Up, std::nullopt, false,
+                  Qt::NoModifier, Focus::content},
         ArrowCase{"WithShift", 7'084'000, Qt::Key_Right, std::nullopt, false, Qt::ShiftModifier},
         ArrowCase{"WithCtrl", 7'084'000, Qt::Key_Right, std::nullopt, false, Qt::ControlModifier},
         ArrowCase{"WithAlt", 7'084'000, Qt::Key_Left, std::nullopt, false, Qt::AltModifier},
@@ -134,6 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
                   Focus::lineEdit},
         ArrowCase{"PickerFocused", 7'084'000, Qt::Key_Right, std::nullopt, false, Qt::NoModifier,
                   Focus::comboBox},
+        ArrowCase{"SegmentFocused", 7'084'000, Qt::Key_Right, std::nullopt, false, Qt::NoModifier,
+                  Focus::segment},
         ArrowCase{"SliderFocused", 7'084'000, Qt::Key_Right, std::nullopt, false, Qt::NoModifier,
                   Focus::slider},
         ArrowCase{"AfterAToolbarClick", 7'084'000, Qt::Key_Right, 7'085'000, true, Qt::NoModifier,
