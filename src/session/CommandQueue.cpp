@@ -40,6 +40,13 @@ void CommandQueue::queue(const CIVCommand &command, CommandOrigin origin) {
     const auto found = std::find_if(waiting_.begin(), waiting_.end(),
                                     [&](const Waiting &item) { return item.key == key; });
     if (found != waiting_.end()) {
+        if (origin == CommandOrigin::program && found->origin == CommandOrigin::program) {
+            // A program's setting keeps the place it first took: a flood that changes every
+            // setting in turn would otherwise keep the same few at the front while the budget
+            // only lets the front go, and starve the rest until it stopped.
+            found->command = command;
+            return;
+        }
         // The latest value wins, and it counts as changed now: it goes after what changed before.
         waiting_.erase(found);
         waiting_.push_back({key, command, origin});

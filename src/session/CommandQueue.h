@@ -41,7 +41,8 @@ enum class CommandOrigin { operatorControl, program };
 /// reply still on its way cannot undo the change on screen.
 ///
 /// A program's commands also keep within a byte budget (`programRate`): when it is spent they
-/// wait in their slots, the latest value of each setting winning, and go in order as it refills.
+/// wait in their slots, the latest value of each setting winning where its first change waits,
+/// and go in that order as it refills.
 /// The operator's commands and those sent at once are not held by it; what waits goes ahead of
 /// them whatever the budget, so the order stays, and the budget pays that back before a
 /// program's next command goes.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -273,6 +274,18 @@ TEST_P(ProgramFloodTest, AFloodOfEverySettingKeepsWithinTheBudgetAndEndsOnEachLa
         perWindow += static_cast<std::int64_t>(wireSize(command));
     EXPECT_GE(flooded, std::min(rate, perWindow * 20) * 5 * 8 / 10)
         << "the program gets its share, not a trickle";
+
+    // Each setting takes its turn: none waits behind the others for as long as the flood lasts.
+    std::map<CommandKey, MonotonicTime> lastOfKey;
+    for (const auto &item : sent) {
+        if (item.at >= start + 5s)
+            break;
+        const auto previous = lastOfKey.find(item.command.key());
+        EXPECT_LE(item.at - (previous == lastOfKey.end() ? start : previous->second), 1s)
+            << "command " << int(item.command.command) << " starved";
+        lastOfKey[item.command.key()] = item.at;
+    }
+    EXPECT_EQ(lastOfKey.size(), everySetting(0).size());
 
     for (const auto &last : everySetting(changes - 1)) {
         const auto found = std::find_if(sent.rbegin(), sent.rend(), [&](const Delivery &item) {
