@@ -70,8 +70,7 @@ public:
     /// Sends the command at once when its key has been quiet for `flushDelay` (after what waits
     /// in the slots) and, for a program's, when the budget holds it and nothing of a program's
     /// waits before it; otherwise files it in its slot, replacing what waits there.
-    void queue(const CIVCommand &command,
-               CommandOrigin origin = CommandOrigin::operatorControl);
+    void queue(const CIVCommand &command, CommandOrigin origin = CommandOrigin::operatorControl);
     /// Sets the programs' budget in bytes a second, full.
     void setProgramRate(std::int64_t bytesPerSecond);
     /// Sends what waits in the slots, then the command.

@@ -40,8 +40,8 @@ class AudioRingBuffer;
 ///
 /// - `TransportKeeper`: the transports it owns and the connection test;
 /// - `PollLoop`: the read requests that keep `state` fresh, and the silence rule;
-/// - `CommandQueue`: the commands on their way, in the order given, a drag's coalesced, and the
-///   replies they make stale;
+/// - `CommandQueue`: the commands on their way, in the order given, a drag's coalesced, a
+///   program's within its share of the line, and the replies they make stale;
 /// - `ScopeSession`: the scope stream, the published `spectrum` and the waterfall;
 /// - `TransmitControl`: keying with the microphone, and the transmit watchdog;
 /// - `ReceiveAudioSession`: the receiver's audio on the speaker.

@@ -38,9 +38,7 @@ public:
     void setMode(OperatingMode mode) override { controller().setMode(mode, paced); }
     void setDataMode(std::int64_t value) override { controller().setDataMode(value, paced); }
     void setFilter(std::int64_t filter) override { controller().setFilter(filter, paced); }
-    void setFilterWidth(std::int64_t index) override {
-        controller().setFilterWidth(index, paced);
-    }
+    void setFilterWidth(std::int64_t index) override { controller().setFilterWidth(index, paced); }
     void setLevel(RadioLevel level, std::int64_t value) override {
         controller().setLevel(level, value, paced);
     }

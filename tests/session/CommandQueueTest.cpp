@@ -240,7 +240,8 @@ struct RateCase {
     std::int64_t bytesPerSecond;
 };
 
-class ProgramFloodTest : public ProgramBudgetTest, public ::testing::WithParamInterface<RateCase> {};
+class ProgramFloodTest : public ProgramBudgetTest,
+                         public ::testing::WithParamInterface<RateCase> {};
 
 TEST_P(ProgramFloodTest, AFloodOfEverySettingKeepsWithinTheBudgetAndEndsOnEachLatest) {
     const auto rate = CommandQueue::programRate(GetParam().baudRate);

@@ -302,7 +302,8 @@ TEST_F(SessionTest, AProgramsFloodAt9600BaudKeepsToItsShareAndEveryPollGoes) {
         std::size_t bytes = 0;
         for (auto j = i; j < commands.size() && commands[j]->at < commands[i]->at + 1s; ++j)
             bytes += commands[j]->bytes.size();
-        ASSERT_LE(bytes, rate + 64U + round) << "the program's bytes in the second from command " << i;
+        ASSERT_LE(bytes, rate + 64U + round)
+            << "the program's bytes in the second from command " << i;
     }
     std::map<CommandKey, MonotonicTime> lastOfKey;
     for (const auto *item : commands) {
