@@ -162,6 +162,8 @@ bool RadioController::startAttempt(AppSettings &settings) {
     setModel(settings.rigModel());
     radioAddress_ = settings.civAddress();
     isNetworkSession_ = settings.connectionType() == ConnectionType::network;
+    commands_.setProgramRate(CommandQueue::programRate(
+        isNetworkSession_ ? std::nullopt : std::optional<std::int64_t>(settings.baudRate())));
     setState(RadioState{});
     if (scope_.reset())
         emit spectrumChanged();

@@ -40,8 +40,8 @@ class AudioRingBuffer;
 ///
 /// - `TransportKeeper`: the transports it owns and the connection test;
 /// - `PollLoop`: the read requests that keep `state` fresh, and the silence rule;
-/// - `CommandQueue`: the commands on their way, in the order given, a drag's coalesced, and the
-///   replies they make stale;
+/// - `CommandQueue`: the commands on their way, in the order given, a drag's coalesced, a
+///   program's within its share of the line, and the replies they make stale;
 /// - `ScopeSession`: the scope stream, the published `spectrum` and the waterfall;
 /// - `TransmitControl`: keying with the microphone, and the transmit watchdog;
 /// - `ReceiveAudioSession`: the receiver's audio on the speaker.
@@ -175,15 +175,16 @@ public:
     // Radio commands (RadioControllerCommands.cpp); each does nothing unless connected. The
     // continuous ones (frequency, filter width, levels) always go through the command queue's
     // slots; the switch-like ones go at once for the operator, and through the slots at
-    // `CommandPace::coalesced` for a program, which may send them thousands of times a second.
-    void setFrequency(std::int64_t hertz);
+    // `CommandPace::program` for a program, which may send them thousands of times a second and
+    // is held to its share of the line as well.
+    void setFrequency(std::int64_t hertz, CommandPace pace = CommandPace::coalesced);
     void setMode(OperatingMode mode, CommandPace pace = CommandPace::atOnce);
     void setFilter(std::int64_t filter, CommandPace pace = CommandPace::atOnce);
-    void setFilterWidth(std::int64_t index);
+    void setFilterWidth(std::int64_t index, CommandPace pace = CommandPace::coalesced);
     /// 0 off, 1 to 3 the data modes.
     void setDataMode(std::int64_t value, CommandPace pace = CommandPace::atOnce);
     /// One of the radio's 0...255 levels; the value is held to that range.
-    void setLevel(RadioLevel level, std::int64_t value);
+    void setLevel(RadioLevel level, std::int64_t value, CommandPace pace = CommandPace::coalesced);
     void setPreamp(std::int64_t value, CommandPace pace = CommandPace::atOnce);
     void setAGC(std::int64_t value, CommandPace pace = CommandPace::atOnce);
     /// dB, one of the model's attenuator steps.
@@ -262,7 +263,8 @@ private:
     void setState(const RadioState &state);
     /// Sends a command at once, after whatever waits in the command queue's slots.
     void send(const CIVCommand &command);
-    /// Sends as `pace` asks: at once, or through the command queue's slot for its key.
+    /// Sends as `pace` asks: at once, or through the command queue's slot for its key, a
+    /// program's within its budget.
     void send(const CIVCommand &command, CommandPace pace);
     /// Puts the command on the line, whatever waits.
     void transmitFrame(const CIVCommand &command);

@@ -13,11 +13,11 @@ std::uint8_t filterByte(const RadioState &state) {
 
 } // namespace
 
-void RadioController::setFrequency(std::int64_t hertz) {
+void RadioController::setFrequency(std::int64_t hertz, CommandPace pace) {
     if (!status_.isConnected())
         return;
     const auto held = std::clamp(hertz, minimumFrequency, maximumFrequency(model_));
-    commands_.queue(civ::setFrequency(held));
+    send(civ::setFrequency(held), pace);
     setLocally({RadioStateField::frequency, held});
 }
 
@@ -37,10 +37,10 @@ void RadioController::setFilter(std::int64_t filter, CommandPace pace) {
     setLocally({RadioStateField::filter, filter});
 }
 
-void RadioController::setFilterWidth(std::int64_t index) {
+void RadioController::setFilterWidth(std::int64_t index, CommandPace pace) {
     if (!status_.isConnected())
         return;
-    commands_.queue(civ::setFilterWidth(index));
+    send(civ::setFilterWidth(index), pace);
     setLocally({RadioStateField::filterWidthIndex, index});
 }
 
@@ -51,11 +51,11 @@ void RadioController::setDataMode(std::int64_t value, CommandPace pace) {
     setLocally({RadioStateField::dataMode, value});
 }
 
-void RadioController::setLevel(RadioLevel level, std::int64_t value) {
+void RadioController::setLevel(RadioLevel level, std::int64_t value, CommandPace pace) {
     if (!status_.isConnected())
         return;
     const auto held = std::clamp<std::int64_t>(value, 0, 255);
-    commands_.queue(civ::setLevel(level, held));
+    send(civ::setLevel(level, held), pace);
     setLocally({levelCode(level).field, held});
 }
 
@@ -81,10 +81,17 @@ void RadioController::setAttenuator(std::int64_t decibels, CommandPace pace) {
 }
 
 void RadioController::send(const CIVCommand &command, CommandPace pace) {
-    if (pace == CommandPace::coalesced)
-        commands_.queue(command);
-    else
+    switch (pace) {
+    case CommandPace::atOnce:
         send(command);
+        return;
+    case CommandPace::coalesced:
+        commands_.queue(command);
+        return;
+    case CommandPace::program:
+        commands_.queue(command, CommandOrigin::program);
+        return;
+    }
 }
 
 void RadioController::tune(const AmateurBand &band) {

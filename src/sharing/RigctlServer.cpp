@@ -32,15 +32,15 @@ public:
         return controller().isTransmitRequested() || controller().state().isTransmitting;
     }
     // A program may send a switch thousands of times a second: each goes through its slot, so
-    // the radio gets the latest value at most once per flush delay and the poll loop still
-    // gets through.
-    void setFrequency(std::int64_t hertz) override { controller().setFrequency(hertz); }
+    // the radio gets the latest value at most once per flush delay, and all of them together
+    // within the programs' share of the line, so the poll loop still gets through.
+    void setFrequency(std::int64_t hertz) override { controller().setFrequency(hertz, paced); }
     void setMode(OperatingMode mode) override { controller().setMode(mode, paced); }
     void setDataMode(std::int64_t value) override { controller().setDataMode(value, paced); }
     void setFilter(std::int64_t filter) override { controller().setFilter(filter, paced); }
-    void setFilterWidth(std::int64_t index) override { controller().setFilterWidth(index); }
+    void setFilterWidth(std::int64_t index) override { controller().setFilterWidth(index, paced); }
     void setLevel(RadioLevel level, std::int64_t value) override {
-        controller().setLevel(level, value);
+        controller().setLevel(level, value, paced);
     }
     void setPreamp(std::int64_t value) override { controller().setPreamp(value, paced); }
     void setAGC(std::int64_t value) override { controller().setAGC(value, paced); }
@@ -55,7 +55,7 @@ public:
     void settle(KeyAnswer answer) { settled_ = answer; }
 
 private:
-    static constexpr auto paced = CommandPace::coalesced;
+    static constexpr auto paced = CommandPace::program;
 
     RadioController &controller() const { return server_.controller_; }
     KeyAnswer standing() const {

@@ -18,12 +18,13 @@ class SharingAudioFactory;
 
 /// A rigctld-compatible TCP server: other programs on the computer (a digital-mode program, a
 /// logger) tune, read and key the radio through it while this application holds the radio's
-/// port. Every command goes through the controller's own operations, and its switches go through
-/// the command queue's slots as a drag's changes do, so a client that floods them cannot crowd
-/// out the poll loop. A client may key only where the transmit button may, the transmit watchdog
-/// applies (a key it ended must be released before the next), and a client that leaves while its
-/// key stands unkeys the radio. A key is answered once the radio has reported transmitting or
-/// the key has ended; that client's later lines wait behind the answer.
+/// port. Every command goes through the controller's own operations, and its settings go through
+/// the command queue's slots as a drag's changes do and within the programs' share of the line,
+/// so a client that floods them cannot crowd out the poll loop. A client may key only where the
+/// transmit button may, the transmit watchdog applies (a key it ended must be released before the
+/// next), and a client that leaves while its key stands unkeys the radio. A key is answered once
+/// the radio has reported transmitting or the key has ended; that client's later lines wait behind
+/// the answer.
 ///
 /// Lives on the GUI thread; the controller must outlive it.
 class RigctlServer : public QObject {

@@ -5,6 +5,8 @@
 
 #include <QSignalSpy>
 
+#include <map>
+
 namespace orvane::testing {
 namespace {
 
@@ -236,6 +238,120 @@ INSTANTIATE_TEST_SUITE_P(
                   [](auto &c, int i) { c.setAttenuator(i % 2 ? 20 : 0, CommandPace::coalesced); },
                   {0x11, 0x20}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A program flooding every setting it can send, on a slow serial line: together they keep to
+// half the line, so the poll loop's requests all go, and each setting ends on its latest value.
+TEST_F(SessionTest, AProgramsFloodAt9600BaudKeepsToItsShareAndEveryPollGoes) {
+    settings.setBaudRate(9'600);
+    auto &radio = connectAndOpen();
+    radio.push(radioFrame(0x04, {0x01, 0x02}));
+    constexpr auto paced = CommandPace::program;
+    const auto flood = [&](int i) {
+        controller.setFrequency(7'000'000 + i * 10, paced);
+        controller.setMode(i % 2 ? OperatingMode::lsb : OperatingMode::usb, paced);
+        controller.setDataMode(i % 2, paced);
+        controller.setFilterWidth(i % 40, paced);
+        for (const auto level : radioLevels)
+            controller.setLevel(level, i % 256, paced);
+        controller.setPreamp(i % 3, paced);
+        controller.setAGC(i % 3 + 1, paced);
+        controller.setAttenuator(i % 2 ? 20 : 0, paced);
+    };
+    const auto from = radio.sent.size();
+    const auto start = clock.now();
+    constexpr int changes = 10'000; // 2,000 rounds a second for 5 s
+    for (int i = 0; i < changes; ++i) {
+        clock.advanceTo(start + i * 500us);
+        if (i % 200 == 0)
+            keepAlive();
+        flood(i);
+    }
+    for (int i = 0; i < 50; ++i) {
+        keepAlive();
+        clock.advance(100ms);
+    }
+    ASSERT_TRUE(controller.status().isConnected());
+
+    const auto rate = 9'600 / 10 / 2;
+    std::vector<const ScriptedLink::Sent *> commands;
+    std::vector<MonotonicTime> polls;
+    for (auto i = from; i < radio.sent.size(); ++i) {
+        if (isPollOrScope(radio.sent[i].frame))
+            polls.push_back(radio.sent[i].at);
+        else
+            commands.push_back(&radio.sent[i]);
+    }
+    const auto filter = std::uint8_t{2};
+    const int last = changes - 1;
+    std::vector<CIVCommand> latest = {civ::setFrequency(7'000'000 + last * 10),
+                                      civ::setMode(code(OperatingMode::lsb), filter),
+                                      civ::setDataMode(last % 2, filter),
+                                      civ::setFilterWidth(last % 40),
+                                      civ::setPreamp(last % 3),
+                                      civ::setAGC(last % 3 + 1),
+                                      civ::setAttenuator(20)};
+    for (const auto level : radioLevels)
+        latest.push_back(civ::setLevel(level, last % 256));
+    std::size_t round = 0;
+    for (const auto &command : latest)
+        round += command.frame(settings.civAddress()).size();
+    // Within any second: the refill, the bucket's 64 bytes, and at most one round of every
+    // setting that one of Orvane's own sends at once (a scope switch) took ahead of it, which the
+    // budget then pays back.
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        std::size_t bytes = 0;
+        for (auto j = i; j < commands.size() && commands[j]->at < commands[i]->at + 1s; ++j)
+            bytes += commands[j]->bytes.size();
+        ASSERT_LE(bytes, rate + 64U + round)
+            << "the program's bytes in the second from command " << i;
+    }
+    std::map<CommandKey, MonotonicTime> lastOfKey;
+    for (const auto *item : commands) {
+        if (item->at >= start + 5s)
+            break;
+        const auto key = CIVCommand{item->frame.command, item->frame.payload}.key();
+        const auto previous = lastOfKey.find(key);
+        EXPECT_LE(item->at - (previous == lastOfKey.end() ? start : previous->second), 1s)
+            << "command " << int(item->frame.command) << ": no setting starves behind the others";
+        lastOfKey[key] = item->at;
+    }
+    EXPECT_EQ(lastOfKey.size(), latest.size()) << "every setting went during the flood";
+    for (const auto &[key, at] : lastOfKey)
+        EXPECT_LE(start + 5s - at, 1s) << "command " << int(key.command) << " went on to the end";
+    ASSERT_FALSE(polls.empty());
+    EXPECT_LE(polls.front() - start, PollLoop::pollInterval);
+    for (std::size_t i = 1; i < polls.size(); ++i)
+        ASSERT_LE(polls[i] - polls[i - 1], PollLoop::pollInterval)
+            << "poll " << i << ": the poll loop keeps its pace through the flood";
+    EXPECT_LE(clock.now() - polls.back(), PollLoop::pollInterval);
+
+    for (const auto &expected : latest) {
+        const auto found =
+            std::find_if(commands.rbegin(), commands.rend(), [&](const ScriptedLink::Sent *item) {
+                return CIVCommand{item->frame.command, item->frame.payload}.key() == expected.key();
+            });
+        ASSERT_NE(found, commands.rend());
+        EXPECT_EQ((*found)->frame.payload, expected.payload)
+            << "the latest value of command " << int(expected.command) << " arrives";
+    }
+}
+
+// The budget holds only what exceeds it: a program's single change goes at once on any line.
+class SingleProgramChange : public SessionTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SingleProgramChange, GoesAtOnce) {
+    settings.setBaudRate(GetParam());
+    auto &radio = connectAndOpen();
+    const auto from = radio.sent.size();
+    controller.setFrequency(7'074'000, CommandPace::program);
+    const auto sent = commandsSent(radio, from);
+    ASSERT_EQ(sent.size(), 1U);
+    EXPECT_EQ(sent[0], (Bytes{0x05, 0x00, 0x40, 0x07, 0x07, 0x00}));
+    EXPECT_EQ(radio.sent.back().at, clock.now());
+}
+
+INSTANTIATE_TEST_SUITE_P(SessionTest, SingleProgramChange, ::testing::Values(9'600, 115'200),
+                         [](const auto &info) { return std::to_string(info.param) + "Baud"; });
 
 TEST_F(SessionTest, TheIC705TunesUpTo470MHz) {
     settings.setRigModel(RadioModel::ic705);
