@@ -39,13 +39,15 @@ public:
         ++asked;
     }
     void setAttenuator(std::int64_t) override { ++asked; }
-    bool key() override {
+    KeyAnswer key() override {
         ++keys;
-        return true;
+        return keyAnswer;
     }
     void unkey() override { ++asked; }
 
     bool connected = true;
+    /// What the radio makes of a key: taken, refused, or not yet known.
+    KeyAnswer keyAnswer = KeyAnswer::accepted;
     RadioState values;
     int asked = 0;
     int keys = 0;
@@ -62,6 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     CountingRadio radio;
     radio.connected = (data[0] & 1) != 0;
+    radio.keyAnswer = (data[0] & 4) != 0   ? RigctlRadio::KeyAnswer::pending
+                      : (data[0] & 8) != 0 ? RigctlRadio::KeyAnswer::refused
+                                           : RigctlRadio::KeyAnswer::accepted;
     if (data[0] & 2) {
         radio.values.frequency = 14'074'000;
         radio.values.modeCode = 0x01;
@@ -83,6 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             FUZZ_CHECK(namesSetPTT(line));
         if (!radio.connected)
             FUZZ_CHECK(radio.asked == 0 && radio.keys == 0);
+        // A waiting answer is one to a key, and nothing goes out until the radio has spoken.
+        if (reply.waits)
+            FUZZ_CHECK(radio.keys != keysBefore && reply.text.empty());
         if (reply.closes)
             break;
     }
