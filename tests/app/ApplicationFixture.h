@@ -47,12 +47,7 @@ public:
                                      bool enablesTransmitAudio) -> TransportOrError {
             if (buildError)
                 return *buildError;
-            auto link = std::make_shared<ScriptedLink>();
-            link->clock = &clock;
-            link->enablesTransmitAudio = enablesTransmitAudio;
-            link->audioSink = std::move(sink);
-            links.push_back(link);
-            return std::make_unique<ScriptedTransport>(link);
+            return buildScriptedTransport(links, clock, std::move(sink), enablesTransmitAudio);
         };
         services.audio = audio;
         services.markers = std::make_shared<SessionMarkers>(markers.path());

@@ -34,12 +34,7 @@ protected:
                            bool enablesTransmitAudio) {
         if (buildError)
             return *buildError;
-        auto link = std::make_shared<ScriptedLink>();
-        link->clock = &clock;
-        link->enablesTransmitAudio = enablesTransmitAudio;
-        link->audioSink = std::move(sink);
-        links.push_back(link);
-        return std::make_unique<ScriptedTransport>(link);
+        return buildScriptedTransport(links, clock, std::move(sink), enablesTransmitAudio);
     }
 
     ~SessionTest() override { audio.reset(); }

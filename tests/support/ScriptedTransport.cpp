@@ -86,4 +86,15 @@ Bytes radioFrame(std::uint8_t command, const Bytes &payload, std::uint8_t from, 
     return bytes;
 }
 
+TransportOrError buildScriptedTransport(std::vector<std::shared_ptr<ScriptedLink>> &links,
+                                        const Clock &clock, std::shared_ptr<AudioRingBuffer> sink,
+                                        bool enablesTransmitAudio) {
+    auto link = std::make_shared<ScriptedLink>();
+    link->clock = &clock;
+    link->enablesTransmitAudio = enablesTransmitAudio;
+    link->audioSink = std::move(sink);
+    links.push_back(link);
+    return std::make_unique<ScriptedTransport>(link);
+}
+
 } // namespace orvane::testing

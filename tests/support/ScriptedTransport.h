@@ -2,6 +2,7 @@
 
 #include "protocol/CIVFrame.h"
 #include "protocol/Clock.h"
+#include "session/MakeTransport.h"
 #include "transport/RadioTransport.h"
 
 #include <functional>
@@ -84,5 +85,11 @@ private:
 /// A frame as the radio at `from` sends it to `to`.
 Bytes radioFrame(std::uint8_t command, const Bytes &payload, std::uint8_t from = 0x94,
                  std::uint8_t to = controllerAddress);
+
+/// What a transport factory builds on the scripted side: a new link on `clock`, kept in `links`
+/// so that a test reaches the one of each try, behind a scripted transport.
+TransportOrError buildScriptedTransport(std::vector<std::shared_ptr<ScriptedLink>> &links,
+                                        const Clock &clock, std::shared_ptr<AudioRingBuffer> sink,
+                                        bool enablesTransmitAudio);
 
 } // namespace orvane::testing
