@@ -1,0 +1,49 @@
+#pragma once
+
+#include "DeviceTree.h"
+#include "RadioFinder.h"
+
+#include <QObject>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace orvane {
+
+/// Keeps the list of radios plugged in right now: asks the serial ports that are there at
+/// `start` and each serial port on USB that comes later, forgets a radio whose port goes, and
+/// pairs the radios again when a sound card comes (a codec may appear after its serial port).
+///
+/// Lives on the GUI thread with the monitor and the finder.
+class HotplugWatcher : public QObject {
+    Q_OBJECT
+
+public:
+    HotplugWatcher(DeviceMonitor &monitor, RadioFinder &finder, QObject *parent = nullptr);
+
+    /// Asks `ports` (the ports there now) once; radios on ports that come later follow by
+    /// themselves.
+    void start(const std::vector<std::string> &ports);
+
+    /// The radios plugged in, in the order they were found.
+    std::vector<FoundRadio> radios() const;
+
+signals:
+    /// A radio was found on a port, or a radio's codec changed.
+    void radioArrived(const orvane::FoundRadio &radio);
+    /// The port of this radio went away.
+    void radioLeft(const orvane::FoundRadio &radio);
+
+private:
+    void changed(const DeviceEvent &event);
+    void searched(const SearchResult &result);
+
+    RadioFinder &finder_;
+    /// Radios by the device node of their port, which is what a removal names for sure.
+    std::vector<std::pair<std::string, FoundRadio>> radios_;
+    /// Searches of ours, with the device node each asked.
+    std::map<std::uint64_t, std::string> searches_;
+};
+
+} // namespace orvane
