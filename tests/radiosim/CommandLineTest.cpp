@@ -33,6 +33,7 @@ TEST(CommandLine, EachOptionSetsItsOwnField) {
         {{"--no-serial"}, [](auto &o) { return !o.serial && o.lan; }},
         {{"--link", "/tmp/r"}, [](auto &o) { return o.serialLine.linkPath == "/tmp/r"; }},
         {{"--no-echo"}, [](auto &o) { return !o.serialLine.echo; }},
+        {{"--baud", "19200"}, [](auto &o) { return o.serialLine.baudRate == 19200; }},
         {{"--serial-drop", "0.1"}, [](auto &o) { return o.serialLine.dropProbability == 0.1; }},
         {{"--hang-up-after", "7"}, [](auto &o) { return o.serialLine.hangUpAfterSeconds == 7.0; }},
         {{"--no-lan"}, [](auto &o) { return !o.lan && o.serial; }},
@@ -74,11 +75,20 @@ TEST(CommandLine, DefaultsAreAnIc705ForUserOrvane) {
     EXPECT_TRUE(parsed.options.serial && parsed.options.lan && parsed.options.serialLine.echo);
 }
 
+// A user who starts the simulator to try the finder learns from --help where Orvane looks.
+TEST(CommandLine, HelpSaysHowOrvaneFindsIt) {
+    const auto parsed = parseCommandLine({"orvane-radiosim", "--help"});
+    ASSERT_EQ(parsed.outcome, CommandLine::Outcome::help);
+    EXPECT_TRUE(parsed.text.contains("orvane --find-radios")) << parsed.text.toStdString();
+    EXPECT_TRUE(parsed.text.contains("Find Radio"));
+}
+
 TEST(CommandLine, RefusesValuesItCannotUse) {
     for (const QStringList &arguments : {QStringList{"--model", "IC-9999"},
                                          {"--address", "E0"},
                                          {"--serial-drop", "1.5"},
                                          {"--answer-every", "0"},
+                                         {"--baud", "12345"},
                                          {"--control-port", "70000"},
                                          {"--hold", "-1"},
                                          {"--cooldown", "-1"},

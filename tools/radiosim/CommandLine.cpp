@@ -77,6 +77,21 @@ std::vector<Option> allOptions() {
              o.radio.civAddress = static_cast<std::uint8_t>(value);
              return QString();
          }},
+        {"baud", "rate",
+         "Understand CI-V only at this line speed (4800, 9600, 19200, 38400, 57600 or 115200), "
+         "as a radio whose CI-V USB baud rate is set to it: a controller at another speed is "
+         "heard as noise (default: any speed).",
+         [](O &o, const QString &text) {
+             bool ok = false;
+             const int value = text.toInt(&ok);
+             for (const int rate : {4800, 9600, 19200, 38400, 57600, 115200}) {
+                 if (ok && value == rate) {
+                     o.serialLine.baudRate = rate;
+                     return QString();
+                 }
+             }
+             return notA("baud", text, "a line speed (4800, 9600, 19200, 38400, 57600, 115200)");
+         }},
         {"frequency", "Hz",
          "Frequency at power-on in Hz (default 14200000); the band's stations are placed "
          "around it and in every amateur band.",
@@ -251,7 +266,14 @@ CommandLine parseCommandLine(const QStringList &arguments) {
     parser.setApplicationDescription(
         "A simulated radio for Orvane: an IC-705, IC-7300, IC-7300MK2 or IC-7760 answering CI-V "
         "on a pseudo-terminal and on the LAN protocol, with a band of stations, a scope, a "
-        "transmitter and faults to order. Stop it with Ctrl+C.");
+        "transmitter and faults to order. Stop it with Ctrl+C.\n\n"
+        "Orvane finds it as it finds a radio on USB, by asking for the transceiver ID (19 00), "
+        "once it knows where to look: a pseudo-terminal is no USB port, so give Orvane the "
+        "path, as in\n"
+        "  orvane-radiosim --model IC-7300 --link /tmp/orvane-radio\n"
+        "  orvane --find-radios /tmp/orvane-radio\n"
+        "or choose the path as the serial port in Settings > Connection before Find Radio. "
+        "It answers at --address (default: the model's own) and at --baud (default: any).");
     const auto helpOption = parser.addHelpOption();
     const auto options = allOptions();
     for (const auto &option : options) {

@@ -108,6 +108,28 @@ bool SerialSide::start(QString *error) {
     return true;
 }
 
+bool SerialSide::atRadioSpeed() const {
+    if (options_.baudRate <= 0)
+        return true;
+    // The controller sets the speed on its side; a pseudo-terminal's master reads the same
+    // settings.
+    termios attributes{};
+    if (::tcgetattr(master_, &attributes) != 0)
+        return true;
+    const speed_t speed = ::cfgetospeed(&attributes);
+    struct Rate {
+        int rate;
+        speed_t constant;
+    };
+    static constexpr Rate rates[] = {{4800, B4800},   {9600, B9600},   {19200, B19200},
+                                     {38400, B38400}, {57600, B57600}, {115200, B115200}};
+    for (const auto &rate : rates) {
+        if (rate.constant == speed)
+            return rate.rate == options_.baudRate;
+    }
+    return false;
+}
+
 bool SerialSide::lost() {
     return options_.dropProbability > 0.0 && random_.unit() < options_.dropProbability;
 }
@@ -121,6 +143,11 @@ void SerialSide::readable() {
         if (count <= 0)
             break; // EAGAIN: drained; EIO cannot happen while our slave descriptor is open
         counters_.bytesReceived += count;
+        if (!atRadioSpeed()) {
+            // What arrives at the wrong speed never makes a frame on a real line either.
+            counters_.bytesDropped += count;
+            continue;
+        }
         Bytes kept;
         kept.reserve(static_cast<std::size_t>(count));
         for (ssize_t i = 0; i < count; ++i) {

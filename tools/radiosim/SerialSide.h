@@ -27,6 +27,9 @@ struct SerialOptions {
     double dropProbability = 0.0;
     /// After this many seconds the radio is "unplugged" (0 = never): the line closes for good.
     double hangUpAfterSeconds = 0.0;
+    /// The only line speed the radio understands (0 = any): a controller at another speed is
+    /// heard as noise, as by a radio whose CI-V USB baud rate is set to this one.
+    int baudRate = 0;
     std::uint64_t seed = 1; ///< for the lost bytes
 };
 
@@ -88,6 +91,8 @@ private:
     int openers() const;
     void close();
     bool lost();
+    /// Whether the controller set the line to the speed the radio listens at.
+    bool atRadioSpeed() const;
 
     SerialOptions options_;
     Clock &clock_;
