@@ -135,7 +135,8 @@ WaitResult awaitAnswer(int fd, IdentityListener &listener, WallClock::time_point
         if (left.count() <= 0)
             return WaitResult::silent;
         pollfd readable{fd, POLLIN, 0};
-        const int ready = ::poll(&readable, 1, static_cast<int>(std::min(left, cancelCheck).count()));
+        const int ready =
+            ::poll(&readable, 1, static_cast<int>(std::min(left, cancelCheck).count()));
         if (ready < 0 && errno != EINTR)
             return WaitResult::hungUp;
         if (ready <= 0)
@@ -208,8 +209,8 @@ ProbeOutcome probePort(const std::string &path, const ProbeOptions &options,
     }
     ProbeLine line(fd);
     if (const auto holder = portHolder(fd, path, options.lockDirectories))
-        return outcome(ProbeOutcome::Kind::held, path + ": in use by another program (" +
-                                                     *holder + ")");
+        return outcome(ProbeOutcome::Kind::held,
+                       path + ": in use by another program (" + *holder + ")");
     // Held for the probe's length: a second finder, or our own connection, leaves it alone.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         return outcome(ProbeOutcome::Kind::held, path + ": in use by another program (locked)");

@@ -140,7 +140,8 @@ void RadioFinder::pairFound(Search &search) {
         return;
     for (auto &node : nodes)
         node.place = tree_.placeOf(node.port);
-    const auto paired = pairSoundDevices(nodes, sounds_ ? sounds_() : std::vector<SoundDeviceNode>{});
+    const auto paired =
+        pairSoundDevices(nodes, sounds_ ? sounds_() : std::vector<SoundDeviceNode>{});
     std::lock_guard lock(search.mutex);
     std::size_t n = 0;
     for (auto &each : search.outcomes) {

@@ -60,8 +60,8 @@ UdevDeviceMonitor::UdevDeviceMonitor(QObject *parent)
         monitor_ = nullptr;
         return;
     }
-    notifier_ = std::make_unique<QSocketNotifier>(udev_monitor_get_fd(monitor_),
-                                                  QSocketNotifier::Read);
+    notifier_ =
+        std::make_unique<QSocketNotifier>(udev_monitor_get_fd(monitor_), QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &UdevDeviceMonitor::receive);
 }
 

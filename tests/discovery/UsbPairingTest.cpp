@@ -51,17 +51,24 @@ struct PairingCase {
 
 TEST(UsbPairing, EachRadioGetsTheCodecBesideItsSerialPort) {
     const std::vector<PairingCase> cases = {
-        {"first IC-7300", {"/dev/ttyUSB0", {at("1-2/1-2.1/1-2.1:1.0/ttyUSB0/tty/ttyUSB0"), ""}},
-         "in.a", "out.a"},
-        {"second IC-7300", {"/dev/ttyUSB1", {at("1-3/1-3.1/1-3.1:1.0/ttyUSB1/tty/ttyUSB1"), ""}},
-         "in.b", "out.b"},
+        {"first IC-7300",
+         {"/dev/ttyUSB0", {at("1-2/1-2.1/1-2.1:1.0/ttyUSB0/tty/ttyUSB0"), ""}},
+         "in.a",
+         "out.a"},
+        {"second IC-7300",
+         {"/dev/ttyUSB1", {at("1-3/1-3.1/1-3.1:1.0/ttyUSB1/tty/ttyUSB1"), ""}},
+         "in.b",
+         "out.b"},
         {"IC-705, one device",
          {"/dev/ttyACM0", {"/devices/pci0000:00/0000:00:1d.0/usb3/3-1/3-1:1.0/tty/ttyACM0", ""}},
-         "in.705", ""},
+         "in.705",
+         ""},
         // On the root hub there is no radio's hub to go by: the webcam beside it is no codec of
         // the radio's.
-        {"radio without a codec", {"/dev/ttyUSB2", {at("1-4/1-4:1.0/ttyUSB2/tty/ttyUSB2"), ""}},
-         "", ""},
+        {"radio without a codec",
+         {"/dev/ttyUSB2", {at("1-4/1-4:1.0/ttyUSB2/tty/ttyUSB2"), ""}},
+         "",
+         ""},
     };
     std::vector<SerialPortNode> ports;
     for (const auto &c : cases)
@@ -70,8 +77,7 @@ TEST(UsbPairing, EachRadioGetsTheCodecBesideItsSerialPort) {
     ASSERT_EQ(paired.size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(paired[i].input ? paired[i].input->uid : "", cases[i].input) << cases[i].name;
-        EXPECT_EQ(paired[i].output ? paired[i].output->uid : "", cases[i].output)
-            << cases[i].name;
+        EXPECT_EQ(paired[i].output ? paired[i].output->uid : "", cases[i].output) << cases[i].name;
     }
     // The lone codec went to nobody.
     for (const auto &sound : paired)
@@ -86,9 +92,9 @@ TEST(UsbPairing, BusPathsPairLikeSysfsPaths) {
         sound("in.mine", "USB Audio CODEC", AudioDirection::input,
               {"", "pci-0000:00:14.0-usb-0:2.2:1.0"}),
     };
-    const SerialPortNode port{"/dev/ttyUSB0",
-                              {at("1-2/1-2.1/1-2.1:1.0/ttyUSB0/tty/ttyUSB0"),
-                               "pci-0000:00:14.0-usb-0:2.1:1.0"}};
+    const SerialPortNode port{
+        "/dev/ttyUSB0",
+        {at("1-2/1-2.1/1-2.1:1.0/ttyUSB0/tty/ttyUSB0"), "pci-0000:00:14.0-usb-0:2.1:1.0"}};
     const auto paired = pairSoundDevices({port}, sounds);
     ASSERT_TRUE(paired[0].input);
     EXPECT_EQ(paired[0].input->uid, "in.mine");
@@ -112,8 +118,7 @@ TEST(UsbPairing, TheNameRuleLeavesACodecPairedByPlace) {
               {at("1-2/1-2.2/1-2.2:1.0/sound/card1"), ""}),
     };
     const auto paired = pairSoundDevices(
-        {{"/dev/ttyUSB0", {at("1-2/1-2.1/1-2.1:1.0/ttyUSB0/tty/ttyUSB0"), ""}},
-         {"/dev/pts/3", {}}},
+        {{"/dev/ttyUSB0", {at("1-2/1-2.1/1-2.1:1.0/ttyUSB0/tty/ttyUSB0"), ""}}, {"/dev/pts/3", {}}},
         sounds);
     ASSERT_TRUE(paired[0].input);
     EXPECT_EQ(paired[0].input->uid, "in.a");
@@ -130,7 +135,8 @@ TEST(UsbPairing, ReadsTheDeviceAndItsHubFromEitherForm) {
         {{"/sys/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2.1/1-2.1:1.0/ttyUSB0/tty/ttyUSB0", ""},
          {at("1-2/1-2.1"), at("1-2")}},
         {{at("1-4/1-4:1.0/ttyUSB2/tty/ttyUSB2"), ""}, {at("1-4"), ""}},
-        {{at("1-2/1-2.4/1-2.4.3/1-2.4.3:1.0/sound/card1"), ""}, {at("1-2/1-2.4/1-2.4.3"), at("1-2/1-2.4")}},
+        {{at("1-2/1-2.4/1-2.4.3/1-2.4.3:1.0/sound/card1"), ""},
+         {at("1-2/1-2.4/1-2.4.3"), at("1-2/1-2.4")}},
         {{"/devices/virtual/tty/ptmx", ""}, {"", ""}},
         {{"", "pci-0000:00:14.0-usb-0:2.4.3:1.0"},
          {"pci-0000:00:14.0-usb-0:2.4.3", "pci-0000:00:14.0-usb-0:2.4"}},
