@@ -4,6 +4,7 @@
 
 #include "app/Application.h"
 #include "app/CommandLine.h"
+#include "app/FindRadiosCommand.h"
 #include "app/ProgramStart.h"
 #include "app/SettingsReset.h"
 #include "app/TerminationSignals.h"
@@ -26,6 +27,8 @@ int main(int argc, char **argv) {
     if (commandLine.outcome != app::CommandLine::Outcome::run)
         return app::answer(commandLine);
     app::nameTheProgram(version);
+    if (commandLine.findRadios)
+        return app::runFindRadios(argc, argv, commandLine.portsToSearch);
     if (commandLine.resetSettings)
         return app::runSettingsReset(argc, argv,
                                      commandLine.simulator

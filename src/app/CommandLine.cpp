@@ -66,6 +66,17 @@ CommandLine parseCommandLine(const QStringList &arguments, const QString &versio
         QStringLiteral("Delete every setting and the network password, after asking on the "
                        "terminal, and exit. With --simulator, the simulator's settings only."));
     parser.addOptions({help, versionOption, simulator, connect, screenshot, reset});
+    const QCommandLineOption findRadios(
+        QStringLiteral("find-radios"),
+        QStringLiteral("Look for radios on the USB serial ports and on each PORT given after the "
+                       "options (such as the simulator's pseudo-terminal), print each one found "
+                       "(model, port, baud rate, CI-V address, sound device) and exit; the "
+                       "status is 1 when none was found. Ports other programs use are left "
+                       "alone."));
+    parser.addOption(findRadios);
+    parser.addPositionalArgument(QStringLiteral("PORT"),
+                                 QStringLiteral("With --find-radios: a port to try too."),
+                                 QStringLiteral("[PORT...]"));
 
     // The model is optional: a bare --simulator means the default one, and the word after it,
     // when it is not an option, is the model (`--simulator ic705`, as --help writes it; the
@@ -103,7 +114,10 @@ CommandLine parseCommandLine(const QStringList &arguments, const QString &versio
         result.text = QStringLiteral("Orvane %1\n").arg(version);
         return result;
     }
-    if (!parser.positionalArguments().isEmpty())
+    result.findRadios = parser.isSet(findRadios);
+    if (result.findRadios)
+        result.portsToSearch = parser.positionalArguments();
+    else if (!parser.positionalArguments().isEmpty())
         return fail(
             QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
     if (parser.isSet(simulator)) {

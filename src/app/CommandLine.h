@@ -31,6 +31,10 @@ struct CommandLine {
     std::optional<QString> screenshotFile;
     /// Clear the settings (the simulator's, with `simulator`) after asking, instead of starting.
     bool resetSettings = false;
+    /// Look for radios on the USB serial ports and on `portsToSearch`, print them and exit,
+    /// instead of starting.
+    bool findRadios = false;
+    QStringList portsToSearch;
 };
 
 /// The model the simulator plays without a model named: the IC-7300 over its USB port.

@@ -38,6 +38,18 @@ std::vector<std::string> distinctPorts(const std::vector<std::string> &ports) {
 
 } // namespace
 
+std::vector<std::string> portsToSearch(const DeviceTree &tree,
+                                       const std::vector<std::string> &listed,
+                                       const std::vector<std::string> &extra) {
+    std::vector<std::string> ports;
+    for (const auto &port : listed) {
+        if (!usbDevicePlace(tree.placeOf(port)).device.empty())
+            ports.push_back(port);
+    }
+    ports.insert(ports.end(), extra.begin(), extra.end());
+    return distinctPorts(ports);
+}
+
 RadioFinder::RadioFinder(const DeviceTree &tree, SoundSource sounds, ProbeOptions options,
                          QObject *parent)
     : QObject(parent)

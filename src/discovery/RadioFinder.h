@@ -23,6 +23,12 @@ struct SearchResult {
     std::vector<ProbeOutcome> outcomes;
 };
 
+/// The ports a search tries: those of `listed` (the serial ports there are) that sit on USB, as
+/// a supported radio does, then `extra` (ports the user names, such as a pseudo-terminal).
+std::vector<std::string> portsToSearch(const DeviceTree &tree,
+                                       const std::vector<std::string> &listed,
+                                       const std::vector<std::string> &extra);
+
 /// Searches serial ports for radios, each port on a thread of its own so that neither the GUI
 /// thread nor a silent port holds the others up, and gives each radio found its codec: the sound
 /// device beside its serial port on USB.

@@ -91,5 +91,27 @@ INSTANTIATE_TEST_SUITE_P(Builds, CommandLineBuild,
                                                      QStringLiteral("Orvane 1.2.3\n")}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The ports after --find-radios are ports to try; without it a word is still a mistake.
+TEST(CommandLineFindRadios, TakesPortsOnlyWithTheSearch) {
+    const auto parse = [](QStringList arguments) {
+        return parseCommandLine(QStringList{QStringLiteral("orvane")} + arguments,
+                                QStringLiteral("1.2.3"), true);
+    };
+    const auto searching = parse({QStringLiteral("--find-radios"), QStringLiteral("/tmp/radio"),
+                                  QStringLiteral("/dev/pts/4")});
+    EXPECT_EQ(searching.outcome, CommandLine::Outcome::run);
+    EXPECT_TRUE(searching.findRadios);
+    EXPECT_EQ(searching.portsToSearch,
+              (QStringList{QStringLiteral("/tmp/radio"), QStringLiteral("/dev/pts/4")}));
+
+    const auto bare = parse({QStringLiteral("--find-radios")});
+    EXPECT_TRUE(bare.findRadios);
+    EXPECT_TRUE(bare.portsToSearch.isEmpty());
+
+    const auto stray = parse({QStringLiteral("/tmp/radio")});
+    EXPECT_EQ(stray.outcome, CommandLine::Outcome::error);
+    EXPECT_FALSE(stray.findRadios);
+}
+
 } // namespace
 } // namespace orvane::app
