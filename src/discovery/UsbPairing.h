@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UsbPlace.h"
+
 #include "audio/AudioDevice.h"
 
 #include <optional>
@@ -7,19 +9,6 @@
 #include <vector>
 
 namespace orvane {
-
-/// Where a device sits on the USB tree, as the device tree names it. Either form does; both
-/// empty means the device's place is not known.
-struct UsbPlace {
-    /// Its sysfs path, with or without the leading "/sys"
-    /// ("/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2.1/1-2.1:1.0/ttyUSB0/tty/ttyUSB0").
-    std::string sysfsPath;
-    /// Its persistent bus path ("pci-0000:00:14.0-usb-0:2.1:1.0"), as udev's ID_PATH and the
-    /// audio server's device.bus_path give it.
-    std::string busPath;
-
-    bool operator==(const UsbPlace &) const = default;
-};
 
 /// A radio's serial port and its place.
 struct SerialPortNode {
@@ -39,15 +28,6 @@ struct RadioSound {
     std::optional<AudioDevice> input;
     std::optional<AudioDevice> output;
 };
-
-/// The USB device a place lies in ("/devices/…/usb1/1-2/1-2.1", "pci-0000:00:14.0-usb-0:2.1"),
-/// and the hub that device is plugged into when that hub is not the computer's own (root) hub.
-/// Empty when the place is not on USB.
-struct UsbDevicePlace {
-    std::string device;
-    std::string hub;
-};
-UsbDevicePlace usbDevicePlace(const UsbPlace &place);
 
 /// The codec of the radio on each port, in the order of `ports`. A radio's serial bridge and its
 /// codec are one USB device, or two behind the radio's own hub: a codec in the same device wins,
