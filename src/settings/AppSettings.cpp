@@ -137,6 +137,8 @@ void AppSettings::readAll() {
                             : keys::rigctlServerPort.fallback;
     rigctlListensOnAllInterfaces_ = boolean(stored(keys::rigctlListensOnAllInterfaces.key))
                                         .value_or(keys::rigctlListensOnAllInterfaces.fallback);
+    reconnectsWhenPluggedIn_ = boolean(stored(keys::reconnectsWhenPluggedIn.key))
+                                   .value_or(keys::reconnectsWhenPluggedIn.fallback);
 }
 
 void AppSettings::setRigModel(RadioModel model) {
@@ -282,6 +284,13 @@ void AppSettings::setRigctlListensOnAllInterfaces(bool listens) {
     store(keys::rigctlListensOnAllInterfaces.key, QVariant(listens), changed);
     if (changed)
         emit rigctlListensOnAllInterfacesChanged();
+}
+
+void AppSettings::setReconnectsWhenPluggedIn(bool reconnects) {
+    const bool changed = assign(reconnectsWhenPluggedIn_, reconnects);
+    store(keys::reconnectsWhenPluggedIn.key, QVariant(reconnects), changed);
+    if (changed)
+        emit reconnectsWhenPluggedInChanged();
 }
 
 } // namespace orvane

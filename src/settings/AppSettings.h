@@ -59,6 +59,8 @@ class AppSettings : public QObject {
                    rigctlServerPortChanged)
     Q_PROPERTY(bool rigctlListensOnAllInterfaces READ rigctlListensOnAllInterfaces WRITE
                    setRigctlListensOnAllInterfaces NOTIFY rigctlListensOnAllInterfacesChanged)
+    Q_PROPERTY(bool reconnectsWhenPluggedIn READ reconnectsWhenPluggedIn WRITE
+                   setReconnectsWhenPluggedIn NOTIFY reconnectsWhenPluggedInChanged)
     Q_PROPERTY(orvane::SpectrumDisplaySettings spectrumDisplay READ spectrumDisplay WRITE
                    setSpectrumDisplay NOTIFY spectrumDisplayChanged)
 
@@ -132,6 +134,10 @@ public:
     bool rigctlListensOnAllInterfaces() const { return rigctlListensOnAllInterfaces_; }
     void setRigctlListensOnAllInterfaces(bool listens);
 
+    /// Whether the radio set up here is connected again by itself when it comes back on USB.
+    bool reconnectsWhenPluggedIn() const { return reconnectsWhenPluggedIn_; }
+    void setReconnectsWhenPluggedIn(bool reconnects);
+
     SpectrumDisplaySettings spectrumDisplay() const { return spectrumDisplay_; }
     /// Writes all four of its keys.
     void setSpectrumDisplay(const SpectrumDisplaySettings &display);
@@ -159,6 +165,7 @@ signals:
     void rigctlServerEnabledChanged();
     void rigctlServerPortChanged();
     void rigctlListensOnAllInterfacesChanged();
+    void reconnectsWhenPluggedInChanged();
 
 private:
     void readAll();
@@ -193,6 +200,7 @@ private:
     bool rigctlServerEnabled_ = false;
     std::int64_t rigctlServerPort_ = 0;
     bool rigctlListensOnAllInterfaces_ = false;
+    bool reconnectsWhenPluggedIn_ = false;
 };
 
 } // namespace orvane

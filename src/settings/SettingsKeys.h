@@ -48,6 +48,9 @@ inline constexpr Setting<std::int64_t> rigctlServerPort{"rigctlServerPort", 4532
 /// Off: the server takes connections from this computer only.
 inline constexpr Setting<bool> rigctlListensOnAllInterfaces{"rigctlListensOnAllInterfaces", false};
 
+/// On: the radio set up here is connected again by itself when it is plugged in again.
+inline constexpr Setting<bool> reconnectsWhenPluggedIn{"reconnectsWhenPluggedIn", false};
+
 // The spectrum display settings, one key per field.
 inline constexpr SpectrumDisplaySettings spectrumDefaults{};
 inline constexpr Setting<std::int64_t> spectrumAveragingSweeps{"spectrumAveragingSweeps",

@@ -117,6 +117,7 @@ TEST_F(AppSettingsAssignmentTest, AssignmentAlwaysWritesButNotifiesOnlyOnChange)
         {"rigctlServerEnabled", {"rigctlServerEnabled"}, true},
         {"rigctlServerPort", {"rigctlServerPort"}, QVariant::fromValue(std::int64_t{4533})},
         {"rigctlListensOnAllInterfaces", {"rigctlListensOnAllInterfaces"}, true},
+        {"reconnectsWhenPluggedIn", {"reconnectsWhenPluggedIn"}, true},
     };
 
     auto run = start();

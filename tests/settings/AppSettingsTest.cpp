@@ -196,6 +196,8 @@ TEST_F(AppSettingsTest, UnusableStoredValuesFallBackAndOthersAreKept) {
         {"rigctlServerPort=65535", "rigctlServerPort", integer(65'535)},
         {"rigctlListensOnAllInterfaces=1", "rigctlListensOnAllInterfaces", QVariant(false)},
         {"rigctlListensOnAllInterfaces=TRUE", "rigctlListensOnAllInterfaces", QVariant(true)},
+        {"reconnectsWhenPluggedIn=1", "reconnectsWhenPluggedIn", QVariant(false)},
+        {"reconnectsWhenPluggedIn=true", "reconnectsWhenPluggedIn", QVariant(true)},
     };
     for (const auto &c : cases) {
         writeSettingsFile(QByteArray("[General]\n") + c.lines + "\n");
