@@ -3,6 +3,7 @@
 #include "app/ProgramStart.h"
 #include "app/ScreenshotTaker.h"
 #include "app/TerminationSignals.h"
+#include "app/UsbRadios.h"
 #include "session/AudioFactory.h"
 #include "session/RadioController.h"
 #include "session/SessionMarkers.h"
@@ -37,6 +38,8 @@ Application::Application(AppSettings &settings, TerminationSignals &terminationS
                          : std::make_shared<SessionMarkers>(SessionMarkers::defaultDirectory()));
     window_ = std::make_unique<MainWindow>(settings_, *radio_);
     handOverSettings();
+    if (services.watchesUsb)
+        usbRadios_ = std::make_unique<UsbRadios>(settings_, *radio_, *window_);
 
     // The shutdown's own end is a success; a failure noted before it decides the status.
     shutdown_ = std::make_unique<ApplicationShutdown>(
@@ -80,6 +83,8 @@ void Application::start() {
     radio_->setSelectedModel(settings_.rigModel());
     radio_->setSpectrumDisplaySettings(settings_.spectrumDisplay());
     window_->show();
+    if (usbRadios_)
+        usbRadios_->start();
     if (connectsAtStart_)
         QTimer::singleShot(0, radio_.get(), [this] { radio_->connect(settings_); });
 }

@@ -26,6 +26,7 @@ class SharingAudioFactory;
 namespace orvane::app {
 
 class ScreenshotTaker;
+class UsbRadios;
 class TerminationSignals;
 
 /// What the application takes from the system; a test hands in doubles.
@@ -41,6 +42,9 @@ struct ApplicationServices {
     std::function<void(int status)> exit;
     /// Where the program's complaints go, one line each; none: standard error.
     std::function<void(const QString &line)> report;
+    /// Follow the radios on USB and offer them in the window (off in tests that have no say
+    /// over the machine's devices).
+    bool watchesUsb = true;
 };
 
 /// The running program on one settings store: the radio controller, the main window over it,
@@ -103,6 +107,7 @@ private:
     std::shared_ptr<SharingAudioFactory> audio_;
     std::unique_ptr<RadioController> radio_;
     std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<UsbRadios> usbRadios_;
     std::unique_ptr<ApplicationShutdown> shutdown_;
     std::unique_ptr<ScreenshotTaker> screenshot_;
     std::unique_ptr<RigctlServer> rigctl_;

@@ -53,6 +53,7 @@ public:
         services.markers = std::make_shared<SessionMarkers>(markers.path());
         services.exit = [this](int status) { exits.push_back(status); };
         services.report = [this](const QString &line) { reports << line; };
+        services.watchesUsb = false;
         application = std::make_unique<app::Application>(settings, terminationSignals, commandLine,
                                                          std::move(services));
         return *application;

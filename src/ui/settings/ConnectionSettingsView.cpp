@@ -3,6 +3,7 @@
 #include "RigctlSettingsSection.h"
 
 #include "CivAddressField.h"
+#include "FindRadioSection.h"
 #include "SerialPortPicker.h"
 #include "SettingsStyle.h"
 #include "session/RadioController.h"
@@ -116,6 +117,7 @@ ConnectionSettingsView::ConnectionSettingsView(AppSettings &settings, RadioContr
     layout->addWidget(buildRadioSection());
     layout->addWidget(buildConnectionSection());
     layout->addWidget(buildTestSection());
+    layout->addWidget(new FindRadioSection(settings_, this));
     layout->addWidget(new RigctlSettingsSection(settings_, this));
     layout->addStretch(1);
 

@@ -3,6 +3,7 @@
 #include "Banner.h"
 #include "LinkHealthIndicator.h"
 #include "MainToolBar.h"
+#include "RadioOfferBanner.h"
 #include "session/RadioController.h"
 #include "settings/AppSettings.h"
 #include "ui/bookmarks/BookmarkEditor.h"
@@ -190,6 +191,8 @@ QWidget *MainWindow::buildContent() {
 
     banner_ = new Banner(radio_, content);
     layout->addWidget(banner_);
+    radioOffers_ = new RadioOfferBanner(content);
+    layout->addWidget(radioOffers_);
 
     panelSlot_ = new QWidget(content);
     auto *panelLayout = new QVBoxLayout(panelSlot_);

@@ -23,6 +23,7 @@ class BookmarksMenu;
 class HelpWindow;
 class LinkHealthIndicator;
 class MainToolBar;
+class RadioOfferBanner;
 class RadioController;
 class ScopeArea;
 class SettingsWindow;
@@ -54,6 +55,8 @@ public:
     void allowClose() { isCloseAllowed_ = true; }
 
     Banner &banner() const { return *banner_; }
+    /// Below the banner: the radios found on USB that the window offers to connect to.
+    RadioOfferBanner &radioOffers() const { return *radioOffers_; }
     MainToolBar &mainToolBar() const { return *toolBar_; }
     QWidget &controlsPanel() const { return *controlsPanel_; }
     /// The controls panel's padded place, faded while not connected.
@@ -128,6 +131,7 @@ private:
     std::unique_ptr<SettingsWindow> settingsWindow_;
     MainToolBar *toolBar_ = nullptr;
     Banner *banner_ = nullptr;
+    RadioOfferBanner *radioOffers_ = nullptr;
     QWidget *panelSlot_ = nullptr;
     QWidget *controlsPanel_ = nullptr;
     QGraphicsOpacityEffect *panelOpacity_ = nullptr;

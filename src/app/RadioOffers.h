@@ -1,0 +1,69 @@
+#pragma once
+
+#include "discovery/FoundRadio.h"
+#include "ui/window/RadioOfferBanner.h"
+
+#include <QList>
+#include <QObject>
+
+#include <functional>
+#include <vector>
+
+namespace orvane {
+class AppSettings;
+}
+
+namespace orvane::app {
+
+/// What the window offers about the radios on USB, from what the hot-plug watcher reports and
+/// what the settings have set up:
+/// - while connecting or connected, nothing;
+/// - with no radio set up, or with the set-up one absent: "Found IC-7300 on USB (ttyUSB0)" with
+///   Connect, for each radio found;
+/// - when the set-up radio comes back after it was unplugged: Reconnect, or, when the settings
+///   ask for that, connecting again by itself.
+class RadioOffers : public QObject {
+    Q_OBJECT
+
+public:
+    /// The connection, as far as the offers need it.
+    struct Link {
+        /// Neither connecting nor connected.
+        std::function<bool()> isIdle;
+        /// Connects with the settings as they stand.
+        std::function<void()> connect;
+    };
+
+    RadioOffers(AppSettings &settings, Link link, QObject *parent = nullptr);
+
+    // From the hot-plug watcher.
+    void radioArrived(const FoundRadio &radio);
+    void radioLeft(const FoundRadio &radio);
+    /// The connection's state changed.
+    void refresh();
+
+    QList<RadioOffer> offers() const { return offers_; }
+    /// Sets the radio of offer `index` up and connects to it.
+    void accept(int index);
+
+signals:
+    void offersChanged();
+
+private:
+    bool isSetUp() const;
+    bool isSetUpOne(const FoundRadio &radio) const;
+    bool isSetUpOnePresent() const;
+    void connectTo(const FoundRadio &radio);
+
+    AppSettings &settings_;
+    Link link_;
+    std::vector<FoundRadio> present_;
+    /// The set-up radio's port went while this run watched.
+    bool setUpOneLeft_ = false;
+    /// It came back, and it is waiting for the operator's Reconnect.
+    bool setUpOneBack_ = false;
+    QList<RadioOffer> offers_;
+    std::vector<FoundRadio> offered_; ///< the radio of each offer
+};
+
+} // namespace orvane::app
