@@ -117,7 +117,6 @@ ConnectionSettingsView::ConnectionSettingsView(AppSettings &settings, RadioContr
     layout->addWidget(buildRadioSection());
     layout->addWidget(buildConnectionSection());
     layout->addWidget(buildTestSection());
-    layout->addWidget(new FindRadioSection(settings_, this));
     layout->addWidget(new RigctlSettingsSection(settings_, this));
     layout->addStretch(1);
 
@@ -265,6 +264,7 @@ QWidget *ConnectionSettingsView::buildTestSection() {
     busyIndicator_->setVisible(false);
     buttonRow->addWidget(busyIndicator_);
     buttonRow->addStretch(1);
+    buttonRow->addWidget(new FindRadioSection(settings_, section));
     rows->addLayout(buttonRow);
 
     resultRow_ = new QWidget(section);

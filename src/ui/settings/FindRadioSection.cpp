@@ -9,6 +9,8 @@
 #include "ui/widgets/BannerProgress.h"
 
 #include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -60,7 +62,7 @@ void applyFoundRadio(const FoundRadio &radio, AppSettings &settings) {
 }
 
 FindRadioSection::FindRadioSection(AppSettings &settings, QWidget *parent)
-    : QGroupBox(parent)
+    : QWidget(parent)
     , settings_(settings) {
     ports_ = [this] {
         std::vector<std::string> extra;
@@ -73,7 +75,7 @@ FindRadioSection::FindRadioSection(AppSettings &settings, QWidget *parent)
 
 FindRadioSection::FindRadioSection(AppSettings &settings, RadioFinder &finder, PortSource ports,
                                    QWidget *parent)
-    : QGroupBox(parent)
+    : QWidget(parent)
     , settings_(settings)
     , ports_(std::move(ports))
     , finder_(&finder) {
@@ -89,40 +91,17 @@ void FindRadioSection::attach() {
 FindRadioSection::~FindRadioSection() = default;
 
 void FindRadioSection::build() {
-    setTitle(tr("Find Radio"));
-    auto *rows = new QVBoxLayout(this);
-
-    auto *buttonRow = new QHBoxLayout;
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
     findButton_ = makeButton(tr("Find Radio"), this);
     findButton_->setAccessibleDescription(
         tr("Asks the radios on USB who they are and lists each one found"));
     connect(findButton_, &QPushButton::clicked, this, &FindRadioSection::start);
-    buttonRow->addWidget(findButton_);
+    row->addWidget(findButton_);
     progress_ = new BannerProgress(this);
     progress_->setAccessibleName(tr("Finding radios"));
     progress_->setVisible(false);
-    buttonRow->addWidget(progress_, 1);
-    rows->addLayout(buttonRow);
-
-    summary_ = settingsStyle::caption(
-        tr("Finds a radio on USB with its serial port, baud rate, CI-V address and sound device."),
-        this);
-    rows->addWidget(summary_);
-
-    list_ = new QWidget(this);
-    listLayout_ = new QVBoxLayout(list_);
-    listLayout_->setContentsMargins(0, 0, 0, 0);
-    rows->addWidget(list_);
-
-    reconnectBox_ =
-        new QCheckBox(tr("Connect again by itself when the radio is plugged in again"), this);
-    reconnectBox_->setFocusPolicy(Qt::TabFocus);
-    reconnectBox_->setChecked(settings_.reconnectsWhenPluggedIn());
-    connect(reconnectBox_, &QCheckBox::toggled, &settings_,
-            &AppSettings::setReconnectsWhenPluggedIn);
-    connect(&settings_, &AppSettings::reconnectsWhenPluggedInChanged, this,
-            [this] { reconnectBox_->setChecked(settings_.reconnectsWhenPluggedIn()); });
-    rows->addWidget(reconnectBox_);
+    row->addWidget(progress_, 1);
 }
 
 RadioFinder &FindRadioSection::finder() {
@@ -175,33 +154,55 @@ void FindRadioSection::finished(const SearchResult &result) {
         text = tr("Found %n radio(s).", nullptr, static_cast<int>(found_.size()));
     if (!left.isEmpty())
         text += QLatin1Char(' ') + tr("Left alone: %1.").arg(left.join(QStringLiteral("; ")));
-    summary_->setText(text);
-    showFound();
+    showResults(text);
     emit searchFinished();
 }
 
-void FindRadioSection::showFound() {
+void FindRadioSection::showResults(const QString &summary) {
+    delete dialog_;
     useButtons_.clear();
-    while (auto *item = listLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    dialog_ = new QDialog(this);
+    dialog_->setWindowTitle(tr("Find Radio"));
+    dialog_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog_, &QObject::destroyed, this, [this, dialog = dialog_] {
+        if (dialog_ == dialog) {
+            dialog_ = nullptr;
+            summary_ = nullptr;
+            reconnectBox_ = nullptr;
+            useButtons_.clear();
+        }
+    });
+    auto *rows = new QVBoxLayout(dialog_);
+    summary_ = new QLabel(summary, dialog_);
+    summary_->setWordWrap(true);
+    summary_->setTextFormat(Qt::PlainText);
+    rows->addWidget(summary_);
     for (const auto &radio : found_) {
-        auto *row = new QWidget(list_);
-        auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto *label = new QLabel(describe(radio), row);
+        auto *row = new QHBoxLayout;
+        auto *label = new QLabel(describe(radio), dialog_);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
-        auto *use = makeButton(tr("Use"), row);
+        auto *use = makeButton(tr("Use"), dialog_);
         use->setAccessibleDescription(describe(radio));
-        connect(use, &QPushButton::clicked, this,
-                [this, radio] { applyFoundRadio(radio, settings_); });
-        layout->addWidget(label, 1);
-        layout->addWidget(use);
-        listLayout_->addWidget(row);
+        connect(use, &QPushButton::clicked, this, [this, radio] {
+            applyFoundRadio(radio, settings_);
+            dialog_->close();
+        });
+        row->addWidget(label, 1);
+        row->addWidget(use);
+        rows->addLayout(row);
         useButtons_.push_back(use);
     }
+    reconnectBox_ =
+        new QCheckBox(tr("Connect again by itself when the radio is plugged in again"), dialog_);
+    reconnectBox_->setChecked(settings_.reconnectsWhenPluggedIn());
+    connect(reconnectBox_, &QCheckBox::toggled, &settings_,
+            &AppSettings::setReconnectsWhenPluggedIn);
+    rows->addWidget(reconnectBox_);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog_);
+    connect(buttons, &QDialogButtonBox::rejected, dialog_, &QDialog::close);
+    rows->addWidget(buttons);
+    dialog_->show();
 }
 
 } // namespace orvane

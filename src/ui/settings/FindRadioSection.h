@@ -3,7 +3,7 @@
 #include "discovery/FoundRadio.h"
 #include "discovery/RadioFinder.h"
 
-#include <QGroupBox>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -11,9 +11,9 @@
 #include <vector>
 
 class QCheckBox;
+class QDialog;
 class QLabel;
 class QPushButton;
-class QVBoxLayout;
 
 namespace orvane {
 
@@ -25,11 +25,12 @@ class DeviceTree;
 /// codec as the radio's sound device when one was found beside it.
 void applyFoundRadio(const FoundRadio &radio, AppSettings &settings);
 
-/// The Connection tab's "Find Radio": asks the USB serial ports (and the port set up, which may
-/// be a pseudo-terminal) for radios, off the GUI thread, showing the port and rate being asked;
-/// lists each radio found with "Use", which sets the connection up for it; and holds the choice
-/// of connecting again by itself when the set-up radio is plugged in again.
-class FindRadioSection : public QGroupBox {
+/// The Connection tab's "Find Radio", one row beside Test Connection: asks the USB serial ports
+/// (and the port set up, which may be a pseudo-terminal) for radios, off the GUI thread, showing
+/// the port and rate being asked. When it is done a dialog lists each radio found with "Use",
+/// which sets the connection up for it, and holds the choice of connecting again by itself when
+/// the set-up radio is plugged in again.
+class FindRadioSection : public QWidget {
     Q_OBJECT
 
 public:
@@ -47,6 +48,8 @@ public:
 
     QPushButton *findButton() const { return findButton_; }
     BannerProgress *progress() const { return progress_; }
+    /// The last search's dialog, while it is open; null before.
+    QDialog *resultsDialog() const { return dialog_; }
     QLabel *summary() const { return summary_; }
     /// The "Use" button of each radio found, in order.
     const std::vector<QPushButton *> &useButtons() const { return useButtons_; }
@@ -62,7 +65,7 @@ private:
     void start();
     void probing(std::uint64_t search, const QString &port, int baudRate);
     void finished(const SearchResult &result);
-    void showFound();
+    void showResults(const QString &summary);
 
     AppSettings &settings_;
     PortSource ports_;
@@ -75,9 +78,8 @@ private:
 
     QPushButton *findButton_ = nullptr;
     BannerProgress *progress_ = nullptr;
+    QDialog *dialog_ = nullptr;
     QLabel *summary_ = nullptr;
-    QWidget *list_ = nullptr;
-    QVBoxLayout *listLayout_ = nullptr;
     std::vector<QPushButton *> useButtons_;
     QCheckBox *reconnectBox_ = nullptr;
 };
