@@ -2,6 +2,8 @@
 // pseudo-terminals: a device-tree snapshot stands in for udev, synthetic events for its
 // monitor, and a table for the audio server.
 
+#include "DeviceSnapshot.h"
+
 #include "discovery/HotplugWatcher.h"
 #include "discovery/RadioFinder.h"
 
@@ -13,58 +15,14 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <mutex>
-
 namespace orvane {
 namespace {
 
+using testing::SnapshotTree;
+using testing::SoundTable;
+using testing::SyntheticMonitor;
+
 using namespace std::chrono_literals;
-
-/// Places by port, as a snapshot of the device tree gives them.
-class SnapshotTree final : public DeviceTree {
-public:
-    void place(const std::string &port, UsbPlace place) {
-        std::lock_guard lock(mutex_);
-        places_[port] = std::move(place);
-    }
-    UsbPlace placeOf(const std::string &port) const override {
-        std::lock_guard lock(mutex_);
-        const auto it = places_.find(port);
-        return it == places_.end() ? UsbPlace{} : it->second;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::map<std::string, UsbPlace> places_;
-};
-
-/// The audio server's devices, changed by the test as cards come and go.
-class SoundTable {
-public:
-    void set(std::vector<SoundDeviceNode> nodes) {
-        std::lock_guard lock(mutex_);
-        nodes_ = std::move(nodes);
-    }
-    RadioFinder::SoundSource source() {
-        return [this] {
-            std::lock_guard lock(mutex_);
-            return nodes_;
-        };
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<SoundDeviceNode> nodes_;
-};
-
-class SyntheticMonitor final : public DeviceMonitor {
-public:
-    void send(DeviceEvent::Action action, DeviceEvent::Kind kind, std::string devnode,
-              UsbPlace place = {}) {
-        emit changed(DeviceEvent{action, kind, std::move(devnode), {}, std::move(place)});
-    }
-};
 
 UsbPlace hubPort(int hub, int port) {
     const auto device = "/devices/pci0000:00/0000:00:14.0/usb1/1-" + std::to_string(hub) + "/1-" +

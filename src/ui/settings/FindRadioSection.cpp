@@ -151,7 +151,8 @@ void FindRadioSection::finished(const SearchResult &result) {
                         "and switched on?")
                    : tr("No radio found. Is it switched on, with CI-V on USB?");
     else
-        text = tr("Found %n radio(s).", nullptr, static_cast<int>(found_.size()));
+        text =
+            found_.size() == 1 ? tr("Found one radio.") : tr("Found %1 radios.").arg(found_.size());
     if (!left.isEmpty())
         text += QLatin1Char(' ') + tr("Left alone: %1.").arg(left.join(QStringLiteral("; ")));
     showResults(text);
