@@ -54,6 +54,11 @@ bool RadioOffers::isSetUpOnePresent() const {
            QFileInfo::exists(settings_.serialPort());
 }
 
+bool RadioOffers::wantsToHearOf(const std::string &port) const {
+    const FoundRadio candidate{port, std::nullopt, 0, 0, {}, {}, {}};
+    return isSetUpOne(candidate) || !isSetUp() || !isSetUpOnePresent();
+}
+
 void RadioOffers::radioArrived(const FoundRadio &radio) {
     const auto device = deviceOf(radio.port);
     const auto same = [&](const FoundRadio &each) { return deviceOf(each.port) == device; };
@@ -77,11 +82,18 @@ void RadioOffers::radioLeft(const FoundRadio &radio) {
                                              deviceOf(each.port) == device;
                                   }),
                    present_.end());
-    if (isSetUpOne(radio) || settings_.serialPort().toStdString() == radio.port) {
-        setUpOneLeft_ = true;
-        setUpOneBack_ = false;
-    }
     refresh();
+}
+
+void RadioOffers::portLeft(const std::vector<std::string> &names) {
+    // Its links are gone with it, so the set-up name is looked for among the names it had.
+    if (settings_.connectionType() != ConnectionType::usb ||
+        std::find(names.begin(), names.end(), settings_.serialPort().toStdString()) == names.end())
+        return;
+    setUpOneLeft_ = true;
+    setUpOneBack_ = false;
+    refresh();
+    emit searchWanted();
 }
 
 void RadioOffers::refresh() {

@@ -39,8 +39,14 @@ public:
     // From the hot-plug watcher.
     void radioArrived(const FoundRadio &radio);
     void radioLeft(const FoundRadio &radio);
+    /// Any serial port that went, by all its names: the set-up one among them is "unplugged".
+    void portLeft(const std::vector<std::string> &names);
     /// The connection's state changed.
     void refresh();
+
+    /// Whether a radio on `port` would be offered or reconnected to, so that it is worth asking:
+    /// the set-up one, or any while none is set up or the set-up one is absent.
+    bool wantsToHearOf(const std::string &port) const;
 
     QList<RadioOffer> offers() const { return offers_; }
     /// Sets the radio of offer `index` up and connects to it.
@@ -48,6 +54,8 @@ public:
 
 signals:
     void offersChanged();
+    /// The set-up radio went: the ports there now are worth asking again.
+    void searchWanted();
 
 private:
     bool isSetUp() const;

@@ -28,11 +28,14 @@ UsbRadios::UsbRadios(AppSettings &settings, RadioController &radio, MainWindow &
     QObject::connect(watcher_.get(), &HotplugWatcher::radioArrived, offers,
                      &RadioOffers::radioArrived);
     QObject::connect(watcher_.get(), &HotplugWatcher::radioLeft, offers, &RadioOffers::radioLeft);
+    QObject::connect(watcher_.get(), &HotplugWatcher::portLeft, offers, &RadioOffers::portLeft);
     QObject::connect(&radio, &RadioController::statusChanged, offers, &RadioOffers::refresh);
     auto &banner = window.radioOffers();
     QObject::connect(offers, &RadioOffers::offersChanged, &banner,
                      [offers, &banner] { banner.setOffers(offers->offers()); });
     QObject::connect(&banner, &RadioOfferBanner::chosen, offers, &RadioOffers::accept);
+    watcher_->setFilter([offers](const std::string &port) { return offers->wantsToHearOf(port); });
+    QObject::connect(offers, &RadioOffers::searchWanted, offers, [this] { search(); });
 }
 
 UsbRadios::~UsbRadios() {
@@ -43,6 +46,10 @@ UsbRadios::~UsbRadios() {
 }
 
 void UsbRadios::start() {
+    search();
+}
+
+void UsbRadios::search() {
     std::vector<std::string> ports;
     const auto setUp = settings_.serialPort().toStdString();
     std::error_code error;
@@ -50,7 +57,9 @@ void UsbRadios::start() {
         setUp.empty() ? std::filesystem::path() : std::filesystem::canonical(setUp, error);
     for (const auto &port : portsToSearch(*tree_, listSerialPorts(), {})) {
         std::error_code other;
-        if (setUp.empty() || error || std::filesystem::canonical(port, other) != setUpDevice)
+        const bool isSetUpOne =
+            !setUp.empty() && !error && std::filesystem::canonical(port, other) == setUpDevice;
+        if (!isSetUpOne && offers_->wantsToHearOf(port))
             ports.push_back(port);
     }
     watcher_->start(ports);

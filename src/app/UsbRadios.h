@@ -29,13 +29,17 @@ public:
     UsbRadios(const UsbRadios &) = delete;
     UsbRadios &operator=(const UsbRadios &) = delete;
 
-    /// Asks the USB serial ports there now; the set-up one only when it is not there (a port
-    /// that is there is the operator's to connect to, and a probe would stand in its way).
+    /// Asks the USB serial ports there now, when a radio found would be offered (none is set up,
+    /// or the set-up one is absent); never the set-up one itself, which is the operator's to
+    /// connect to and which a probe would stand in the way of. Ports that come later are asked
+    /// on the same terms, and the set-up one when it comes back.
     void start();
 
     RadioOffers &offers() { return *offers_; }
 
 private:
+    void search();
+
     AppSettings &settings_;
     std::unique_ptr<UdevDeviceTree> tree_;
     std::unique_ptr<UdevDeviceMonitor> monitor_;

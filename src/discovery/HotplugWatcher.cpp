@@ -42,7 +42,9 @@ void HotplugWatcher::changed(const DeviceEvent &event) {
     }
     const auto node = event.devnode;
     if (event.action == DeviceEvent::Action::added) {
-        searches_[finder_.find({stablePortName(event)})] = node;
+        const auto port = stablePortName(event);
+        if (!asks_ || asks_(port))
+            searches_[finder_.find({port})] = node;
         return;
     }
     // A port that goes while it is still being asked is forgotten when that search ends.
@@ -52,11 +54,14 @@ void HotplugWatcher::changed(const DeviceEvent &event) {
     }
     const auto it = std::find_if(radios_.begin(), radios_.end(),
                                  [&](const auto &entry) { return entry.first == node; });
-    if (it == radios_.end())
-        return;
-    const auto radio = it->second;
-    radios_.erase(it);
-    emit radioLeft(radio);
+    if (it != radios_.end()) {
+        const auto radio = it->second;
+        radios_.erase(it);
+        emit radioLeft(radio);
+    }
+    auto names = event.links;
+    names.insert(names.begin(), node);
+    emit portLeft(names);
 }
 
 void HotplugWatcher::searched(const SearchResult &result) {

@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,17 +30,25 @@ public:
     /// The radios plugged in, in the order they were found.
     std::vector<FoundRadio> radios() const;
 
+    /// Which ports that come are asked at all (by their stable name); all until set. A port not
+    /// asked is not written to.
+    void setFilter(std::function<bool(const std::string &port)> asks) { asks_ = std::move(asks); }
+
 signals:
     /// A radio was found on a port, or a radio's codec changed.
     void radioArrived(const orvane::FoundRadio &radio);
     /// The port of this radio went away.
     void radioLeft(const orvane::FoundRadio &radio);
+    /// A serial port on USB went away, whether a radio was found on it or not: the names it went
+    /// by (its device node and its links).
+    void portLeft(const std::vector<std::string> &names);
 
 private:
     void changed(const DeviceEvent &event);
     void searched(const SearchResult &result);
 
     RadioFinder &finder_;
+    std::function<bool(const std::string &)> asks_;
     /// Radios by the device node of their port, which is what a removal names for sure.
     std::vector<std::pair<std::string, FoundRadio>> radios_;
     /// Searches of ours, with the device node each asked.

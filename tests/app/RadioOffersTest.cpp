@@ -33,6 +33,12 @@ protected:
         return {port("ttyUSB1"), RadioModel::ic705, 115200, 0xA4, {}, {}, {}};
     }
 
+    /// What the watcher reports of a radio unplugged: the radio, then its port by its names.
+    void unplug(const FoundRadio &radio) {
+        offers.radioLeft(radio);
+        offers.portLeft({radio.port, "/dev/serial/by-id/usb-Icom-if00"});
+    }
+
     QStringList texts() const {
         QStringList all;
         for (const auto &offer : offers.offers())
@@ -94,7 +100,7 @@ TEST_F(RadioOffersTest, TheSetUpRadioBackAgainIsOfferedToReconnect) {
     EXPECT_TRUE(offers.offers().isEmpty());
 
     idle = false; // connected, then unplugged: the transport ends the connection
-    offers.radioLeft(ic7300());
+    unplug(ic7300());
     idle = true;
     offers.refresh();
     EXPECT_TRUE(offers.offers().isEmpty());
@@ -107,13 +113,37 @@ TEST_F(RadioOffersTest, TheSetUpRadioBackAgainIsOfferedToReconnect) {
     EXPECT_TRUE(offers.offers().isEmpty());
 }
 
+// The set-up port is not asked at start, so the watcher knows no radio on it: that it went is
+// told by its port alone, under the name the settings have.
+TEST_F(RadioOffersTest, TheSetUpPortGoingByANameOfItsOwnCountsAsUnplugged) {
+    const QString byId = QStringLiteral("/dev/serial/by-id/usb-Icom_IC-7300_1234-if00-port0");
+    settings.setSerialPort(byId);
+    int searches = 0;
+    QObject::connect(&offers, &RadioOffers::searchWanted, [&] { ++searches; });
+    offers.portLeft({"/dev/ttyUSB3"}); // another port
+    EXPECT_EQ(searches, 0);
+    offers.portLeft({"/dev/ttyUSB0", byId.toStdString()});
+    EXPECT_EQ(searches, 1);
+    // Whatever is on USB now is worth asking, and so is the set-up port when it comes.
+    EXPECT_TRUE(offers.wantsToHearOf(port("ttyUSB1")));
+}
+
+TEST_F(RadioOffersTest, OnlyPortsWhoseRadioWouldBeOfferedAreAsked) {
+    EXPECT_TRUE(offers.wantsToHearOf(port("ttyUSB1"))); // none set up
+    settings.setSerialPort(devices.filePath(QStringLiteral("ttyUSB0")));
+    EXPECT_FALSE(offers.wantsToHearOf(port("ttyUSB1"))); // the set-up one is there
+    EXPECT_TRUE(offers.wantsToHearOf(port("ttyUSB0")));  // itself, when it comes back
+    settings.setSerialPort(devices.filePath(QStringLiteral("ttyUSB9")));
+    EXPECT_TRUE(offers.wantsToHearOf(port("ttyUSB1"))); // the set-up one is absent
+}
+
 TEST_F(RadioOffersTest, TheSetUpRadioBackAgainReconnectsByItselfWhenAskedTo) {
     settings.setSerialPort(devices.filePath(QStringLiteral("ttyUSB0")));
     settings.setReconnectsWhenPluggedIn(true);
     offers.radioArrived(ic7300());
     EXPECT_EQ(connects, 0); // plugged in before the program started: the operator connects
 
-    offers.radioLeft(ic7300());
+    unplug(ic7300());
     offers.radioArrived(ic7300());
     EXPECT_EQ(connects, 1);
     EXPECT_TRUE(offers.offers().isEmpty());
@@ -121,7 +151,7 @@ TEST_F(RadioOffersTest, TheSetUpRadioBackAgainReconnectsByItselfWhenAskedTo) {
     EXPECT_EQ(settings.baudRate(), 38400);
 
     // Not while another connection is being made.
-    offers.radioLeft(ic7300());
+    unplug(ic7300());
     idle = false;
     offers.radioArrived(ic7300());
     EXPECT_EQ(connects, 1);

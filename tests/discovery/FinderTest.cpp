@@ -159,7 +159,11 @@ TEST(HotplugWatcher, FollowsARadioInAndOut) {
     testing::spinFor(100ms);
     EXPECT_EQ(arrived.size(), 2u);
 
+    std::vector<std::string> portLeft;
+    QObject::connect(&watcher, &HotplugWatcher::portLeft,
+                     [&](const std::vector<std::string> &names) { portLeft = names; });
     monitor.send(DeviceEvent::Action::removed, DeviceEvent::Kind::serialPort, port);
+    EXPECT_EQ(portLeft, std::vector<std::string>{port});
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].port, port);
     EXPECT_TRUE(watcher.radios().empty());
@@ -185,6 +189,19 @@ TEST(HotplugWatcher, APortGoneWhileAskedIsNotOffered) {
     testing::spinFor(20ms);
     EXPECT_EQ(arrived, 0);
     EXPECT_TRUE(watcher.radios().empty());
+}
+
+TEST(HotplugWatcher, AsksOnlyThePortsItsFilterLets) {
+    auto radio = simulator(RadioModel::ic7300);
+    SnapshotTree tree;
+    RadioFinder finder(tree, {}, quick());
+    SyntheticMonitor monitor;
+    HotplugWatcher watcher(monitor, finder);
+    watcher.setFilter([](const std::string &) { return false; });
+    monitor.send(DeviceEvent::Action::added, DeviceEvent::Kind::serialPort, pathOf(*radio));
+    EXPECT_FALSE(finder.isSearching());
+    testing::spinFor(20ms);
+    EXPECT_EQ(radio->snapshot().serial.bytesReceived, 0);
 }
 
 TEST(HotplugWatcher, OffersTheRadiosThereAtStart) {
