@@ -35,6 +35,7 @@ UdevDeviceTree::~UdevDeviceTree() {
 
 UsbPlace UdevDeviceTree::placeOf(const std::string &port) const {
     struct stat status {};
+    const std::lock_guard lock(mutex_);
     if (!udev_ || ::stat(port.c_str(), &status) != 0 || !S_ISCHR(status.st_mode))
         return {};
     udev_device *device = udev_device_new_from_devnum(udev_, 'c', status.st_rdev);

@@ -3,6 +3,7 @@
 #include "DeviceTree.h"
 
 #include <memory>
+#include <mutex>
 
 struct udev;
 struct udev_monitor;
@@ -20,6 +21,9 @@ public:
     UsbPlace placeOf(const std::string &port) const override;
 
 private:
+    // libudev's context is not safe to share between threads: the finder's threads and the GUI
+    // thread take turns.
+    mutable std::mutex mutex_;
     udev *udev_;
 };
 

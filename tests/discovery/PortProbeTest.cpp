@@ -5,6 +5,8 @@
 
 #include "discovery/PortProbe.h"
 #include "discovery/IdentityReply.h"
+#include "discovery/RadioFinder.h"
+#include "discovery/UdevDeviceTree.h"
 
 #include "radiosim/RadioSimulator.h"
 #include "support/TestProcess.h"
@@ -265,6 +267,24 @@ TEST(PortProbe, ACancelEndsItWithinAWait) {
     canceller.join();
     EXPECT_EQ(outcome.kind, ProbeOutcome::Kind::cancelled);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+}
+
+} // namespace
+} // namespace orvane
+
+namespace orvane {
+namespace {
+
+// udev's own reading of the tree, on what every machine has: neither a pseudo-terminal nor a
+// path that is not there sits on USB, so neither is searched unless named.
+TEST(UdevDeviceTree, PlacesOnlyUsbDevices) {
+    test::PtyPair pty;
+    UdevDeviceTree tree;
+    for (const auto &path :
+         {pty.slavePath(), std::string("/dev/ttyUSB-not-there"), std::string("/dev/null")})
+        EXPECT_TRUE(usbDevicePlace(tree.placeOf(path)).device.empty()) << path;
+    EXPECT_EQ(portsToSearch(tree, {pty.slavePath(), "/dev/null"}, {"/tmp/radio"}),
+              std::vector<std::string>{"/tmp/radio"});
 }
 
 } // namespace
