@@ -85,7 +85,24 @@ void RadioOffers::radioLeft(const FoundRadio &radio) {
     refresh();
 }
 
+void RadioOffers::portRefused(const std::string &port, const std::string &why) {
+    const auto device = deviceOf(port);
+    const auto same = [&](const auto &entry) { return deviceOf(entry.first) == device; };
+    refused_.erase(std::remove_if(refused_.begin(), refused_.end(), same), refused_.end());
+    refused_.emplace_back(port, why);
+    refresh();
+}
+
 void RadioOffers::portLeft(const std::vector<std::string> &names) {
+    const auto named = [&](const std::string &port) {
+        return std::find(names.begin(), names.end(), port) != names.end();
+    };
+    const auto before = refused_.size();
+    refused_.erase(std::remove_if(refused_.begin(), refused_.end(),
+                                  [&](const auto &entry) { return named(entry.first); }),
+                   refused_.end());
+    if (refused_.size() != before)
+        refresh();
     // Its links are gone with it, so the set-up name is looked for among the names it had.
     if (settings_.connectionType() != ConnectionType::usb ||
         std::find(names.begin(), names.end(), settings_.serialPort().toStdString()) == names.end())
@@ -105,6 +122,19 @@ void RadioOffers::refresh() {
                 offers.append({tr("Found %1 on USB (%2)").arg(modelName(radio), shortName(radio)),
                                tr("Connect")});
                 offered.push_back(radio);
+            }
+            for (const auto &[port, why] : refused_) {
+                const FoundRadio onPort{port, std::nullopt, 0, 0, {}, {}, {}};
+                // The long form names the whole path; here the port's short name does.
+                offers.append(
+                    {why.find("dialout") != std::string::npos
+                         ? tr("%1 may be a radio, but you may not open it yet: add yourself to "
+                              "the dialout group (sudo usermod -aG dialout $USER), then log in "
+                              "again.")
+                               .arg(shortName(onPort))
+                         : QString::fromStdString(why),
+                     QString()});
+                offered.push_back(FoundRadio{port, std::nullopt, 0, 0, {}, {}, {}});
             }
         } else if (setUpOneBack_) {
             const auto it = std::find_if(present_.begin(), present_.end(),
@@ -126,7 +156,8 @@ void RadioOffers::refresh() {
 }
 
 void RadioOffers::accept(int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= offered_.size())
+    if (index < 0 || static_cast<std::size_t>(index) >= offered_.size() ||
+        offers_[index].action.isEmpty())
         return;
     connectTo(offered_[static_cast<std::size_t>(index)]);
 }

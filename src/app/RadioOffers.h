@@ -39,6 +39,9 @@ public:
     // From the hot-plug watcher.
     void radioArrived(const FoundRadio &radio);
     void radioLeft(const FoundRadio &radio);
+    /// A port that may hold a radio could not be opened: said in the window, with no button, on
+    /// the terms a radio found would be offered.
+    void portRefused(const std::string &port, const std::string &why);
     /// Any serial port that went, by all its names: the set-up one among them is "unplugged".
     void portLeft(const std::vector<std::string> &names);
     /// The connection's state changed.
@@ -66,6 +69,7 @@ private:
     AppSettings &settings_;
     Link link_;
     std::vector<FoundRadio> present_;
+    std::vector<std::pair<std::string, std::string>> refused_; ///< port, why
     /// The set-up radio's port went while this run watched.
     bool setUpOneLeft_ = false;
     /// It came back, and it is waiting for the operator's Reconnect.

@@ -29,6 +29,8 @@ UsbRadios::UsbRadios(AppSettings &settings, RadioController &radio, MainWindow &
                      &RadioOffers::radioArrived);
     QObject::connect(watcher_.get(), &HotplugWatcher::radioLeft, offers, &RadioOffers::radioLeft);
     QObject::connect(watcher_.get(), &HotplugWatcher::portLeft, offers, &RadioOffers::portLeft);
+    QObject::connect(watcher_.get(), &HotplugWatcher::portRefused, offers,
+                     &RadioOffers::portRefused);
     QObject::connect(&radio, &RadioController::statusChanged, offers, &RadioOffers::refresh);
     auto &banner = window.radioOffers();
     QObject::connect(offers, &RadioOffers::offersChanged, &banner,

@@ -72,6 +72,10 @@ void HotplugWatcher::searched(const SearchResult &result) {
     searches_.erase(asked);
     if (gone)
         return;
+    for (const auto &outcome : result.outcomes) {
+        if (outcome.kind == ProbeOutcome::Kind::refused)
+            emit portRefused(outcome.port, outcome.detail);
+    }
     for (const auto &radio : result.radios) {
         const auto node = deviceNode(radio.port);
         const auto it = std::find_if(radios_.begin(), radios_.end(),

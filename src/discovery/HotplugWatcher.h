@@ -39,6 +39,9 @@ signals:
     void radioArrived(const orvane::FoundRadio &radio);
     /// The port of this radio went away.
     void radioLeft(const orvane::FoundRadio &radio);
+    /// A port that may hold a radio could not be opened (most often: the user is not yet in the
+    /// group that may open serial ports); `why` says so for people.
+    void portRefused(const std::string &port, const std::string &why);
     /// A serial port on USB went away, whether a radio was found on it or not: the names it went
     /// by (its device node and its links).
     void portLeft(const std::vector<std::string> &names);

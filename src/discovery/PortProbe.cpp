@@ -158,7 +158,7 @@ WaitResult awaitAnswer(int fd, IdentityListener &listener, WallClock::time_point
 }
 
 ProbeOutcome outcome(ProbeOutcome::Kind kind, std::string detail) {
-    return {kind, std::nullopt, std::move(detail)};
+    return {kind, std::nullopt, std::move(detail), {}};
 }
 
 } // namespace
@@ -195,7 +195,9 @@ std::optional<RadioModel> modelInPortName(const std::string &path) {
     return best;
 }
 
-ProbeOutcome probePort(const std::string &path, const ProbeOptions &options,
+namespace {
+
+ProbeOutcome probeOpen(const std::string &path, const ProbeOptions &options,
                        const std::atomic<bool> *cancel,
                        const std::function<void(int baudRate)> &onRate) {
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -245,9 +247,11 @@ ProbeOutcome probePort(const std::string &path, const ProbeOptions &options,
             if (!model)
                 model = radioModel(found->identity);
             FoundRadio radio{path, model, rate, found->address, {}, {}, {}};
-            return {ProbeOutcome::Kind::found, radio,
+            return {ProbeOutcome::Kind::found,
+                    radio,
                     path + ": " + modelText(model) + " at " + std::to_string(rate) +
-                        " baud, CI-V address " + hex(found->address)};
+                        " baud, CI-V address " + hex(found->address),
+                    {}};
         }
         case WaitResult::hungUp:
             return outcome(ProbeOutcome::Kind::hungUp, path + ": the device went away");
@@ -263,6 +267,16 @@ ProbeOutcome probePort(const std::string &path, const ProbeOptions &options,
     return outcome(ProbeOutcome::Kind::silent, path + ": no answer at " +
                                                    (tried.empty() ? "any rate" : tried) +
                                                    " baud from CI-V addresses " + addresses);
+}
+
+} // namespace
+
+ProbeOutcome probePort(const std::string &path, const ProbeOptions &options,
+                       const std::atomic<bool> *cancel,
+                       const std::function<void(int baudRate)> &onRate) {
+    auto outcome = probeOpen(path, options, cancel, onRate);
+    outcome.port = path;
+    return outcome;
 }
 
 } // namespace orvane

@@ -24,6 +24,8 @@ struct ProbeOutcome {
     std::optional<FoundRadio> radio;
     /// For people: why a port was left, or what was tried on it.
     std::string detail;
+    /// The port as it was given.
+    std::string port;
 };
 
 /// The model a port's stable name (its /dev/serial/by-id link) names, such as the IC-7300 in

@@ -128,7 +128,8 @@ std::uint64_t RadioFinder::pair(std::vector<FoundRadio> radios) {
         radio.soundInput.clear();
         radio.soundOutput.clear();
         radio.soundName.clear();
-        search->outcomes.push_back({ProbeOutcome::Kind::found, std::move(radio), {}});
+        const auto port = radio.port;
+        search->outcomes.push_back({ProbeOutcome::Kind::found, std::move(radio), {}, port});
     }
     searches_.push_back(search);
     run([this, search] {

@@ -84,6 +84,23 @@ TEST_F(RadioOffersTest, AnotherRadioIsOfferedOnlyWhileTheSetUpOneIsAbsent) {
     EXPECT_TRUE(offers.offers().isEmpty());
 }
 
+// The first thing a new user meets: the radio's port, which they may not open yet.
+TEST_F(RadioOffersTest, APortThatMayNotBeOpenedSaysHowToGetThatRight) {
+    offers.portRefused(port("ttyUSB1"), "Permission denied opening " + port("ttyUSB1") +
+                                            ". Add your user to the dialout group (sudo usermod "
+                                            "-aG dialout $USER), then log in again.");
+    offers.radioArrived(ic7300());
+    EXPECT_EQ(texts(),
+              (QStringList{QStringLiteral("Found IC-7300 on USB (ttyUSB0) / Connect"),
+                           QStringLiteral("ttyUSB1 may be a radio, but you may not open it yet: "
+                                          "add yourself to the dialout group (sudo usermod -aG "
+                                          "dialout $USER), then log in again. / ")}));
+    offers.accept(1); // it has no button; nothing to do
+    EXPECT_EQ(connects, 0);
+    offers.portLeft({port("ttyUSB1")});
+    EXPECT_EQ(offers.offers().size(), 1);
+}
+
 TEST_F(RadioOffersTest, NothingIsOfferedWhileConnectingOrConnected) {
     idle = false;
     offers.radioArrived(ic7300());

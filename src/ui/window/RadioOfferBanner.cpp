@@ -35,6 +35,10 @@ void RadioOfferBanner::setOffers(const QList<RadioOffer> &offers) {
         layout->setContentsMargins(0, 0, 0, 0);
         auto *text = new QLabel(offers[i].text, row);
         text->setTextFormat(Qt::PlainText);
+        layout->addWidget(text, 1);
+        rows_->addWidget(row);
+        if (offers[i].action.isEmpty())
+            continue;
         auto *button = new QPushButton(offers[i].action, row);
         // A click leaves the arrow keys to the window, which tunes with them.
         button->setFocusPolicy(Qt::TabFocus);
@@ -42,9 +46,7 @@ void RadioOfferBanner::setOffers(const QList<RadioOffer> &offers) {
         button->setAccessibleDescription(offers[i].text);
         connect(button, &QPushButton::clicked, this,
                 [this, i] { emit chosen(static_cast<int>(i)); });
-        layout->addWidget(text, 1);
         layout->addWidget(button);
-        rows_->addWidget(row);
         buttons_.append(button);
     }
     setVisible(!offers.isEmpty());

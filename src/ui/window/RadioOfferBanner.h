@@ -10,10 +10,10 @@ class QVBoxLayout;
 namespace orvane {
 
 /// One thing the window offers to do about a radio it found: "Found IC-7300 on USB (ttyUSB0)"
-/// with "Connect".
+/// with "Connect"; or only something to know, without a button.
 struct RadioOffer {
     QString text;
-    QString action;
+    QString action; ///< the button's text; empty: no button
 
     bool operator==(const RadioOffer &) const = default;
 };
@@ -29,7 +29,7 @@ public:
 
     void setOffers(const QList<RadioOffer> &offers);
     const QList<RadioOffer> &offers() const { return offers_; }
-    /// The button of each row, in order.
+    /// The button of each row that has one, in order.
     QList<QPushButton *> buttons() const { return buttons_; }
 
 signals:

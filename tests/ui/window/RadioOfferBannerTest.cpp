@@ -43,6 +43,13 @@ TEST_F(MainWindowTest, OffersEachRadioFoundAndSaysWhichWasChosen) {
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.at(0).at(0).toInt(), 1);
 
+    // Something only to know has no button; the others keep their own index.
+    offers.setOffers({{QStringLiteral("ttyUSB1 may be a radio, but you may not open it yet"), {}},
+                      twoRadios[1]});
+    ASSERT_EQ(offers.buttons().size(), 1);
+    QTest::mouseClick(offers.buttons()[0], Qt::LeftButton);
+    EXPECT_EQ(chosen.at(1).at(0).toInt(), 1);
+
     offers.setOffers({});
     EXPECT_FALSE(offers.isVisible());
     EXPECT_TRUE(offers.buttons().isEmpty());
