@@ -76,6 +76,8 @@ TEST_F(FindRadioSectionTest, ShowsItsProgressThenSetsTheChosenRadioUp) {
         << progress.join(QLatin1Char('|')).toStdString();
 
     EXPECT_EQ(section.summary()->text(), QStringLiteral("Found one radio."));
+    if (const auto folder = qEnvironmentVariable("ORVANE_UI_SCREENSHOTS"); !folder.isEmpty())
+        section.resultsDialog()->grab().save(folder + QStringLiteral("/find-radio-dialog.png"));
     ASSERT_EQ(section.useButtons().size(), 1u);
     EXPECT_TRUE(section.useButtons()[0]->accessibleDescription().startsWith(
         QStringLiteral("IC-7300 on %1: 115200 baud, CI-V address 94h, sound: USB Audio CODEC")
