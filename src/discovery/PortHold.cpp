@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orvane {
@@ -41,6 +42,39 @@ std::optional<pid_t> lockOwner(const std::filesystem::path &file) {
 }
 
 } // namespace
+
+bool isHeldByThisProcessAlone(const std::string &path, int except) {
+    struct stat device {};
+    if (::stat(path.c_str(), &device) != 0 || !S_ISCHR(device.st_mode))
+        return false;
+    const auto opens = [&](const std::filesystem::path &folder, bool self) {
+        std::error_code error;
+        for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
+            const auto name = entry.path().filename().string();
+            int fd = -1;
+            if (std::from_chars(name.data(), name.data() + name.size(), fd).ec != std::errc() ||
+                (self && fd == except))
+                continue;
+            struct stat open {};
+            if (::stat(entry.path().c_str(), &open) == 0 && S_ISCHR(open.st_mode) &&
+                open.st_rdev == device.st_rdev)
+                return true;
+        }
+        return false;
+    };
+    if (!opens("/proc/self/fd", true))
+        return false;
+    const auto self = std::to_string(::getpid());
+    std::error_code error;
+    for (const auto &process : std::filesystem::directory_iterator("/proc", error)) {
+        const auto name = process.path().filename().string();
+        if (name == self || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        if (opens(process.path() / "fd", false))
+            return false;
+    }
+    return true;
+}
 
 std::optional<std::string> portHolder(int fd, const std::string &path,
                                       const std::vector<std::filesystem::path> &lockDirectories) {

@@ -14,4 +14,9 @@ namespace orvane {
 std::optional<std::string> portHolder(int fd, const std::string &path,
                                       const std::vector<std::filesystem::path> &lockDirectories);
 
+/// Whether `path`'s device is held by this process alone (on a descriptor other than `except`),
+/// as far as the processes this user may look into tell: a port our own connection holds is no
+/// other program's.
+bool isHeldByThisProcessAlone(const std::string &path, int except = -1);
+
 } // namespace orvane

@@ -157,6 +157,14 @@ WaitResult awaitAnswer(int fd, IdentityListener &listener, WallClock::time_point
     }
 }
 
+/// Why a held port is left: our own connection claims its line exclusively too, and is no other
+/// program.
+std::string heldText(const std::string &path, int fd, const std::string &how) {
+    if (how == "exclusive use" && isHeldByThisProcessAlone(path, fd))
+        return path + ": in use by this program's own connection";
+    return path + ": in use by another program (" + how + ")";
+}
+
 ProbeOutcome outcome(ProbeOutcome::Kind kind, std::string detail) {
     return {kind, std::nullopt, std::move(detail), {}};
 }
@@ -206,13 +214,12 @@ ProbeOutcome probeOpen(const std::string &path, const ProbeOptions &options,
         if (error == ENOENT || error == ENODEV || error == ENXIO)
             return outcome(ProbeOutcome::Kind::gone, path + ": the device is not there");
         if (error == EBUSY)
-            return outcome(ProbeOutcome::Kind::held, path + ": in use by another program");
+            return outcome(ProbeOutcome::Kind::held, heldText(path, -1, "exclusive use"));
         return outcome(ProbeOutcome::Kind::refused, serialOpenError(path, error).description());
     }
     ProbeLine line(fd);
     if (const auto holder = portHolder(fd, path, options.lockDirectories))
-        return outcome(ProbeOutcome::Kind::held,
-                       path + ": in use by another program (" + *holder + ")");
+        return outcome(ProbeOutcome::Kind::held, heldText(path, fd, *holder));
     // Held for the probe's length: a second finder, or our own connection, leaves it alone.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         return outcome(ProbeOutcome::Kind::held, path + ": in use by another program (locked)");

@@ -21,6 +21,10 @@
 #include <filesystem>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace orvane {
 namespace {
 
@@ -240,6 +244,20 @@ TEST(PortProbe, APortThatIsNoRadioGetsTheReadsAndNothingMore) {
         }
         EXPECT_EQ(heard, expected) << c.name;
     }
+}
+
+// Our own connection holds its port as another program would; the probe says whose it is.
+TEST(PortProbe, APortOurOwnConnectionHoldsIsLeftAsOurs) {
+    QTemporaryDir locks;
+    Simulator radio(simulatorOf(RadioModel::ic7300));
+    const int connection = ::open(radio.path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(connection, 0);
+    ASSERT_EQ(::ioctl(connection, TIOCEXCL), 0);
+    const auto outcome = probePort(radio.path(), quickOptions(locks));
+    ::close(connection);
+    EXPECT_EQ(outcome.kind, ProbeOutcome::Kind::held);
+    EXPECT_EQ(outcome.detail, radio.path() + ": in use by this program's own connection");
+    EXPECT_EQ(radio.simulator.snapshot().serial.bytesReceived, 0);
 }
 
 TEST(PortProbe, ADeviceGoneBeforeItOpensIsPassedOver) {
