@@ -158,13 +158,71 @@ std::optional<AudioDevice> radioDevice(const std::vector<AudioDevice> &devices) 
     return std::nullopt;
 }
 
+namespace {
+
+/// Where a device belongs: its sound card, by the card's index and its sysfs path.
+struct CardOf {
+    std::string uid;
+    std::uint32_t card = PA_INVALID_INDEX;
+    std::string sysfsPath;
+};
+
+template <typename Info> CardOf cardOf(const Info *info) {
+    CardOf card{info->name ? info->name : "", info->card, {}};
+    if (const char *path = pa_proplist_gets(info->proplist, "sysfs.path"))
+        card.sysfsPath = path;
+    return card;
+}
+
+void onSourceCard(pa_context *, const pa_source_info *info, int eol, void *data) {
+    if (eol == 0 && info)
+        *static_cast<std::optional<CardOf> *>(data) = cardOf(info);
+}
+
+void onSinkCard(pa_context *, const pa_sink_info *info, int eol, void *data) {
+    if (eol == 0 && info)
+        static_cast<std::vector<CardOf> *>(data)->push_back(cardOf(info));
+}
+
+/// The sink on the same sound card as the source `uid`: a radio's codec has both, and two
+/// identical radios have two cards of one name, which the name rule cannot tell apart.
+std::optional<std::string> outputBesideInput(const std::string &uid) {
+    auto connection = PulseConnection::connect("Orvane device lookup");
+    if (!connection)
+        return std::nullopt;
+    PulseConnection::Lock lock(*connection.value());
+    pa_context *context = connection.value()->context();
+    std::optional<CardOf> source;
+    if (!connection.value()->await(
+            pa_context_get_source_info_by_name(context, uid.c_str(), &onSourceCard, &source)) ||
+        !source)
+        return std::nullopt;
+    std::vector<CardOf> sinks;
+    if (!connection.value()->await(pa_context_get_sink_info_list(context, &onSinkCard, &sinks)))
+        return std::nullopt;
+    for (const auto &sink : sinks) {
+        if ((!source->sysfsPath.empty() && sink.sysfsPath == source->sysfsPath) ||
+            (source->card != PA_INVALID_INDEX && sink.card == source->card))
+            return sink.uid;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<AudioDevice> outputDevice(const std::string &uid) {
     auto outputs = outputDevices();
+    const auto withUID = [&](const std::string &wanted) {
+        return std::find_if(outputs.begin(), outputs.end(),
+                            [&](const AudioDevice &device) { return device.uid == wanted; });
+    };
     if (!uid.empty()) {
-        auto found = std::find_if(outputs.begin(), outputs.end(),
-                                  [&](const AudioDevice &device) { return device.uid == uid; });
-        if (found != outputs.end())
+        if (auto found = withUID(uid); found != outputs.end())
             return *found;
+        if (const auto beside = outputBesideInput(uid)) {
+            if (auto found = withUID(*beside); found != outputs.end())
+                return *found;
+        }
     }
     return radioDevice(outputs);
 }

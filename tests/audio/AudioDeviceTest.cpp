@@ -50,6 +50,25 @@ TEST(AudioDevices, OutputDeviceTakesTheExactUIDElseFallsBackToTheRadio) {
     EXPECT_EQ(outputDevice("radio_in"), (AudioDevice{"radio", "USB Audio CODEC"}));
 }
 
+// Two identical radios: two codecs of one name. The radio's input chosen, its transmit audio
+// goes to the output of the same card, not to the first codec by name.
+TEST(AudioDevices, OutputDeviceOfAnInputIsTheOneOnItsCard) {
+    const int sink = loadModule(
+        "module-null-sink sink_name=radio2 format=float32le rate=48000 channels=1 "
+        "\"sink_properties='device.description=\\\"USB Audio CODEC\\\" "
+        "sysfs.path=/devices/pci0000:00/0000:00:14.0/usb1/1-3/1-3.2/1-3.2:1.0/sound/card2'\"");
+    const int source = loadModule(
+        "module-remap-source source_name=radio2_in master=radio2.monitor format=float32le "
+        "rate=48000 channels=1 \"source_properties='device.description=\\\"USB Audio CODEC "
+        "Input\\\" sysfs.path=/devices/pci0000:00/0000:00:14.0/usb1/1-3/1-3.2/1-3.2:1.0/sound/"
+        "card2'\"");
+    EXPECT_EQ(outputDevice("radio2_in"), (AudioDevice{"radio2", "USB Audio CODEC"}));
+    // The first radio's input says nothing of its card here: the name rule, as before.
+    EXPECT_EQ(outputDevice("radio_in"), (AudioDevice{"radio", "USB Audio CODEC"}));
+    unloadModule(source);
+    unloadModule(sink);
+}
+
 TEST(AudioDevices, OutputDeviceFindsNothingWithoutARadio) {
     unloadModule(std::stoi(testing::pactl("list short modules | grep sink_name=radio | cut -f1")));
     EXPECT_EQ(outputDevice("unplugged"), std::nullopt);
