@@ -15,12 +15,30 @@
 
 namespace orvane::app {
 
-UsbRadios::UsbRadios(AppSettings &settings, RadioController &radio, MainWindow &window)
+namespace {
+
+/// The device given, or one of `Own` made and kept in `own`.
+template <typename Own, typename Given, typename Kept>
+Given &given(Given *device, std::unique_ptr<Kept> &own) {
+    if (device)
+        return *device;
+    own = std::make_unique<Own>();
+    return *own;
+}
+
+} // namespace
+
+UsbRadios::UsbRadios(AppSettings &settings, RadioController &radio, MainWindow &window,
+                     Devices devices)
     : settings_(settings)
-    , tree_(std::make_unique<UdevDeviceTree>())
-    , monitor_(std::make_unique<UdevDeviceMonitor>())
-    , finder_(std::make_unique<RadioFinder>(*tree_, &soundDeviceNodes))
-    , watcher_(std::make_unique<HotplugWatcher>(*monitor_, *finder_)) {
+    , tree_(given<UdevDeviceTree>(devices.tree, ownTree_))
+    , monitor_(given<UdevDeviceMonitor>(devices.monitor, ownMonitor_))
+    , serialPorts_(devices.serialPorts ? std::move(devices.serialPorts)
+                                       : [] { return listSerialPorts({}); })
+    , finder_(std::make_unique<RadioFinder>(
+          tree_, devices.sounds ? std::move(devices.sounds) : &soundDeviceNodes,
+          std::move(devices.probe)))
+    , watcher_(std::make_unique<HotplugWatcher>(monitor_, *finder_)) {
     offers_ = std::make_unique<RadioOffers>(
         settings, RadioOffers::Link{[&radio] { return !radio.status().isActive(); },
                                     [&radio, &settings] { radio.connect(settings); }});
@@ -40,6 +58,9 @@ UsbRadios::UsbRadios(AppSettings &settings, RadioController &radio, MainWindow &
     QObject::connect(offers, &RadioOffers::searchWanted, offers, [this] { search(); });
 }
 
+UsbRadios::UsbRadios(AppSettings &settings, RadioController &radio, MainWindow &window)
+    : UsbRadios(settings, radio, window, Devices{}) {}
+
 UsbRadios::~UsbRadios() {
     // The watcher and the offers listen to the finder and the monitor: they go first.
     offers_.reset();
@@ -57,7 +78,7 @@ void UsbRadios::search() {
     std::error_code error;
     const auto setUpDevice =
         setUp.empty() ? std::filesystem::path() : std::filesystem::canonical(setUp, error);
-    for (const auto &port : portsToSearch(*tree_, listSerialPorts(), {})) {
+    for (const auto &port : portsToSearch(tree_, serialPorts_(), {})) {
         std::error_code other;
         const bool isSetUpOne =
             !setUp.empty() && !error && std::filesystem::canonical(port, other) == setUpDevice;

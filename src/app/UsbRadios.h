@@ -1,15 +1,19 @@
 #pragma once
 
+#include "discovery/RadioFinder.h"
+
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace orvane {
 class AppSettings;
+class DeviceMonitor;
+class DeviceTree;
 class HotplugWatcher;
 class MainWindow;
 class RadioController;
-class RadioFinder;
-class UdevDeviceMonitor;
-class UdevDeviceTree;
 } // namespace orvane
 
 namespace orvane::app {
@@ -22,7 +26,18 @@ class RadioOffers;
 /// before; what happens when it comes back is the offers' to say.
 class UsbRadios {
 public:
-    /// All three must outlive this.
+    /// What the radios on USB are found through; udev's tree and monitor, the audio server and
+    /// the system's serial ports unless a test says.
+    struct Devices {
+        DeviceMonitor *monitor = nullptr;
+        const DeviceTree *tree = nullptr;
+        RadioFinder::SoundSource sounds;
+        ProbeOptions probe;
+        std::function<std::vector<std::string>()> serialPorts;
+    };
+
+    /// All three (and what `devices` names) must outlive this.
+    UsbRadios(AppSettings &settings, RadioController &radio, MainWindow &window, Devices devices);
     UsbRadios(AppSettings &settings, RadioController &radio, MainWindow &window);
     ~UsbRadios();
 
@@ -41,8 +56,11 @@ private:
     void search();
 
     AppSettings &settings_;
-    std::unique_ptr<UdevDeviceTree> tree_;
-    std::unique_ptr<UdevDeviceMonitor> monitor_;
+    std::unique_ptr<DeviceTree> ownTree_;
+    std::unique_ptr<DeviceMonitor> ownMonitor_;
+    const DeviceTree &tree_;
+    DeviceMonitor &monitor_;
+    std::function<std::vector<std::string>()> serialPorts_;
     std::unique_ptr<RadioFinder> finder_;
     std::unique_ptr<HotplugWatcher> watcher_;
     std::unique_ptr<RadioOffers> offers_;
