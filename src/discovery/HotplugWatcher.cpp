@@ -44,13 +44,13 @@ void HotplugWatcher::changed(const DeviceEvent &event) {
     if (event.action == DeviceEvent::Action::added) {
         const auto port = stablePortName(event);
         if (!asks_ || asks_(port))
-            searches_[finder_.find({port})] = node;
+            searches_[finder_.find({port})] = {node};
         return;
     }
     // A port that goes while it is still being asked is forgotten when that search ends.
     for (auto &[id, asked] : searches_) {
-        if (asked == node)
-            asked = "(gone)";
+        if (asked.node == node)
+            asked.gone = true;
     }
     const auto it = std::find_if(radios_.begin(), radios_.end(),
                                  [&](const auto &entry) { return entry.first == node; });
@@ -68,7 +68,7 @@ void HotplugWatcher::searched(const SearchResult &result) {
     const auto asked = searches_.find(result.search);
     if (asked == searches_.end())
         return; // someone else's search
-    const bool gone = asked->second == "(gone)";
+    const bool gone = asked->second.gone;
     searches_.erase(asked);
     if (gone)
         return;

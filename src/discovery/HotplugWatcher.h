@@ -54,8 +54,13 @@ private:
     std::function<bool(const std::string &)> asks_;
     /// Radios by the device node of their port, which is what a removal names for sure.
     std::vector<std::pair<std::string, FoundRadio>> radios_;
-    /// Searches of ours, with the device node each asked.
-    std::map<std::uint64_t, std::string> searches_;
+    /// A search of ours: the device node it asks (none for the start's and the pairings), and
+    /// whether that port went before the search ended.
+    struct Asked {
+        std::string node;
+        bool gone = false;
+    };
+    std::map<std::uint64_t, Asked> searches_;
 };
 
 } // namespace orvane
