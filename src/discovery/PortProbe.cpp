@@ -62,6 +62,9 @@ public:
     explicit ProbeLine(int fd)
         : fd_(fd) {}
     ~ProbeLine() {
+        // Whatever of the reads the line has not sent goes now: a close waits for the line to
+        // drain, up to half a minute on a port that takes nothing.
+        (void)::tcflush(fd_, TCOFLUSH);
         if (exclusive_)
             (void)::ioctl(fd_, TIOCNXCL);
         if (hasSettings_)
