@@ -1,0 +1,192 @@
+#include "VfoControls.h"
+
+#include "FrequencyControl.h"
+#include "RitOffsetControl.h"
+#include "session/RadioController.h"
+#include "ui/widgets/Announcer.h"
+#include "ui/widgets/PanelStyle.h"
+#include "ui/widgets/SegmentButton.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+namespace {
+
+constexpr int vfoButtonSpacing = 4;
+constexpr int vfoGroupSpacing = 12;
+constexpr int vfoRowSpacing = 6;
+
+QKeySequence vfoShortcut(Qt::Key key) {
+    return QKeySequence(Qt::CTRL | Qt::SHIFT | key);
+}
+
+} // namespace
+
+VfoControls::VfoControls(AppSettings &settings, RadioController &radio, QWidget *parent)
+    : QWidget(parent)
+    , radio_(radio)
+    , vfo_(new QLabel(this))
+    , ab_(makeAction(tr("A/B"), tr("Select the other VFO"), vfoShortcut(Qt::Key_V), false))
+    , equalize_(
+          makeAction(tr("A=B"), tr("Copy this VFO to the other"), vfoShortcut(Qt::Key_E), false))
+    , swap_(makeAction(tr("A\u21C4B"), tr("Exchange the two VFOs"), vfoShortcut(Qt::Key_W), false))
+    , split_(makeAction(tr("Split"), tr("Transmit on the other VFO"), vfoShortcut(Qt::Key_S), true))
+    , receiver_(makeAction(tr("Main/Sub"), tr("Switch between the main and the sub receiver"),
+                           vfoShortcut(Qt::Key_M), false))
+    , rit_(makeAction(tr("RIT"), tr("Move the receiver by the offset"), vfoShortcut(Qt::Key_R),
+                      true))
+    , xit_(makeAction(tr("\u2206TX"), tr("Move the transmitter by the offset"),
+                      vfoShortcut(Qt::Key_X), true))
+    , clear_(makeAction(tr("Clear"), tr("Set the offset to zero"), vfoShortcut(Qt::Key_C), false))
+    , transmit_(new FrequencyControl(settings, radio, this, FrequencyDisplay::Target::transmit))
+    , offset_(new RitOffsetControl(radio, this)) {
+    setObjectName(QStringLiteral("vfoControls"));
+    vfo_->setObjectName(QStringLiteral("vfoLabel"));
+    vfo_->setFont(panel::headlineFont());
+    // The widest text, so that the buttons beside it stay put.
+    vfo_->setMinimumWidth(QFontMetrics(vfo_->font()).horizontalAdvance(tr("VFO B")));
+    rit_->setText(tr("RIT"));
+    xit_->setIconText(tr("\u2206TX"));
+    xit_->setText(tr("Delta TX"));
+    swap_->setText(tr("Swap VFOs"));
+    swap_->setIconText(tr("A\u21C4B"));
+    equalize_->setText(tr("A equals B"));
+    equalize_->setIconText(tr("A=B"));
+    ab_->setText(tr("Other VFO"));
+    ab_->setIconText(tr("A/B"));
+    clear_->setText(tr("Clear offset"));
+    clear_->setIconText(tr("Clear"));
+
+    const auto button = [this](QAction *action) {
+        auto *tool = action->isCheckable() ? new SegmentButton(action->iconText(), this)
+                                           : new QToolButton(this);
+        tool->setDefaultAction(action);
+        tool->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        tool->setObjectName(action->objectName());
+        // Reached with Tab, but a click leaves the arrows to the window, which tunes with them.
+        tool->setFocusPolicy(Qt::TabFocus);
+        return tool;
+    };
+
+    auto *rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(vfoRowSpacing);
+    auto *vfoRow = new QHBoxLayout;
+    vfoRow->setSpacing(vfoButtonSpacing);
+    vfoRow->addWidget(vfo_);
+    for (auto *action : {ab_, equalize_, swap_})
+        vfoRow->addWidget(button(action));
+    vfoRow->addSpacing(vfoGroupSpacing);
+    vfoRow->addWidget(button(split_));
+    receiverButton_ = button(receiver_);
+    vfoRow->addWidget(receiverButton_);
+    vfoRow->addSpacing(vfoGroupSpacing);
+    auto *transmitTitle = transmitTitle_ = new QLabel(tr("TX"), this);
+    transmitTitle->setFont(panel::boldCaptionFont(panel::captionFont()));
+    auto orange = transmitTitle->palette();
+    orange.setColor(QPalette::WindowText, panel::splitOrange());
+    transmitTitle->setPalette(orange);
+    transmitTitle->setBuddy(&transmit_->display());
+    vfoRow->addWidget(transmitTitle);
+    vfoRow->addWidget(transmit_);
+    vfoRow->addStretch(1);
+    rows->addLayout(vfoRow);
+
+    auto *offsetRow = new QHBoxLayout;
+    offsetRow->setSpacing(vfoButtonSpacing);
+    offsetRow->addWidget(button(rit_));
+    offsetRow->addWidget(button(xit_));
+    offsetRow->addWidget(offset_);
+    offsetRow->addWidget(button(clear_));
+    offsetRow->addStretch(1);
+    rows->addLayout(offsetRow);
+
+    connect(ab_, &QAction::triggered, this, [this] {
+        radio_.selectVfo(radio_.state().selectedVfo == 1 ? Vfo::a : Vfo::b);
+        Announcer::announce(this, vfoText());
+    });
+    connect(equalize_, &QAction::triggered, this, [this] {
+        radio_.equalizeVfos();
+        Announcer::announce(this, tr("Other VFO set to this one"));
+    });
+    connect(swap_, &QAction::triggered, this, [this] {
+        radio_.swapVfos();
+        Announcer::announce(this, tr("VFOs exchanged, %1 megahertz")
+                                      .arg(QString::fromStdString(frequencyText(radio_.state()))));
+    });
+    connect(split_, &QAction::triggered, this, [this](bool on) { radio_.setSplit(on); });
+    connect(receiver_, &QAction::triggered, this, [this] {
+        const bool sub = radio_.state().selectedReceiver != 1;
+        if (radio_.selectReceiver(sub ? Receiver::sub : Receiver::main))
+            Announcer::announce(this, sub ? tr("Sub receiver") : tr("Main receiver"));
+    });
+    connect(rit_, &QAction::triggered, this, [this](bool on) { radio_.setRit(on); });
+    connect(xit_, &QAction::triggered, this, [this](bool on) { radio_.setXit(on); });
+    connect(clear_, &QAction::triggered, this, [this] { radio_.clearRitOffset(); });
+
+    followModel();
+    follow(RadioStateFields::all());
+}
+
+QAction *VfoControls::makeAction(const QString &text, const QString &tip, const QKeySequence &key,
+                                 bool checkable) {
+    auto *action = new QAction(text, this);
+    action->setCheckable(checkable);
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setToolTip(QStringLiteral("%1 (%2)").arg(tip, key.toString(QKeySequence::NativeText)));
+    addAction(action);
+    return action;
+}
+
+QToolButton &VfoControls::buttonFor(const QAction &action) const {
+    for (auto *button : findChildren<QToolButton *>()) {
+        if (button->defaultAction() == &action)
+            return *button;
+    }
+    Q_UNREACHABLE();
+}
+
+QString VfoControls::vfoText() const {
+    const auto vfo = radio_.state().selectedVfo;
+    if (!vfo)
+        return tr("VFO");
+    return *vfo == 0 ? tr("VFO A") : tr("VFO B");
+}
+
+void VfoControls::showVfo() {
+    vfo_->setText(vfoText());
+    vfo_->setAccessibleName(vfoText());
+}
+
+void VfoControls::follow(RadioStateFields fields) {
+    using enum RadioStateField;
+    const auto &state = radio_.state();
+    if (fields.contains(selectedVfo))
+        showVfo();
+    if (fields.contains(split)) {
+        const bool on = state.split.value_or(false);
+        split_->setChecked(on);
+        // The transmit frequency and its title come and go with split.
+        transmit_->setVisible(on);
+        transmitTitle_->setVisible(on);
+    }
+    if (fields.contains(ritOn))
+        rit_->setChecked(state.ritOn.value_or(0) != 0);
+    if (fields.contains(xitOn))
+        xit_->setChecked(state.xitOn.value_or(0) != 0);
+    offset_->follow(fields);
+}
+
+void VfoControls::followModel() {
+    const bool hasSub = RadioController::hasSubReceiver(radio_.model());
+    receiver_->setEnabled(hasSub);
+    receiverButton_->setVisible(hasSub);
+}
+
+} // namespace orvane
