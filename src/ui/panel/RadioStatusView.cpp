@@ -75,10 +75,16 @@ RadioStatusView::RadioStatusView(AppSettings &settings, RadioController &radio, 
     header->addWidget(badge_, 0, Qt::AlignVCenter);
     header->addWidget(model_, 0, Qt::AlignVCenter);
     header->addWidget(split_, 0, Qt::AlignVCenter);
+    header->addSpacing(rowSpacing);
+    header->addWidget(&vfos_->selectionRow(), 0, Qt::AlignVCenter);
     header->addStretch(1);
     left->addLayout(header);
-    left->addWidget(frequency_, 0, Qt::AlignLeft);
-    left->addWidget(vfos_, 0, Qt::AlignLeft);
+    // The digits' own room for their chevrons already parts them from the row below.
+    auto *tuning = new QVBoxLayout;
+    tuning->setSpacing(0);
+    tuning->addWidget(frequency_, 0, Qt::AlignLeft);
+    tuning->addWidget(vfos_, 0, Qt::AlignLeft);
+    left->addLayout(tuning);
     left->addStretch(1);
     top->addLayout(left);
     top->addStretch(1);

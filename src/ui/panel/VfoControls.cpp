@@ -30,7 +30,8 @@ QKeySequence vfoShortcut(Qt::Key key) {
 VfoControls::VfoControls(AppSettings &settings, RadioController &radio, QWidget *parent)
     : QWidget(parent)
     , radio_(radio)
-    , vfo_(new QLabel(this))
+    , selection_(new QWidget(parent))
+    , vfo_(new QLabel(selection_))
     , ab_(makeAction(tr("A/B"), tr("Select the other VFO"), vfoShortcut(Qt::Key_V), false))
     , equalize_(
           makeAction(tr("A=B"), tr("Copy this VFO to the other"), vfoShortcut(Qt::Key_E), false))
@@ -62,9 +63,9 @@ VfoControls::VfoControls(AppSettings &settings, RadioController &radio, QWidget 
     clear_->setText(tr("Clear offset"));
     clear_->setIconText(tr("Clear"));
 
-    const auto button = [this](QAction *action) {
-        auto *tool = action->isCheckable() ? new SegmentButton(action->iconText(), this)
-                                           : new QToolButton(this);
+    const auto button = [](QWidget *row, QAction *action) {
+        auto *tool = action->isCheckable() ? new SegmentButton(action->iconText(), row)
+                                           : new QToolButton(row);
         tool->setDefaultAction(action);
         tool->setToolButtonStyle(Qt::ToolButtonTextOnly);
         tool->setObjectName(action->objectName());
@@ -73,38 +74,37 @@ VfoControls::VfoControls(AppSettings &settings, RadioController &radio, QWidget 
         return tool;
     };
 
-    auto *rows = new QVBoxLayout(this);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(vfoRowSpacing);
-    auto *vfoRow = new QHBoxLayout;
+    // The VFO and its buttons sit in the panel's header beside the model; the offset and the
+    // transmit frequency in a row under the frequency, so the panel grows by one row alone.
+    selection_->setObjectName(QStringLiteral("vfoSelection"));
+    auto *vfoRow = new QHBoxLayout(selection_);
+    vfoRow->setContentsMargins(0, 0, 0, 0);
     vfoRow->setSpacing(vfoButtonSpacing);
     vfoRow->addWidget(vfo_);
     for (auto *action : {ab_, equalize_, swap_})
-        vfoRow->addWidget(button(action));
+        vfoRow->addWidget(button(selection_, action));
     vfoRow->addSpacing(vfoGroupSpacing);
-    vfoRow->addWidget(button(split_));
-    receiverButton_ = button(receiver_);
+    vfoRow->addWidget(button(selection_, split_));
+    receiverButton_ = button(selection_, receiver_);
     vfoRow->addWidget(receiverButton_);
-    vfoRow->addSpacing(vfoGroupSpacing);
-    auto *transmitTitle = transmitTitle_ = new QLabel(tr("TX"), this);
-    transmitTitle->setFont(panel::boldCaptionFont(panel::captionFont()));
-    auto orange = transmitTitle->palette();
-    orange.setColor(QPalette::WindowText, panel::splitOrange());
-    transmitTitle->setPalette(orange);
-    transmitTitle->setBuddy(&transmit_->display());
-    vfoRow->addWidget(transmitTitle);
-    vfoRow->addWidget(transmit_);
-    vfoRow->addStretch(1);
-    rows->addLayout(vfoRow);
 
-    auto *offsetRow = new QHBoxLayout;
+    auto *offsetRow = new QHBoxLayout(this);
+    offsetRow->setContentsMargins(0, 0, 0, 0);
     offsetRow->setSpacing(vfoButtonSpacing);
-    offsetRow->addWidget(button(rit_));
-    offsetRow->addWidget(button(xit_));
+    offsetRow->addWidget(button(this, rit_));
+    offsetRow->addWidget(button(this, xit_));
     offsetRow->addWidget(offset_);
-    offsetRow->addWidget(button(clear_));
+    offsetRow->addWidget(button(this, clear_));
+    offsetRow->addSpacing(vfoGroupSpacing);
+    transmitTitle_ = new QLabel(tr("TX"), this);
+    transmitTitle_->setFont(panel::boldCaptionFont(panel::captionFont()));
+    auto orange = transmitTitle_->palette();
+    orange.setColor(QPalette::WindowText, panel::splitOrange());
+    transmitTitle_->setPalette(orange);
+    transmitTitle_->setBuddy(&transmit_->display());
+    offsetRow->addWidget(transmitTitle_);
+    offsetRow->addWidget(transmit_);
     offsetRow->addStretch(1);
-    rows->addLayout(offsetRow);
 
     connect(ab_, &QAction::triggered, this, [this] {
         radio_.selectVfo(radio_.state().selectedVfo == 1 ? Vfo::a : Vfo::b);
@@ -145,7 +145,9 @@ QAction *VfoControls::makeAction(const QString &text, const QString &tip, const 
 }
 
 QToolButton &VfoControls::buttonFor(const QAction &action) const {
-    for (auto *button : findChildren<QToolButton *>()) {
+    auto buttons = findChildren<QToolButton *>();
+    buttons += selection_->findChildren<QToolButton *>();
+    for (auto *button : buttons) {
         if (button->defaultAction() == &action)
             return *button;
     }

@@ -15,10 +15,10 @@ class FrequencyControl;
 class RadioController;
 class RitOffsetControl;
 
-/// The second VFO, split, RIT and ∆TX under the frequency. The first row: which VFO the
-/// frequency shows, A/B, A=B, the exchange, Split and, on the IC-7760, Main/Sub; while split is
-/// on, the transmit frequency, a smaller frequency control of its own. The second row: RIT and
-/// ∆TX with their shared offset and the button that clears it.
+/// The second VFO, split, RIT and ∆TX. `selectionRow()`, for the panel's header: which VFO the
+/// frequency shows, A/B, A=B, the exchange, Split and, on the IC-7760, Main/Sub. The widget
+/// itself, under the frequency: RIT and ∆TX with their shared offset and the button that
+/// clears it, then while split is on the transmit frequency, a smaller frequency control.
 ///
 /// Every button is an action with a window shortcut (`actions()`, listed in Help); each shows
 /// the radio state and asks the controller, and a change a screen reader cannot see on the
@@ -27,7 +27,10 @@ class VfoControls : public QWidget {
     Q_OBJECT
 
 public:
-    VfoControls(AppSettings &settings, RadioController &radio, QWidget *parent = nullptr);
+    /// The selection row is made a child of `parent`, for the owner to place.
+    VfoControls(AppSettings &settings, RadioController &radio, QWidget *parent);
+
+    QWidget &selectionRow() const { return *selection_; }
 
     void follow(RadioStateFields fields);
     void followModel();
@@ -54,6 +57,7 @@ private:
     void showVfo();
 
     RadioController &radio_;
+    QWidget *selection_;
     QLabel *vfo_;
     QAction *ab_;
     QAction *equalize_;
