@@ -68,7 +68,7 @@ VfoControls::VfoControls(AppSettings &settings, RadioController &radio, QWidget 
                                            : new QToolButton(row);
         tool->setDefaultAction(action);
         tool->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        tool->setObjectName(action->objectName());
+        tool->setObjectName(action->iconText());
         // Reached with Tab, but a click leaves the arrows to the window, which tunes with them.
         tool->setFocusPolicy(Qt::TabFocus);
         return tool;

@@ -15,10 +15,11 @@ namespace orvane {
 namespace {
 
 /// The fields the views show: the marker, and the passband that mode and filter shape.
-constexpr RadioStateFields tuningFields{RadioStateField::frequency, RadioStateField::modeCode,
-                                        RadioStateField::filter, RadioStateField::filterWidthIndex,
-                                        RadioStateField::split, RadioStateField::otherFrequency,
-                                        RadioStateField::xitOn, RadioStateField::ritOffset};
+constexpr RadioStateFields tuningFields{
+    RadioStateField::frequency, RadioStateField::modeCode,
+    RadioStateField::filter,    RadioStateField::filterWidthIndex,
+    RadioStateField::split,     RadioStateField::otherFrequency,
+    RadioStateField::xitOn,     RadioStateField::ritOffset};
 
 } // namespace
 

@@ -229,8 +229,7 @@ void SpectrumView::paintTransmitMarker(QPainter &painter, double visibleLower, d
     painter.setPen(pen);
     painter.drawLine(QPointF(x, 0.0), QPointF(x, height()));
     painter.setFont(scope::captionFont());
-    painter.drawText(QPointF(x + 3.0, captionPadding + painter.fontMetrics().ascent()),
-                     tr("TX"));
+    painter.drawText(QPointF(x + 3.0, captionPadding + painter.fontMetrics().ascent()), tr("TX"));
     painter.restore();
 }
 
