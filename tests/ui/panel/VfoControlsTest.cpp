@@ -5,6 +5,7 @@
 #include "ui/panel/VfoControls.h"
 #include "support/EventLoop.h"
 #include "ui/DesktopPalette.h"
+#include "ui/help/HelpWindow.h"
 #include "ui/panel/FrequencyControl.h"
 #include "ui/panel/FrequencyDisplay.h"
 #include "ui/panel/RadioStatusView.h"
@@ -220,6 +221,28 @@ TEST_F(VfoControlsTest, TheIc7760OffersItsSubReceiver) {
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(controller.state().selectedReceiver, 1);
     EXPECT_EQ(link().sent.at(from).frame.payload, Bytes{0xD1});
+}
+
+// A shortcut moved without Help following would send the operator to a key that does nothing.
+TEST_F(VfoControlsTest, HelpListsEveryShortcut) {
+    HelpWindow help;
+    QString page;
+    for (const auto *label : help.findChildren<QLabel *>())
+        page += label->text() + QLatin1Char(' ');
+    std::vector<QAction *> actions{&vfos().abAction(),
+                                   &vfos().equalizeAction(),
+                                   &vfos().swapAction(),
+                                   &vfos().splitAction(),
+                                   &vfos().ritAction(),
+                                   &vfos().xitAction(),
+                                   &vfos().clearOffsetAction(),
+                                   &vfos().receiverAction(),
+                                   &vfos().transmitFrequency().editAction()};
+    for (const auto *action : actions) {
+        const auto key = action->shortcut().toString(QKeySequence::PortableText);
+        EXPECT_FALSE(key.isEmpty()) << action->text().toStdString();
+        EXPECT_TRUE(page.contains(key)) << key.toStdString();
+    }
 }
 
 class SplitLook : public VfoControlsTest, public ::testing::WithParamInterface<bool> {
