@@ -50,6 +50,25 @@ TEST_F(SplitTest, TheRadiosRepliesFillBothVfosSplitAndTheOffset) {
     EXPECT_FALSE(state.selectedVfo) << "the radio has no read for it";
 }
 
+// A change made on the radio itself comes as a report to every controller; a damaged one is
+// counted and believed in nothing.
+TEST_F(SplitTest, ReportsFromTheRadiosFrontPanelUpdateTheStateAndDamagedOnesAreDropped) {
+    auto &radio = connectWithVfos();
+    radio.push(radioFrame(0x0F, {0x01}, 0x94, 0x00));
+    radio.push(radioFrame(0x25, {0x01, 0x00, 0x00, 0x21, 0x14, 0x00}, 0x94, 0x00));
+    radio.push(radioFrame(0x21, {0x00, 0x00, 0x05, 0x01}, 0x94, 0x00));
+    EXPECT_EQ(controller.state().split, true);
+    EXPECT_EQ(controller.state().otherFrequency, 14'210'000);
+    EXPECT_EQ(controller.state().ritOffset, -500);
+    const auto damaged = controller.damagedFrames();
+    radio.push(radioFrame(0x25, {0x01, 0x00, 0x00, 0x21, 0x14}, 0x94, 0x00)); // a byte lost
+    radio.push(radioFrame(0x21, {0x00, 0x00, 0x05, 0x07}));                   // no sign
+    EXPECT_EQ(controller.damagedFrames(), damaged + 2);
+    EXPECT_EQ(controller.state().otherFrequency, 14'210'000);
+    EXPECT_EQ(controller.state().ritOffset, -500);
+    EXPECT_EQ(transmitFrequency(controller.state()), 14'210'000);
+}
+
 struct OperationCase {
     const char *name;
     std::function<void(RadioController &)> operate;
