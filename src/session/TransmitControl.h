@@ -109,8 +109,9 @@ private:
     void built(std::uint64_t attempt, AudioResult<std::unique_ptr<SessionAudio>> built);
     /// Whether the mode keying would transmit in carries audio from the computer.
     bool isInVoiceMode() const;
-    /// Why keying would put a signal outside the model's transmit bands; none when it would
-    /// not, or while the frequency to be keyed is unknown (the radio refuses for itself then).
+    /// Why keying with split or ∆TX would put a signal outside the model's transmit bands, naming
+    /// where; none when it would not, while that frequency is unknown, or when it is the selected
+    /// VFO's own (the radio refuses that itself).
     std::optional<QString> bandRefusal() const;
     /// Data mode on, as every path does before it keys.
     void switchDataModeOn();

@@ -288,6 +288,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {0x25, {0x01, 0x00, 0x00, 0x50, 0x14, 0x00}}},
                  QStringLiteral("14.500.000 MHz is outside the IC-7300's transmit bands. Tune the "
                                 "transmit frequency into a band before transmitting.")},
+        // Out of band on the selected VFO is the radio's to refuse, as without split.
+        BandCase{"selectedVfoOutOfBandIsLeftToTheRadio",
+                 {{0x03, {0x00, 0x00, 0x00, 0x09, 0x00}}},
+                 std::nullopt},
         BandCase{"splitOffOtherVfoOutOfBandDoesNotMatter",
                  {{0x25, {0x01, 0x00, 0x00, 0x50, 0x14, 0x00}}},
                  std::nullopt},

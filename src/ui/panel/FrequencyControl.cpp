@@ -53,9 +53,8 @@ FrequencyControl::FrequencyControl(AppSettings &settings, RadioController &radio
     entry_->setAccessibleDescription(
         tr("Type a frequency in megahertz, kilohertz or hertz, then press Return."));
     // The field stands where the digits stood, the same height, so the row does not jump.
-    entry_->setFixedSize(
-        std::max(entryWidth * display_->font().pixelSize() / 52, display_->sizeHint().width()),
-        display_->sizeHint().height());
+    entry_->setFixedSize(selected ? entryWidth : display_->sizeHint().width(),
+                         display_->sizeHint().height());
     entry_->hide();
     entry_->installEventFilter(this);
 

@@ -69,6 +69,8 @@ VfoControls::VfoControls(AppSettings &settings, RadioController &radio, QWidget 
         tool->setDefaultAction(action);
         tool->setToolButtonStyle(Qt::ToolButtonTextOnly);
         tool->setObjectName(action->iconText());
+        // The face shows the short form; a screen reader says the words.
+        tool->setAccessibleName(action->text());
         // Reached with Tab, but a click leaves the arrows to the window, which tunes with them.
         tool->setFocusPolicy(Qt::TabFocus);
         return tool;
@@ -119,15 +121,28 @@ VfoControls::VfoControls(AppSettings &settings, RadioController &radio, QWidget 
         Announcer::announce(this, tr("VFOs exchanged, %1 megahertz")
                                       .arg(QString::fromStdString(frequencyText(radio_.state()))));
     });
-    connect(split_, &QAction::triggered, this, [this](bool on) { radio_.setSplit(on); });
+    // A switch changed from the keyboard is told, as the focus may be anywhere.
+    connect(split_, &QAction::triggered, this, [this](bool on) {
+        radio_.setSplit(on);
+        Announcer::announce(this, on ? tr("Split on") : tr("Split off"));
+    });
     connect(receiver_, &QAction::triggered, this, [this] {
         const bool sub = radio_.state().selectedReceiver != 1;
         if (radio_.selectReceiver(sub ? Receiver::sub : Receiver::main))
             Announcer::announce(this, sub ? tr("Sub receiver") : tr("Main receiver"));
     });
-    connect(rit_, &QAction::triggered, this, [this](bool on) { radio_.setRit(on); });
-    connect(xit_, &QAction::triggered, this, [this](bool on) { radio_.setXit(on); });
-    connect(clear_, &QAction::triggered, this, [this] { radio_.clearRitOffset(); });
+    connect(rit_, &QAction::triggered, this, [this](bool on) {
+        radio_.setRit(on);
+        Announcer::announce(this, on ? tr("RIT on") : tr("RIT off"));
+    });
+    connect(xit_, &QAction::triggered, this, [this](bool on) {
+        radio_.setXit(on);
+        Announcer::announce(this, on ? tr("Delta TX on") : tr("Delta TX off"));
+    });
+    connect(clear_, &QAction::triggered, this, [this] {
+        radio_.clearRitOffset();
+        Announcer::announce(this, tr("Offset cleared"));
+    });
 
     followModel();
     follow(RadioStateFields::all());

@@ -11,12 +11,14 @@
 #include "ui/panel/RadioStatusView.h"
 #include "ui/panel/RitOffsetControl.h"
 #include "ui/panel/TransmitButton.h"
+#include "ui/widgets/Announcer.h"
 #include "ui/window/MainWindowFixture.h"
 
 #include <QAccessible>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 
 #include <functional>
 
@@ -63,7 +65,8 @@ struct InputCase {
     std::function<QAction &(VfoControls &)> action;
     Qt::Key key; // with Ctrl+Shift
     Bytes clicked;
-    Bytes again; // the shortcut after the click: a switch goes back off
+    Bytes again;        // the shortcut after the click: a switch goes back off
+    const char *spoken; // what the click says
 };
 
 class VfoInput : public VfoControlsTest, public ::testing::WithParamInterface<InputCase> {};
@@ -71,7 +74,10 @@ class VfoInput : public VfoControlsTest, public ::testing::WithParamInterface<In
 TEST_P(VfoInput, AClickAndThenTheShortcutEachSendTheCommand) {
     showWithVfos();
     auto &action = GetParam().action(vfos());
+    QSignalSpy said(&Announcer::of(window.get()), &Announcer::said);
     QTest::mouseClick(&vfos().buttonFor(action), Qt::LeftButton);
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_EQ(said.front().front().toString(), QString::fromUtf8(GetParam().spoken));
     QTest::keyClick(window.get(), GetParam().key, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(sent(), (std::vector<Bytes>{GetParam().clicked, GetParam().again}));
     EXPECT_TRUE(action.toolTip().contains(action.shortcut().toString(QKeySequence::NativeText)))
@@ -81,19 +87,40 @@ TEST_P(VfoInput, AClickAndThenTheShortcutEachSendTheCommand) {
 INSTANTIATE_TEST_SUITE_P(
     VfoControlsTest, VfoInput,
     ::testing::Values(
-        InputCase{"otherVfo", &VfoControls::abAction, Qt::Key_V, {0x07, 0x01}, {0x07, 0x00}},
-        InputCase{"equalize", &VfoControls::equalizeAction, Qt::Key_E, {0x07, 0xA0}, {0x07, 0xA0}},
-        InputCase{"swap", &VfoControls::swapAction, Qt::Key_W, {0x07, 0xB0}, {0x07, 0xB0}},
-        InputCase{"split", &VfoControls::splitAction, Qt::Key_S, {0x0F, 0x01}, {0x0F, 0x00}},
         InputCase{
-            "rit", &VfoControls::ritAction, Qt::Key_R, {0x21, 0x01, 0x01}, {0x21, 0x01, 0x00}},
+            "otherVfo", &VfoControls::abAction, Qt::Key_V, {0x07, 0x01}, {0x07, 0x00}, "VFO B"},
+        InputCase{"equalize",
+                  &VfoControls::equalizeAction,
+                  Qt::Key_E,
+                  {0x07, 0xA0},
+                  {0x07, 0xA0},
+                  "Other VFO set to this one"},
+        InputCase{"swap",
+                  &VfoControls::swapAction,
+                  Qt::Key_W,
+                  {0x07, 0xB0},
+                  {0x07, 0xB0},
+                  "VFOs exchanged, 14.205.000 megahertz"},
         InputCase{
-            "xit", &VfoControls::xitAction, Qt::Key_X, {0x21, 0x02, 0x01}, {0x21, 0x02, 0x00}},
+            "split", &VfoControls::splitAction, Qt::Key_S, {0x0F, 0x01}, {0x0F, 0x00}, "Split on"},
+        InputCase{"rit",
+                  &VfoControls::ritAction,
+                  Qt::Key_R,
+                  {0x21, 0x01, 0x01},
+                  {0x21, 0x01, 0x00},
+                  "RIT on"},
+        InputCase{"xit",
+                  &VfoControls::xitAction,
+                  Qt::Key_X,
+                  {0x21, 0x02, 0x01},
+                  {0x21, 0x02, 0x00},
+                  "Delta TX on"},
         InputCase{"clearOffset",
                   &VfoControls::clearOffsetAction,
                   Qt::Key_C,
                   {0x21, 0x00, 0x00, 0x00, 0x00},
-                  {0x21, 0x00, 0x00, 0x00, 0x00}}),
+                  {0x21, 0x00, 0x00, 0x00, 0x00},
+                  "Offset cleared"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(VfoControlsTest, TheVfoLabelFollowsTheSelectionAndTheExchangeMovesTheFrequency) {
@@ -101,6 +128,8 @@ TEST_F(VfoControlsTest, TheVfoLabelFollowsTheSelectionAndTheExchangeMovesTheFreq
     EXPECT_EQ(vfos().vfoLabel().text(), QStringLiteral("VFO")) << "not known before it is chosen";
     QTest::keyClick(window.get(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(vfos().vfoLabel().text(), QStringLiteral("VFO B"));
+    EXPECT_EQ(Announcer::of(window.get()).lastText(), QStringLiteral("VFO B"))
+        << "said, as the focus stays where it was";
     // The radio answers the reads that follow: it was on A, and B is on 14.205.000.
     link().push(radioFrame(0x03, {0x00, 0x50, 0x20, 0x14, 0x00}));
     link().push(radioFrame(0x25, {0x01, 0x00, 0x00, 0x20, 0x14, 0x00}));
