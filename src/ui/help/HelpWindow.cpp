@@ -84,7 +84,9 @@ QWidget *operating() {
                  "on. A/B selects the other one, A=B copies this VFO's frequency and mode to the "
                  "other, and A\u21C4B exchanges them. Split transmits on the other VFO: its "
                  "frequency appears as TX under the main one, a smaller display that tunes like "
-                 "it, and the spectrum marks it with a dashed orange line. The Transmit button's "
+                 "it, and the spectrum marks it with a dashed orange line; Shift+click in the "
+                 "spectrum "
+                 "sets it there. The Transmit button's "
                  "tip names the frequency that keying will use; outside the radio's transmit "
                  "bands it refuses and says which frequency it would have keyed.")),
              paragraph(HelpWindow::tr(
