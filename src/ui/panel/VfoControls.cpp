@@ -193,6 +193,13 @@ void VfoControls::follow(RadioStateFields fields) {
         transmit_->setVisible(on);
         transmitTitle_->setVisible(on);
     }
+    if (fields.contains(selectedReceiver)) {
+        // The face says which receiver the frequency is on once it has been chosen here.
+        const auto receiver = state.selectedReceiver;
+        receiver_->setIconText(!receiver        ? tr("Main/Sub")
+                               : *receiver == 0 ? tr("Main")
+                                                : tr("Sub"));
+    }
     if (fields.contains(ritOn))
         rit_->setChecked(state.ritOn.value_or(0) != 0);
     if (fields.contains(xitOn))

@@ -3,6 +3,7 @@
 // pictures; run again with QT_SCALE_FACTOR=2 for a HiDPI screen).
 
 #include "ui/panel/VfoControls.h"
+#include "session/ScopeSweep.h"
 #include "support/EventLoop.h"
 #include "ui/DesktopPalette.h"
 #include "ui/help/HelpWindow.h"
@@ -11,6 +12,8 @@
 #include "ui/panel/RadioStatusView.h"
 #include "ui/panel/RitOffsetControl.h"
 #include "ui/panel/TransmitButton.h"
+#include "ui/scope/ScopeArea.h"
+#include "ui/scope/SpectrumView.h"
 #include "ui/widgets/Announcer.h"
 #include "ui/window/MainWindowFixture.h"
 
@@ -250,6 +253,7 @@ TEST_F(VfoControlsTest, TheIc7760OffersItsSubReceiver) {
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(controller.state().selectedReceiver, 1);
     EXPECT_EQ(link().sent.at(from).frame.payload, Bytes{0xD1});
+    EXPECT_EQ(button.text(), QStringLiteral("Sub"));
 }
 
 // A shortcut moved without Help following would send the operator to a key that does nothing.
@@ -274,11 +278,16 @@ TEST_F(VfoControlsTest, HelpListsEveryShortcut) {
     }
 }
 
-class SplitLook : public VfoControlsTest, public ::testing::WithParamInterface<bool> {
+// Light or dark, and the model: the IC-705's frequencies have the most digits, the IC-7760 has
+// the Main/Sub button as well.
+class SplitLook : public VfoControlsTest,
+                  public ::testing::WithParamInterface<std::tuple<bool, RadioModel>> {
 protected:
     SplitLook()
         : savedPalette(QApplication::palette()) {
-        QApplication::setPalette(desktopPalette(GetParam()));
+        QApplication::setPalette(desktopPalette(std::get<0>(GetParam())));
+        settings.setRigModel(std::get<1>(GetParam()));
+        settings.setCivAddress(defaultCIVAddress(std::get<1>(GetParam())));
         window = std::make_unique<MainWindow>(settings, controller);
     }
     ~SplitLook() override {
@@ -314,6 +323,8 @@ TEST_P(SplitLook, AtTheSmallestWindowNothingCrowds) {
          {&vfos().abAction(), &vfos().equalizeAction(), &vfos().swapAction(), &vfos().splitAction(),
           &vfos().ritAction(), &vfos().xitAction(), &vfos().clearOffsetAction()})
         shown.push_back(&vfos().buttonFor(*action));
+    if (std::get<1>(GetParam()) == RadioModel::ic7760)
+        shown.push_back(&vfos().buttonFor(vfos().receiverAction()));
     auto frame = [&](QWidget *w) { return QRect(w->mapTo(window.get(), QPoint()), w->size()); };
     for (std::size_t i = 0; i < shown.size(); ++i) {
         EXPECT_TRUE(shown[i]->isVisible()) << shown[i]->objectName().toStdString();
@@ -327,17 +338,46 @@ TEST_P(SplitLook, AtTheSmallestWindowNothingCrowds) {
                 << shown[j]->objectName().toStdString();
     }
 
+    // A sweep of ±25 kHz about the receive frequency: the transmit frequency 5 kHz up, moved
+    // 300 Hz down by ∆TX, is marked a tenth of the width right of the middle, less 0.6%.
+    clock.advance(100ms);
+    link().push(sweep(true, 14'200'000, 25'000));
+    ASSERT_TRUE(spinUntil([&] { return controller.spectrum().has_value(); }));
+    auto &spectrum = window->scopeArea().spectrum();
+    EXPECT_EQ(spectrum.transmitFrequency(), 14'204'700);
+    QCoreApplication::processEvents();
     const auto shot = window->grab();
+    const auto image = shot.toImage();
+    const double x = spectrum.width() * (0.5 + 4'700.0 / 50'000.0);
+    bool marked = false;
+    for (int dx = -1; dx <= 1 && !marked; ++dx) {
+        for (int y = 30; y < spectrum.height() - 10 && !marked; ++y) {
+            const auto c =
+                image.pixelColor(spectrum.mapTo(window.get(), QPoint(static_cast<int>(x) + dx, y)) *
+                                 shot.devicePixelRatio());
+            marked = c.red() > 200 && c.green() > 100 && c.green() < 190 && c.blue() < 60;
+        }
+    }
+    EXPECT_TRUE(marked) << "the orange transmit marker at x " << x;
+
     const auto directory = qEnvironmentVariable("ORVANE_UI_SCREENSHOTS");
     if (!directory.isEmpty())
         shot.save(QDir(directory).filePath(
             QStringLiteral("split-panel-%1-%2x.png")
-                .arg(GetParam() ? QStringLiteral("dark") : QStringLiteral("light"))
+                .arg(QString::fromLatin1(rawValue(std::get<1>(GetParam())).data()) +
+                     (std::get<0>(GetParam()) ? QStringLiteral("-dark") : QStringLiteral("-light")))
                 .arg(shot.devicePixelRatio())));
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, SplitLook, ::testing::Bool(),
-                         [](const auto &info) { return info.param ? "Dark" : "Light"; });
+INSTANTIATE_TEST_SUITE_P(Desktops, SplitLook,
+                         ::testing::Combine(::testing::Bool(),
+                                            ::testing::Values(RadioModel::ic7300, RadioModel::ic705,
+                                                              RadioModel::ic7760)),
+                         [](const auto &info) {
+                             std::string model(rawValue(std::get<1>(info.param)));
+                             std::erase(model, '-');
+                             return (std::get<0>(info.param) ? "Dark" : "Light") + model;
+                         });
 
 } // namespace
 } // namespace orvane::testing
