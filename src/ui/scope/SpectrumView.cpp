@@ -74,7 +74,13 @@ QString SpectrumView::description(const std::optional<SpectrumFrame> &frame,
 }
 
 void SpectrumView::describe() {
-    const auto text = description(frame_, tunedFrequency_);
+    auto text = description(frame_, tunedFrequency_);
+    if (!text.isEmpty() && transmitFrequency_) {
+        RadioState transmit;
+        transmit.frequency = transmitFrequency_;
+        text += QLatin1Char(' ') + tr("Split, transmitting on %1 MHz.")
+                                       .arg(QString::fromStdString(frequencyText(transmit)));
+    }
     if (text != accessibleDescription())
         setAccessibleDescription(text);
 }
@@ -214,6 +220,7 @@ void SpectrumView::setTransmitFrequency(std::optional<std::int64_t> frequency) {
     if (frequency == transmitFrequency_)
         return;
     transmitFrequency_ = frequency;
+    describe();
     update();
 }
 

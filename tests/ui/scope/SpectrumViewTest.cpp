@@ -359,10 +359,13 @@ TEST(SpectrumView, SplitsTransmitFrequencyIsMarkedInOrange) {
         const char *name;
         std::optional<std::int64_t> transmit;
         std::optional<int> column;
+        const char *said; // how the description ends
     } cases[] = {
-        {"in view", 14'150'000, 750},
-        {"below the frame", 13'990'000, std::nullopt},
-        {"split off", std::nullopt, std::nullopt},
+        {"in view", 14'150'000, 750,
+         "Tuned to 14.100.000 MHz. Split, transmitting on 14.150.000 MHz."},
+        {"below the frame", 13'990'000, std::nullopt,
+         "Tuned to 14.100.000 MHz. Split, transmitting on 13.990.000 MHz."},
+        {"split off", std::nullopt, std::nullopt, "Tuned to 14.100.000 MHz."},
     };
     for (const auto &c : cases) {
         SpectrumView view;
@@ -388,6 +391,8 @@ TEST(SpectrumView, SplitsTransmitFrequencyIsMarkedInOrange) {
             EXPECT_TRUE(orangeRows.empty()) << c.name;
         }
         EXPECT_EQ(columnsWhere(image, quietRow, test::isRed), std::vector<int>{500}) << c.name;
+        // A screen reader hears it after the tuning, wherever it is.
+        EXPECT_TRUE(view.accessibleDescription().endsWith(QString::fromUtf8(c.said))) << c.name;
     }
 }
 
