@@ -206,6 +206,23 @@ TEST_F(SplitTest, SelectingAVfoExchangesWhatTheStateShowsOnceTheSelectionIsKnown
     EXPECT_EQ(commandsSent(radio, before), (std::vector<Bytes>{{0x07, 0x00}, {0x07, 0x00}}));
 }
 
+TEST_F(SplitTest, AnExchangeWithTheOtherVfoUnknownAsksWhatBothHold) {
+    auto &radio = connectAndOpen();
+    radio.push(radioFrame(0x03, {0x00, 0x00, 0x20, 0x14, 0x00}));
+    const auto before = radio.sent.size();
+    controller.swapVfos();
+    EXPECT_EQ(controller.state().otherFrequency, 14'200'000);
+    EXPECT_FALSE(controller.state().frequency);
+    std::vector<std::uint8_t> commands;
+    for (auto i = before; i < radio.sent.size(); ++i)
+        commands.push_back(radio.sent[i].frame.command);
+    EXPECT_EQ(commands, (std::vector<std::uint8_t>{0x07, 0x03, 0x04, 0x1A, 0x25, 0x26}));
+    radio.push(radioFrame(0x03, {0x00, 0x00, 0x10, 0x07, 0x00}));
+    EXPECT_EQ(controller.state().frequency, 7'100'000) << "the answer is not held off";
+    radio.push(radioFrame(0x25, {0x01, 0x00, 0x00, 0x10, 0x07, 0x00}));
+    EXPECT_EQ(controller.state().otherFrequency, 14'200'000) << "a stale one is";
+}
+
 TEST_F(SplitTest, TheIc7760SelectsItsSubReceiverAndAsksWhatItsVfosHold) {
     settings.setRigModel(RadioModel::ic7760);
     settings.setCivAddress(0xB2);
