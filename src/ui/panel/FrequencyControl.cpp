@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace orvane {
 
@@ -46,8 +47,7 @@ FrequencyControl::FrequencyControl(AppSettings &settings, RadioController &radio
     entry_->setFrame(false);
     entry_->setPlaceholderText(tr("e.g. 14.074 or 7100k"));
     entry_->setAccessibleName(tr("Frequency"));
-    entry_->setAccessibleDescription(
-        tr("Type a frequency in megahertz, kilohertz or hertz, then press Return."));
+    entry_->setAccessibleDescription(entryHelp());
     // The field stands where the digits stood, the same height, so the row does not jump.
     entry_->setFixedSize(entryWidth, display_->sizeHint().height());
     entry_->hide();
@@ -105,6 +105,10 @@ FrequencyControl::FrequencyControl(AppSettings &settings, RadioController &radio
     followStatus();
 }
 
+QString FrequencyControl::entryHelp() {
+    return tr("Type a frequency in megahertz, kilohertz or hertz, then press Return.");
+}
+
 void FrequencyControl::followStatus() {
     const bool connected = radio_.status().isConnected();
     editAction_->setEnabled(connected);
@@ -152,6 +156,13 @@ void FrequencyControl::submitEntry() {
     const auto hertz = acceptedFrequencyEntry(entry_->text(), radio_.model());
     if (!hertz) {
         setEntryInvalid(true);
+        // Red alone does not say whether the text or the radio is at fault.
+        entryRefusal_ = frequencyEntryRefusal(entry_->text(), radio_.model());
+        entry_->setToolTip(entryRefusal_);
+        entry_->setAccessibleDescription(entryRefusal_);
+        if (entry_->isVisible())
+            QToolTip::showText(entry_->mapToGlobal(QPoint(0, entry_->height())), entryRefusal_,
+                               entry_);
         QApplication::beep();
         emit entryRejected();
         return;
@@ -190,6 +201,10 @@ void FrequencyControl::setEntryInvalid(bool invalid) {
     } else {
         // Back to the window's palette, light or dark, whatever it is by now.
         entry_->setPalette(QPalette());
+        entryRefusal_.clear();
+        entry_->setToolTip(QString());
+        entry_->setAccessibleDescription(entryHelp());
+        QToolTip::hideText();
     }
 }
 

@@ -40,6 +40,8 @@ public:
     bool isEditing() const { return isEditing_; }
     /// The last submitted text was rejected, and has not been changed since.
     bool entryIsInvalid() const { return entryIsInvalid_; }
+    /// Why the rejected text was refused, as the field's tool tip shows it; empty otherwise.
+    QString entryRefusal() const { return entryRefusal_; }
 
     /// Replaces the digits with the field, holding `text` (the frequency text when empty), and
     /// gives it the focus. Nothing unless connected.
@@ -62,6 +64,7 @@ private:
     void followEditing();
     void setEntryInvalid(bool invalid);
     void endEntry();
+    static QString entryHelp();
 
     RadioController &radio_;
     FrequencyDisplay *display_;
@@ -72,6 +75,7 @@ private:
     TuningStepMenu *stepMenu_;
     bool isEditing_ = false;
     bool entryIsInvalid_ = false;
+    QString entryRefusal_;
 };
 
 } // namespace orvane
