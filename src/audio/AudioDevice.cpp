@@ -165,6 +165,16 @@ std::optional<AudioDevice> outputDevice(const std::string &uid) {
                                   [&](const AudioDevice &device) { return device.uid == uid; });
         if (found != outputs.end())
             return *found;
+        // A radio chosen by its input: the output the server names alike, as ALSA names a
+        // card's "alsa_input.usb-…" and "alsa_output.usb-…" and the simulator its device.
+        if (const auto at = uid.find("input"); at != std::string::npos) {
+            auto partner = uid;
+            partner.replace(at, 5, "output");
+            found = std::find_if(outputs.begin(), outputs.end(),
+                                 [&](const AudioDevice &device) { return device.uid == partner; });
+            if (found != outputs.end())
+                return *found;
+        }
     }
     return radioDevice(outputs);
 }

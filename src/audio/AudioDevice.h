@@ -37,7 +37,9 @@ std::vector<AudioDevice> outputDevices();
 /// The first device of `devices`, in list order, whose name contains "USB Audio CODEC",
 /// "IC-7760" or "IC-705", ignoring case.
 std::optional<AudioDevice> radioDevice(const std::vector<AudioDevice> &devices);
-/// The output device with exactly `uid`; otherwise (empty or unknown) the radio among outputs.
+/// The output device with exactly `uid`, or else the one named like it with "output" for its
+/// first "input" (the same device's other side); otherwise (empty or unknown) the radio among
+/// outputs.
 std::optional<AudioDevice> outputDevice(const std::string &uid);
 /// The device the server knows by `uid`, looked up among sources, then sinks. Absent for an
 /// empty UID (without asking the server), an unknown one, or an unreachable server.
