@@ -1,5 +1,6 @@
 #include "SecretServiceEnvironment.h"
 #include "SettingsTestFixture.h"
+#include "support/NoKeyring.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -83,27 +84,6 @@ TEST_F(PasswordTest, NeverReachesTheSettingsFileOrAnyOtherFile) {
         }
     }
 }
-
-/// A desktop without a keyring: nothing is read, nothing written is kept, and it says why;
-/// `fix` brings a keyring up.
-class NoKeyring final : public CredentialStore {
-public:
-    std::optional<QString> read() override { return kept_; }
-    void write(const QString &password) override {
-        if (!problem_)
-            kept_ = password;
-    }
-    void remove() override { kept_.reset(); }
-    std::optional<QString> problem() const override { return problem_; }
-    void fix() {
-        problem_.reset();
-        problemChanged();
-    }
-
-private:
-    std::optional<QString> problem_ = QStringLiteral("no keyring service is running");
-    std::optional<QString> kept_;
-};
 
 class PasswordWithoutKeyring : public ::testing::Test {
 protected:

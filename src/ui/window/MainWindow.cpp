@@ -189,6 +189,7 @@ QWidget *MainWindow::buildContent() {
     layout->setSpacing(0);
 
     banner_ = new Banner(radio_, content);
+    banner_->followSettings(settings_);
     layout->addWidget(banner_);
 
     panelSlot_ = new QWidget(content);

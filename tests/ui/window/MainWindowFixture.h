@@ -21,6 +21,7 @@ public:
     using SessionTest::audio;
     using SessionTest::clock;
     using SessionTest::connectAndOpen;
+    using SessionTest::keepAlive;
     using SessionTest::controller;
     using SessionTest::link;
     using SessionTest::links;
