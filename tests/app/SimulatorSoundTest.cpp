@@ -8,8 +8,11 @@
 #include "TemporarySettings.h"
 #include "app/SimulatorProfile.h"
 #include "audio/AudioDevice.h"
+#include "runtime/QtClock.h"
+#include "session/RadioController.h"
 
 #include <QCoreApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +120,34 @@ TEST_F(SimulatorSound, IsGoneWhenTheSimulatorStops) {
     EXPECT_FALSE(lists("sinks", names.output));
     for (const auto &name : listed("sinks"))
         EXPECT_EQ(name.find("orvane_simulator_"), std::string::npos) << name;
+}
+
+// What a newcomer trying the simulator meets: connected, the receiver plays with no audio
+// issue, and transmit reaches the simulated radio through its sound device.
+TEST_F(SimulatorSound, TheProgramHearsItAndTransmitsThroughIt) {
+    started();
+    QtClock clock;
+    RadioController controller(clock);
+    controller.connect(profile->settings());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.status().isConnected(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.activity(); }, 5000));
+    EXPECT_EQ(controller.audioIssue(), std::nullopt);
+
+    // Computer audio keys a voice mode only.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().modeCode.has_value(); }, 5000));
+    controller.setMode(OperatingMode::usb);
+    controller.startTransmit();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto snapshot = profile->simulator().snapshot();
+            return snapshot.state.isTransmitting && snapshot.radio.transmitAudioSamples > 0;
+        },
+        5000));
+    EXPECT_EQ(controller.transmitIssue(), std::nullopt);
+    controller.stopTransmit();
+    bool done = false;
+    controller.shutdown([&] { done = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
 }
 
 // A program killed outright cannot unload its devices; the next simulator does, and leaves
