@@ -162,7 +162,7 @@ void RadioSimulator::renderReceiveAudio(std::span<std::int16_t> out) {
         std::fill(out.begin(), out.end(), std::int16_t{0});
         return;
     }
-    thread_->run([&] { engine_->driver.radio().renderReceiveAudio(out); });
+    thread_->run([&] { engine_->driver.radio().renderReceiveAudio(out, Link::serial); });
 }
 
 void RadioSimulator::acceptTransmitAudio(std::span<const std::int16_t> samples) {
