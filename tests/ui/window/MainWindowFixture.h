@@ -21,8 +21,8 @@ public:
     using SessionTest::audio;
     using SessionTest::clock;
     using SessionTest::connectAndOpen;
-    using SessionTest::keepAlive;
     using SessionTest::controller;
+    using SessionTest::keepAlive;
     using SessionTest::link;
     using SessionTest::links;
     using SessionTest::settings;
