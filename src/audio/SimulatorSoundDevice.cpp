@@ -5,12 +5,13 @@
 #include "AudioRingBuffer.h"
 #include "PulseConnection.h"
 
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <mutex>
 #include <optional>
-#include <regex>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
 
@@ -52,6 +53,29 @@ void unload(PulseConnection &connection, std::uint32_t index) {
         pa_context_unload_module(connection.context(), index, nullptr, nullptr);
     if (operation != nullptr)
         connection.await(operation);
+}
+
+/// The process a module of a simulator's device was loaded for, read from the module's
+/// arguments ("sink_name=orvane_simulator_feed_1234 …"); none for any other module.
+std::optional<pid_t> simulatorProcess(std::string_view arguments) {
+    for (const std::string_view key : {"sink_name=", "source_name="}) {
+        const auto at = arguments.find(std::string(key) + prefix);
+        if (at == std::string_view::npos)
+            continue;
+        auto name = arguments.substr(at + key.size() + std::string_view(prefix).size());
+        name = name.substr(0, name.find(' '));
+        for (const std::string_view side : {"input_", "output_", "feed_"}) {
+            if (!name.starts_with(side))
+                continue;
+            const auto digits = name.substr(side.size());
+            pid_t process = 0;
+            const auto [end, error] =
+                std::from_chars(digits.data(), digits.data() + digits.size(), process);
+            if (error == std::errc() && end == digits.data() + digits.size() && process > 0)
+                return process;
+        }
+    }
+    return std::nullopt;
 }
 
 bool processIsGone(pid_t process) {
@@ -168,16 +192,11 @@ int SimulatorSoundDevice::removeLeftovers(PulseConnection &connection) {
         pa_context_get_module_info_list(connection.context(), onModule, &listing);
     if (operation == nullptr || !connection.await(operation))
         return 0;
-    static const std::regex ours(
-        R"((?:sink|source)_name=orvane_simulator_(?:input|output|feed)_([0-9]+)\b)");
     // The source stands on the feed's monitor: it goes first, as our own unloading does.
     std::vector<std::uint32_t> gone;
     for (auto it = listing.modules.rbegin(); it != listing.modules.rend(); ++it) {
-        std::smatch match;
-        if (!std::regex_search(it->second, match, ours))
-            continue;
-        const auto process = static_cast<pid_t>(std::stoll(match[1].str()));
-        if (process != ::getpid() && processIsGone(process))
+        const auto process = simulatorProcess(it->second);
+        if (process && *process != ::getpid() && processIsGone(*process))
             gone.push_back(it->first);
     }
     for (const auto index : gone)

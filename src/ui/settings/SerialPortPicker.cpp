@@ -23,6 +23,14 @@ namespace {
 // two buttons and the open list shows them whole.
 constexpr int shownCharacters = 24;
 
+/// A tool tip shows markup as markup; a path is shown as it is written, on one line.
+QString plainToolTip(const QString &text) {
+    if (text.isEmpty())
+        return text;
+    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() +
+           QStringLiteral("</p>");
+}
+
 } // namespace
 
 SerialPortPicker::SerialPortPicker(AppSettings &settings, QWidget *parent)
@@ -95,10 +103,10 @@ void SerialPortPicker::rebuild() {
     for (int i = 0; i < comboBox_->count(); ++i) {
         const QString path = comboBox_->itemData(i).toString();
         if (!path.isEmpty())
-            comboBox_->setItemData(i, path, Qt::ToolTipRole);
+            comboBox_->setItemData(i, plainToolTip(path), Qt::ToolTipRole);
     }
     comboBox_->setCurrentIndex(comboBox_->findData(stored));
-    comboBox_->setToolTip(stored);
+    comboBox_->setToolTip(plainToolTip(stored));
 }
 
 bool SerialPortPicker::choosePath(const QString &typed) {

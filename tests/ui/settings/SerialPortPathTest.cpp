@@ -97,6 +97,17 @@ TEST_F(SerialPortPath, ALinkShowsTheDeviceItLeadsTo) {
     EXPECT_EQ(SerialPortNames::displayText(terminal), terminal) << "a device is its own name";
 }
 
+// A path is the user's text: its tool tip shows it as written, never as markup.
+TEST_F(SerialPortPath, APathWithMarkupIsShownAsWritten) {
+    const QString odd = folder.filePath(QStringLiteral("<i>radio"));
+    ASSERT_TRUE(QFile::link(terminal, odd));
+    ASSERT_TRUE(picker.choosePath(odd));
+    const auto *box = picker.comboBox();
+    EXPECT_TRUE(box->toolTip().contains(odd.toHtmlEscaped())) << box->toolTip().toStdString();
+    EXPECT_FALSE(box->toolTip().contains(QStringLiteral("<i>")));
+    EXPECT_EQ(box->itemData(box->currentIndex(), Qt::ToolTipRole).toString(), box->toolTip());
+}
+
 // The button beside the list opens a file dialog that shows devices, keeps links as links, and
 // whose name field takes a typed path.
 TEST_F(SerialPortPath, OtherOpensADialogThatTakesATypedPath) {
