@@ -283,6 +283,16 @@ TEST_F(PasswordBanner, AppearsForTheNetworkAndTakesAPasswordForTheSession) {
     EXPECT_EQ(banner.content().kind, Kind::none);
 }
 
+TEST_F(PasswordBanner, AKeyringThatKeepsItNeedsNoBanner) {
+    Banner kept{controller};
+    kept.followSettings(settings); // the password in memory, as the simulator keeps it
+    settings.setRigModel(RadioModel::ic705);
+    settings.setConnectionType(ConnectionType::network);
+    ASSERT_EQ(settings.connectionType(), ConnectionType::network);
+    settings.setPassword(QStringLiteral("kept"));
+    EXPECT_EQ(kept.content().kind, Kind::none);
+}
+
 TEST_F(PasswordBanner, TellsAFailureWithinIt) {
     noKeyring.setConnectionType(ConnectionType::network);
     Steps::refused(*this);
