@@ -105,7 +105,14 @@ Banner::Banner(RadioController &radio, QWidget *parent)
 
     connect(dismissButton_, &QPushButton::clicked, this, [this] { radio_.clearTransmitIssue(); });
     connect(retryButton_, &QPushButton::clicked, this, [this] { radio_.retryAudio(); });
-    connect(passwordButton_, &QPushButton::clicked, this, &Banner::askForSessionPassword);
+    connect(passwordButton_, &QPushButton::clicked, this, [this] {
+        // A password typed in the settings is already held for the session: the click says the
+        // operator has read that it will be forgotten.
+        if (settings_ && !settings_->password().isEmpty())
+            settings_->setSessionPassword(settings_->password());
+        else
+            askForSessionPassword();
+    });
     for (auto signal : {&RadioController::activityChanged, &RadioController::statusChanged,
                         &RadioController::transmitIssueChanged, &RadioController::audioIssueChanged,
                         &RadioController::scopeStalledChanged})
@@ -156,6 +163,10 @@ void Banner::display(const BannerContent &content) {
     dismissButton_->setVisible(content.kind == Kind::transmitIssue);
     retryButton_->setVisible(content.kind == Kind::audioIssue);
     passwordButton_->setVisible(content.kind == Kind::passwordIssue);
+    if (content.kind == Kind::passwordIssue)
+        passwordButton_->setText(settings_ && !settings_->password().isEmpty()
+                                     ? tr("Keep for This Session")
+                                     : tr("Enter Password…"));
     setVisible(true);
     update();
 }

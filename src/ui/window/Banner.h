@@ -15,7 +15,8 @@ class BannerProgress;
 class RadioController;
 
 /// The one banner at the top of the main window: progress, a network password no keyring keeps
-/// (with Enter Password…, which takes one for this session), a failed connection, a transmit
+/// (with Enter Password…, which takes one for this session, or Keep for This Session once one
+/// was typed in the settings), a failed connection, a transmit
 /// issue (with Dismiss) or, while connected, a receive-audio issue (with Retry Audio) or a
 /// stalled scope; hidden when there is nothing to say. It follows the controller's four texts,
 /// its status and its scope, and once given the settings their password issue, and fills the

@@ -283,6 +283,23 @@ TEST_F(PasswordBanner, AppearsForTheNetworkAndTakesAPasswordForTheSession) {
     EXPECT_EQ(banner.content().kind, Kind::none);
 }
 
+TEST_F(PasswordBanner, APasswordTypedInTheSettingsIsKeptForTheSessionByOneClick) {
+    noKeyring.setRigModel(RadioModel::ic705);
+    noKeyring.setConnectionType(ConnectionType::network);
+    noKeyring.setPassword(QStringLiteral("typed"));
+    ASSERT_EQ(banner.content().kind, Kind::passwordIssue);
+    EXPECT_TRUE(banner.content().text.contains(QStringLiteral("must be typed again")));
+    QPushButton *keep = nullptr;
+    for (auto *button : banner.findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("Keep for This Session"))
+            keep = button;
+    ASSERT_NE(keep, nullptr);
+    QTest::mouseClick(keep, Qt::LeftButton);
+    EXPECT_EQ(banner.content().kind, Kind::none);
+    EXPECT_EQ(noKeyring.password(), QStringLiteral("typed"));
+    EXPECT_EQ(banner.findChild<QInputDialog *>(), nullptr) << "nothing more to type";
+}
+
 TEST_F(PasswordBanner, AKeyringThatKeepsItNeedsNoBanner) {
     Banner kept{controller};
     kept.followSettings(settings); // the password in memory, as the simulator keeps it
