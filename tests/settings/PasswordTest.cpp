@@ -94,7 +94,7 @@ protected:
 };
 
 // The operator hears at start that the password cannot be kept (no wrong-password surprise
-// after a restart), may type it for the session, which ends the issue and reaches nothing on
+// after a restart), may type it for the session, which settles the warning and reaches nothing on
 // disk, and is told again when a password typed in the settings cannot be kept either.
 TEST_F(PasswordWithoutKeyring, SaysSoAndTakesAPasswordForTheSession) {
     ASSERT_TRUE(settings.passwordIssue());
