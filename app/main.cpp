@@ -55,6 +55,9 @@ int main(int argc, char **argv) {
                 QStringLiteral("orvane: the radio simulator could not start: %1\n").arg(*error));
             return 1;
         }
+        if (const auto &issue = simulated->soundIssue())
+            app::say(stderr, QStringLiteral("orvane: the simulated radio has no sound device: %1\n")
+                                 .arg(*issue));
         settings = &simulated->settings();
     }
 #endif

@@ -7,6 +7,34 @@ namespace orvane::app {
 
 namespace {
 
+// Qt's own options, which QApplication takes out of the arguments itself: those with a value
+// (`-style fusion`, `-style=fusion`) and those without.
+constexpr const char *qtOptionsWithValue[] = {
+    "platform",    "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry",
+    "qwindowicon", "qwindowtitle",       "session",       "display", "geometry",
+    "style",       "stylesheet",         "qmljsdebugger"};
+constexpr const char *qtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+/// How many words Qt's option at `arguments[i]` takes, its value included; 0 for none of Qt's.
+/// Qt reads `-name` and `--name` alike.
+qsizetype qtOptionWords(const QStringList &arguments, qsizetype i) {
+    QString word = arguments[i];
+    if (!word.startsWith(QLatin1Char('-')))
+        return 0;
+    word.remove(0, word.startsWith(QStringLiteral("--")) ? 2 : 1);
+    const auto equals = word.indexOf(QLatin1Char('='));
+    const QString name = equals < 0 ? word : word.left(equals);
+    for (const char *flag : qtFlags) {
+        if (equals < 0 && name == QLatin1String(flag))
+            return 1;
+    }
+    for (const char *option : qtOptionsWithValue) {
+        if (name == QLatin1String(option))
+            return equals >= 0 || i + 1 >= arguments.size() ? 1 : 2;
+    }
+    return 0;
+}
+
 QString modelList() {
     QStringList names;
     for (const auto model : allRadioModels)
@@ -40,7 +68,9 @@ CommandLine parseCommandLine(const QStringList &arguments, const QString &versio
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Remote control for Icom transceivers (IC-7760, IC-705, IC-7300, "
-                       "IC-7300MK2) over USB or the network."));
+                       "IC-7300MK2) over USB or the network.\n\nQt's standard options "
+                       "(-platform, -style, -stylesheet, -geometry, -reverse and the others of "
+                       "qt6options(7)) are taken as well."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help and exit."));
     const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
@@ -86,6 +116,12 @@ CommandLine parseCommandLine(const QStringList &arguments, const QString &versio
     for (qsizetype i = 1; i < normalised.size(); ++i) {
         if (normalised[i] == QStringLiteral("--"))
             break;
+        // QApplication reads these itself; our parser would read `-style` as -s -t -y -l -e.
+        if (const auto words = qtOptionWords(normalised, i); words > 0) {
+            normalised.remove(i, words);
+            --i;
+            continue;
+        }
         if (normalised[i] != QStringLiteral("--simulator"))
             continue;
         const bool modelFollows =

@@ -1,5 +1,9 @@
 #include "SimulatorProfile.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace orvane::app {
 
 sim::SimulatorOptions SimulatorProfile::simulatorOptions(RadioModel model) {
@@ -22,6 +26,35 @@ SimulatorProfile::SimulatorProfile(RadioModel model, const QString &settingsFile
     , store_(settingsFile, QSettings::IniFormat)
     , settings_(store_, credentials_) {}
 
+void SimulatorProfile::startSound() {
+    const auto name = rawValue(simulator_.options().radio.model);
+    // Both run on the device's own thread, one at a time, so one buffer serves them.
+    auto pcm = std::make_shared<std::vector<std::int16_t>>();
+    auto render = [this, pcm](std::span<float> out) {
+        pcm->resize(out.size());
+        simulator_.renderReceiveAudio(*pcm);
+        std::transform(pcm->begin(), pcm->end(), out.begin(),
+                       [](std::int16_t sample) { return static_cast<float>(sample) / 32768.0f; });
+    };
+    auto accept = [this, pcm](std::span<const float> in) {
+        pcm->resize(in.size());
+        std::transform(in.begin(), in.end(), pcm->begin(), [](float sample) {
+            return static_cast<std::int16_t>(
+                std::lround(std::clamp(sample, -1.0f, 32767.0f / 32768.0f) * 32768.0f));
+        });
+        simulator_.acceptTransmitAudio(*pcm);
+    };
+    auto device = SimulatorSoundDevice::create(std::string(name), render, accept);
+    if (!device) {
+        soundIssue_ = QString::fromStdString(device.error().description());
+        // Whatever an earlier try chose does not exist now; the radio is looked for instead.
+        settings_.setRadioAudioDeviceUID(QString());
+        return;
+    }
+    sound_ = device.take();
+    settings_.setRadioAudioDeviceUID(QString::fromStdString(sound_->inputName()));
+}
+
 std::optional<QString> SimulatorProfile::start() {
     if (auto error = simulator_.start())
         return error;
@@ -37,6 +70,7 @@ std::optional<QString> SimulatorProfile::start() {
         settings_.setUsername(QString::fromLatin1(username));
         settings_.setPassword(QString::fromLatin1(password));
     }
+    startSound();
     // A stored address from an earlier try with another model would go unanswered.
     settings_.setCivAddress(
         options.radio.civAddress.value_or(defaultCIVAddress(options.radio.model)));

@@ -223,6 +223,14 @@ std::optional<AudioDevice> outputDevice(const std::string &uid) {
             if (auto found = withUID(*beside); found != outputs.end())
                 return *found;
         }
+        // A device without a card (the simulator's): the output the server names alike, as
+        // ALSA names a card's "alsa_input.usb-…" and "alsa_output.usb-…".
+        if (const auto at = uid.find("input"); at != std::string::npos) {
+            auto partner = uid;
+            partner.replace(at, 5, "output");
+            if (auto found = withUID(partner); found != outputs.end())
+                return *found;
+        }
     }
     return radioDevice(outputs);
 }

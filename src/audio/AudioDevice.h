@@ -38,8 +38,8 @@ std::vector<AudioDevice> outputDevices();
 /// "IC-7760" or "IC-705", ignoring case.
 std::optional<AudioDevice> radioDevice(const std::vector<AudioDevice> &devices);
 /// The output device with exactly `uid`; otherwise, for the UID of an input, the output on the
-/// same sound card (the other side of the radio's codec); otherwise (empty or unknown) the radio
-/// among outputs.
+/// same sound card (the other side of the radio's codec), or else the one named like it with
+/// "output" for its first "input"; otherwise (empty or unknown) the radio among outputs.
 std::optional<AudioDevice> outputDevice(const std::string &uid);
 /// The device the server knows by `uid`, looked up among sources, then sinks. Absent for an
 /// empty UID (without asking the server), an unknown one, or an unreachable server.

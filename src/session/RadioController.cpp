@@ -55,7 +55,11 @@ RadioController::RadioController(Clock &clock, TransportFactory factory,
     , poll_(clock, {.send = [this](const CIVCommand &request) { transmitFrame(request); },
                     .isTransmitting = [this] { return state_.isTransmitting; },
                     .radioSilent = [this] { radioSilent(); },
-                    .cycleEnded = [this] { scope_.enableIfStalled(); }})
+                    .cycleEnded =
+                        [this] {
+                            if (scope_.enableIfStalled())
+                                emit scopeStalledChanged();
+                        }})
     , scope_(clock, [this](const CIVCommand &command) { send(command); })
     , receiveAudio_(clock, audio, [this] { return transports_.token(); })
     , transmit_(clock, audio,
@@ -167,8 +171,11 @@ bool RadioController::startAttempt(AppSettings &settings) {
     commands_.setProgramRate(CommandQueue::programRate(
         isNetworkSession_ ? std::nullopt : std::optional<std::int64_t>(settings.baudRate())));
     setState(RadioState{});
+    const bool wasStalled = scope_.isStalled();
     if (scope_.reset())
         emit spectrumChanged();
+    if (wasStalled)
+        emit scopeStalledChanged();
     parser_ = CIVParser{};
     damagedReplies_ = 0;
     receiveAudio_.clearIssue();
@@ -363,8 +370,11 @@ void RadioController::handleFrame(const CIVFrame &frame) {
             answered();
     }
     if (frame.command == civcode::scope) {
+        const bool wasStalled = scope_.isStalled();
         if (scope_.take(frame))
             emit spectrumChanged();
+        if (wasStalled && !scope_.isStalled())
+            emit scopeStalledChanged();
         return;
     }
     const auto updates = decodeReply(frame, model_);

@@ -90,6 +90,9 @@ public:
     const Status &status() const { return status_; }
     const RadioState &state() const { return state_; }
     const std::optional<SpectrumFrame> &spectrum() const { return scope_.spectrum(); }
+    /// The radio's scope has sent nothing for `scopeStallLimit` while connected: the trace
+    /// stands still, and the scope is asked to start again every `scopeStallLimit`.
+    bool isScopeStalled() const { return status_.isConnected() && scope_.isStalled(); }
     /// The model the system works with: the connection's model while connecting or connected,
     /// otherwise `selectedModel`.
     RadioModel model() const { return model_; }
@@ -250,6 +253,7 @@ signals:
     void mutedChanged();
     void activityChanged();
     void disconnectingChanged();
+    void scopeStalledChanged();
 
 private:
     void setStatus(Status status);

@@ -1,6 +1,7 @@
 #include "ScopeSession.h"
 
 #include <array>
+#include <utility>
 
 namespace orvane {
 
@@ -48,6 +49,7 @@ bool ScopeSession::reset() {
     processor_.reset();
     refreshLimit_.reset();
     assembler_.reset();
+    stalled_ = false;
     const bool hadSpectrum = spectrum_.has_value();
     spectrum_.reset();
     return hadSpectrum;
@@ -55,6 +57,7 @@ bool ScopeSession::reset() {
 
 void ScopeSession::start() {
     lastFrame_ = clock_.now();
+    stalled_ = false;
     enable();
 }
 
@@ -64,10 +67,12 @@ void ScopeSession::enable() {
     send_(civ::scopeDataOutput(true));
 }
 
-void ScopeSession::enableIfStalled() {
+bool ScopeSession::enableIfStalled() {
     const auto now = clock_.now();
-    if (now - lastFrame_ > stallLimit && now - lastRequest_ > stallLimit)
+    const bool wasStalled = std::exchange(stalled_, now - lastFrame_ > stallLimit);
+    if (stalled_ && now - lastRequest_ > stallLimit)
         enable();
+    return stalled_ != wasStalled;
 }
 
 void ScopeSession::sendDataOff() {
@@ -80,6 +85,7 @@ bool ScopeSession::take(const CIVFrame &frame) {
         return false;
     const auto now = clock_.now();
     lastFrame_ = now;
+    stalled_ = false;
     const auto sweep = assembler_.add(ByteView(frame.payload).subspan(1));
     if (!sweep)
         return false;

@@ -39,8 +39,12 @@ public:
     void start();
     /// Switches the scope and its data output on.
     void enable();
-    /// Repeats `enable` when neither a scope frame nor a request came within `stallLimit`.
-    void enableIfStalled();
+    /// Repeats `enable` when neither a scope frame nor a request came within `stallLimit`;
+    /// returns whether `isStalled` changed.
+    bool enableIfStalled();
+    /// No scope frame came within `stallLimit`: the trace stands still until one comes, while
+    /// `enableIfStalled` keeps asking. Cleared by a frame, `start` and `reset`.
+    bool isStalled() const { return stalled_; }
     /// Asks the radio to stop sending scope data, before the connection ends.
     void sendDataOff();
 
@@ -74,6 +78,7 @@ private:
     std::optional<SpectrumFrame> spectrum_;
     MonotonicTime lastFrame_;
     MonotonicTime lastRequest_;
+    bool stalled_ = false;
 };
 
 } // namespace orvane

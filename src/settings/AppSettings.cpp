@@ -105,6 +105,8 @@ void AppSettings::readAll() {
     port_ = readInteger(keys::port);
     username_ = readText(keys::username);
     password_ = credentials_.read().value_or(QString());
+    followCredentialProblem();
+    credentials_.setProblemListener([this] { followCredentialProblem(); });
 
     const auto json = bytes(stored(keys::bookmarks));
     const auto decoded = usable(keys::bookmarks, json ? bookmarkJSON::decode(*json) : std::nullopt);
@@ -211,6 +213,38 @@ void AppSettings::setPassword(const QString &password) {
         credentials_.write(password);
     if (changed)
         emit passwordChanged();
+    followCredentialProblem();
+}
+
+AppSettings::~AppSettings() {
+    credentials_.setProblemListener({});
+}
+
+void AppSettings::setSessionPassword(const QString &password) {
+    hasSessionPassword_ = true;
+    const bool changed = assign(password_, password);
+    if (changed)
+        emit passwordChanged();
+    followCredentialProblem();
+}
+
+void AppSettings::followCredentialProblem() {
+    std::optional<QString> issue;
+    if (const auto problem = credentials_.problem(); problem && !hasSessionPassword_) {
+        // Without a keyring a password typed in the settings lasts until the program quits; at
+        // the next start the radio would refuse the login with no word why.
+        issue = password_.isEmpty()
+                    ? tr("No keyring holds the network password (%1). Type it for this session, "
+                         "or start the desktop's keyring and enter it in Settings.")
+                          .arg(*problem)
+                    : tr("No keyring keeps the network password (%1): it is used until Orvane "
+                         "quits and must be typed again at the next start.")
+                          .arg(*problem);
+    }
+    if (issue == passwordIssue_)
+        return;
+    passwordIssue_ = std::move(issue);
+    emit passwordIssueChanged();
 }
 
 void AppSettings::setBookmarks(const std::vector<RadioBookmark> &bookmarks) {

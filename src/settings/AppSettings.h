@@ -66,6 +66,7 @@ class AppSettings : public QObject {
 
 public:
     AppSettings(QSettings &settings, CredentialStore &credentials, QObject *parent = nullptr);
+    ~AppSettings() override;
 
     RadioModel rigModel() const { return rigModel_; }
     /// Also applies the model rule: a different model takes its own default CI-V address, and
@@ -98,6 +99,13 @@ public:
     /// password is empty, adds a new one, so an empty password leaves no item behind.
     QString password() const { return password_; }
     void setPassword(const QString &password);
+    /// Holds `password` for this run alone, leaving the credential store as it is: for a
+    /// desktop with no keyring to keep it. Settles `passwordIssue`.
+    void setSessionPassword(const QString &password);
+    /// What the operator should know when the credential store cannot keep the password: none
+    /// holds it now (so a restart forgets it), or one could not give it; none while it works
+    /// or once a password was typed for the session.
+    const std::optional<QString> &passwordIssue() const { return passwordIssue_; }
 
     const std::vector<RadioBookmark> &bookmarks() const { return bookmarks_; }
     void setBookmarks(const std::vector<RadioBookmark> &bookmarks);
@@ -155,6 +163,7 @@ signals:
     void portChanged();
     void usernameChanged();
     void passwordChanged();
+    void passwordIssueChanged();
     void bookmarksChanged();
     void inputDeviceUIDChanged();
     void outputDeviceUIDChanged();
@@ -168,6 +177,7 @@ signals:
     void reconnectsWhenPluggedInChanged();
 
 private:
+    void followCredentialProblem();
     void readAll();
     QVariant stored(std::string_view key) const;
     /// Writes the key, unless writes are held back and the value did not change.
@@ -190,6 +200,8 @@ private:
     std::int64_t port_ = 0;
     QString username_;
     QString password_;
+    std::optional<QString> passwordIssue_;
+    bool hasSessionPassword_ = false;
     std::vector<RadioBookmark> bookmarks_;
     QString inputDeviceUID_;
     QString outputDeviceUID_;

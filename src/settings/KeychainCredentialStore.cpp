@@ -51,17 +51,20 @@ std::optional<QString> KeychainCredentialStore::read() {
         finished = true;
         if (job->error() == QKeychain::NoError)
             result = utf8Text(job->binaryData());
-        else if (job->error() != QKeychain::EntryNotFound)
-            // A keyring that is locked or broken would otherwise look like a password never
-            // stored. The text names the failure, never the secret.
-            qWarning("Couldn't read the password from the keyring: %s",
-                     qUtf8Printable(job->errorString()));
+        // A keyring that is absent, locked or broken would otherwise look like a password
+        // never stored. The text names the failure, never the secret.
+        if (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound)
+            setProblem(std::nullopt);
+        else
+            setProblem(job->errorString());
         loop.quit();
     });
     QTimer::singleShot(timeout_, &loop, &QEventLoop::quit);
     job->start();
     if (!finished)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!finished)
+        setProblem(QStringLiteral("the keyring did not answer"));
     return result;
 }
 
@@ -72,7 +75,9 @@ void KeychainCredentialStore::write(const QString &password) {
     // Text data is stored as its UTF-8 bytes, as they are.
     job->setTextData(password);
     ++pendingChanges_;
-    QObject::connect(job, &QKeychain::Job::finished, &receiver_, [this] { changeFinished(); });
+    QObject::connect(job, &QKeychain::Job::finished, &receiver_, [this](QKeychain::Job *done) {
+        changeFinished(done->error() == QKeychain::NoError ? QString() : done->errorString());
+    });
     job->start();
 }
 
@@ -81,7 +86,12 @@ void KeychainCredentialStore::remove() {
     job->setKey(account_);
     job->setInsecureFallback(false);
     ++pendingChanges_;
-    QObject::connect(job, &QKeychain::Job::finished, &receiver_, [this] { changeFinished(); });
+    // Nothing to delete is no failure of the keyring.
+    QObject::connect(job, &QKeychain::Job::finished, &receiver_, [this](QKeychain::Job *done) {
+        const bool failed =
+            done->error() != QKeychain::NoError && done->error() != QKeychain::EntryNotFound;
+        changeFinished(failed ? done->errorString() : QString());
+    });
     job->start();
 }
 
@@ -96,7 +106,15 @@ bool KeychainCredentialStore::waitForPendingChanges() {
     return pendingChanges_ == 0;
 }
 
-void KeychainCredentialStore::changeFinished() {
+void KeychainCredentialStore::setProblem(std::optional<QString> problem) {
+    if (problem == problem_)
+        return;
+    problem_ = std::move(problem);
+    problemChanged();
+}
+
+void KeychainCredentialStore::changeFinished(const QString &failure) {
+    setProblem(failure.isEmpty() ? std::nullopt : std::optional(failure));
     --pendingChanges_;
     if (pendingChanges_ == 0 && waitingLoop_ != nullptr)
         waitingLoop_->quit();

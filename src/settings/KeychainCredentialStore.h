@@ -38,19 +38,22 @@ public:
     std::optional<QString> read() override;
     void write(const QString &password) override;
     void remove() override;
+    std::optional<QString> problem() const override { return problem_; }
 
     /// Waits, at most `timeout`, until every write and removal started so far has finished.
     /// True when none is left.
     bool waitForPendingChanges();
 
 private:
-    void changeFinished();
+    void changeFinished(const QString &failure);
+    void setProblem(std::optional<QString> problem);
 
     QString service_;
     QString account_;
     std::chrono::milliseconds timeout_;
     int pendingChanges_ = 0;
     QEventLoop *waitingLoop_ = nullptr;
+    std::optional<QString> problem_;
     // Receives the jobs' finished signals; its destruction cuts those connections, so a job that
     // outlives this store never calls back into it.
     QObject receiver_;

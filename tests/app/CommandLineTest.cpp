@@ -113,5 +113,61 @@ TEST(CommandLineFindRadios, TakesPortsOnlyWithTheSearch) {
     EXPECT_FALSE(stray.findRadios);
 }
 
+// QApplication takes Qt's own options out of the arguments after us, so we must pass over them,
+// their values with them, in every form Qt reads, and still read ours around them.
+struct QtOptionCase {
+    const char *name;
+    QStringList arguments;
+    Outcome outcome;
+    std::optional<RadioModel> simulator;
+    bool connectAtStart;
+};
+
+void PrintTo(const QtOptionCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class CommandLineQtOptions : public ::testing::TestWithParam<QtOptionCase> {};
+
+TEST_P(CommandLineQtOptions, LeavesQtItsOwnOptions) {
+    const auto &c = GetParam();
+    const auto parsed = parseCommandLine(QStringList{QStringLiteral("orvane")} + c.arguments,
+                                         QStringLiteral("1.2.3"), true);
+    EXPECT_EQ(parsed.outcome, c.outcome) << parsed.text.toStdString();
+    EXPECT_EQ(parsed.simulator, c.simulator);
+    EXPECT_EQ(parsed.connectAtStart, c.connectAtStart);
+}
+
+QStringList words(const char *line) {
+    return QString::fromLatin1(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, CommandLineQtOptions,
+    ::testing::Values(
+        QtOptionCase{"style_and_its_value", words("-style fusion"), Outcome::run, {}, false},
+        QtOptionCase{"style_with_equals", words("-style=fusion --connect"), Outcome::run, {}, true},
+        QtOptionCase{"double_dash_platform",
+                     words("--platform offscreen --connect"),
+                     Outcome::run,
+                     {},
+                     true},
+        QtOptionCase{"stylesheet_then_ours", words("-stylesheet look.qss --simulator ic705"),
+                     Outcome::run, RadioModel::ic705, false},
+        QtOptionCase{"geometry_after_a_bare_simulator",
+                     words("--simulator -geometry 800x600+0+0 --connect"), Outcome::run,
+                     RadioModel::ic7300, true},
+        QtOptionCase{"flags_without_values",
+                     words("-reverse -widgetcount --connect"),
+                     Outcome::run,
+                     {},
+                     true},
+        QtOptionCase{
+            "a_value_is_not_our_word", words("-qwindowtitle ic705"), Outcome::run, {}, false},
+        QtOptionCase{"a_flag_takes_no_value", words("-reverse ic705"), Outcome::error, {}, false},
+        QtOptionCase{"a_near_name_is_not_qts", words("-styles fusion"), Outcome::error, {}, false},
+        QtOptionCase{"after_the_end_of_options", words("-- -style"), Outcome::error, {}, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace orvane::app

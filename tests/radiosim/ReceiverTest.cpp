@@ -165,5 +165,33 @@ TEST(ReceiveAudio, BandNoiseFollowsTheRfGainAndTransmitMutes) {
     EXPECT_EQ(rms(listen(bench)), 0.0);
 }
 
+// A sound device on the USB side and the network's audio stream may draw on the receiver at the
+// same time: each goes on from where it was, neither skipping what the other took nor starting
+// its sample clock again, and both hear the same tone.
+TEST(ReceiveAudio, EachLinkHasAStreamOfItsOwn) {
+    auto radioOnTheCarrier = [] {
+        auto bench =
+            std::make_unique<RadioBench>(with([&](RadioOptions &o) { o.initialFrequency = home; }));
+        const auto &carrier = find(bench->radio, StationKind::carrier, home + 6'000);
+        tune(*bench, carrier.frequency - 700, OperatingMode::usb);
+        return bench;
+    };
+    auto alone = radioOnTheCarrier();
+    auto shared = radioOnTheCarrier();
+    std::vector<std::int16_t> networkAlone, networkShared, usb;
+    std::vector<std::int16_t> block(480);
+    for (int i = 0; i < 40; ++i) {
+        alone->radio.renderReceiveAudio(block, Link::network);
+        networkAlone.insert(networkAlone.end(), block.begin(), block.end());
+        shared->radio.renderReceiveAudio(block, Link::network);
+        networkShared.insert(networkShared.end(), block.begin(), block.end());
+        shared->radio.renderReceiveAudio(block, Link::serial);
+        usb.insert(usb.end(), block.begin(), block.end());
+    }
+    EXPECT_EQ(networkShared, networkAlone);
+    const std::vector<std::int16_t> settled(usb.begin() + 9'600, usb.end());
+    EXPECT_GT(toneLevel(settled, 700.0), 0.01) << "the USB side hears the carrier too";
+}
+
 } // namespace
 } // namespace orvane::sim::testing

@@ -31,6 +31,7 @@ void storeRawItem(const QByteArray &data) {
 TEST_F(KeychainCredentialStoreTest, ReadsNoneWithoutAnItem) {
     KeychainCredentialStore store;
     EXPECT_EQ(store.read(), std::nullopt);
+    EXPECT_EQ(store.problem(), std::nullopt) << "no item is no failure of the keyring";
 }
 
 TEST_F(KeychainCredentialStoreTest, ReadsAnItemStoredByAnotherProgram) {
@@ -63,6 +64,7 @@ TEST_F(KeychainCredentialStoreTest, GivesUpOnAServiceThatDoesNotAnswer) {
     ::kill(keyring, SIGCONT);
 
     EXPECT_EQ(answer, std::nullopt);
+    EXPECT_TRUE(impatient.problem()) << "a silent keyring is not a password never stored";
     EXPECT_GE(waited, 300);
     EXPECT_LT(waited, 5'000);
     // Queued behind the abandoned read, which now completes.

@@ -1,8 +1,13 @@
 #include "SecretServiceEnvironment.h"
 #include "SettingsTestFixture.h"
+#include "support/NoKeyring.h"
 
 #include <QDirIterator>
+#include <QFile>
 #include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace orvane::testing {
 namespace {
@@ -78,6 +83,59 @@ TEST_F(PasswordTest, NeverReachesTheSettingsFileOrAnyOtherFile) {
                 << candidate.fileName().toStdString();
         }
     }
+}
+
+class PasswordWithoutKeyring : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+    QSettings file{folder.filePath(QStringLiteral("Orvane.conf")), QSettings::IniFormat};
+    NoKeyring keyring;
+    AppSettings settings{file, keyring};
+};
+
+// The operator hears at start that the password cannot be kept (no wrong-password surprise
+// after a restart), may type it for the session, which settles the warning and reaches nothing on
+// disk, and is told again when a password typed in the settings cannot be kept either.
+TEST_F(PasswordWithoutKeyring, SaysSoAndTakesAPasswordForTheSession) {
+    ASSERT_TRUE(settings.passwordIssue());
+    EXPECT_TRUE(
+        settings.passwordIssue()->contains(QStringLiteral("no keyring service is running")));
+    EXPECT_TRUE(settings.passwordIssue()->contains(QStringLiteral("Type it for this session")));
+
+    QSignalSpy issue(&settings, &AppSettings::passwordIssueChanged);
+    settings.setSessionPassword(QStringLiteral("s3cret"));
+    EXPECT_EQ(settings.password(), QStringLiteral("s3cret"));
+    EXPECT_EQ(settings.passwordIssue(), std::nullopt);
+    EXPECT_EQ(issue.count(), 1);
+    EXPECT_EQ(keyring.read(), std::nullopt) << "the keyring is not asked to keep it";
+    file.sync();
+    // Nothing else was set, so there may be no file at all; if there is, it holds no password.
+    QFile written(file.fileName());
+    if (written.open(QIODevice::ReadOnly)) {
+        EXPECT_FALSE(written.readAll().contains("s3cret"));
+    }
+}
+
+TEST_F(PasswordWithoutKeyring, APasswordFromTheSettingsIsUsedAndSaidToBeForgottenAtQuit) {
+    settings.setPassword(QStringLiteral("typed"));
+    EXPECT_EQ(settings.password(), QStringLiteral("typed"));
+    ASSERT_TRUE(settings.passwordIssue());
+    EXPECT_TRUE(settings.passwordIssue()->contains(QStringLiteral("must be typed again")));
+
+    QSignalSpy issue(&settings, &AppSettings::passwordIssueChanged);
+    keyring.fix();
+    EXPECT_EQ(settings.passwordIssue(), std::nullopt);
+    EXPECT_EQ(issue.count(), 1);
+}
+
+TEST(PasswordWithKeyring, HasNoIssue) {
+    QTemporaryDir folder;
+    QSettings file{folder.filePath(QStringLiteral("Orvane.conf")), QSettings::IniFormat};
+    MemoryCredentialStore memory;
+    AppSettings settings{file, memory};
+    EXPECT_EQ(settings.passwordIssue(), std::nullopt);
+    settings.setPassword(QStringLiteral("kept"));
+    EXPECT_EQ(settings.passwordIssue(), std::nullopt);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "runtime/QtClock.h"
 #include "runtime/TransportThread.h"
 
+#include <algorithm>
+
 namespace orvane::sim {
 
 struct RadioSimulator::Engine {
@@ -153,6 +155,19 @@ bool RadioSimulator::frontPanel(StateUpdate change) {
     bool accepted = false;
     thread_->run([&] { accepted = engine_->driver.frontPanel(change); });
     return accepted;
+}
+
+void RadioSimulator::renderReceiveAudio(std::span<std::int16_t> out) {
+    if (!thread_) {
+        std::fill(out.begin(), out.end(), std::int16_t{0});
+        return;
+    }
+    thread_->run([&] { engine_->driver.radio().renderReceiveAudio(out, Link::serial); });
+}
+
+void RadioSimulator::acceptTransmitAudio(std::span<const std::int16_t> samples) {
+    if (thread_)
+        thread_->run([&] { engine_->driver.radio().acceptTransmitAudio(samples); });
 }
 
 } // namespace orvane::sim

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,13 @@ public:
     /// A change on the radio's front panel (see SimulatedRadio::frontPanel); false if the
     /// radio does not take it or the simulator is not running.
     bool frontPanel(StateUpdate change);
+
+    /// The radio's USB sound device, for a sound device made for the simulator: fills `out`
+    /// with the receiver's next audio (silence when not running), and takes the audio that
+    /// reaches the radio's USB audio input (heard only while keyed). From any thread but the
+    /// simulator's own, and only while `stop` cannot run.
+    void renderReceiveAudio(std::span<std::int16_t> out);
+    void acceptTransmitAudio(std::span<const std::int16_t> samples);
 
 private:
     struct Engine;

@@ -46,7 +46,7 @@ struct SimulatedRadio::Impl {
         , settings(options.model, options.initialFrequency)
         , band(options.model, *settings.state().frequency, options.seed)
         , scope(options.model, options.scopeRate)
-        , audio(options.seed)
+        , audio{ReceiveAudio(options.seed ^ 0x05B5EEDULL), ReceiveAudio(options.seed)}
         , scopeNoise(options.seed ^ 0x5C0BEULL)
         , start(now)
         , latest(now)
@@ -257,7 +257,9 @@ struct SimulatedRadio::Impl {
     SimulatedBand band;
     SimulatedScope scope;
     SimulatedTransmitter transmitter;
-    ReceiveAudio audio;
+    // One receiver output per link, each on its own sample clock: a sound device on the USB
+    // side and the network's audio stream may both be drawing at once.
+    std::array<ReceiveAudio, linkCount> audio;
     SeededRandom scopeNoise;
     std::array<Sink, linkCount> sinks;
     std::array<CIVParser, linkCount> parsers;
@@ -272,7 +274,8 @@ struct SimulatedRadio::Impl {
     std::size_t retunes = 0;
     std::optional<MonotonicTime> nextRetune;
     std::optional<MonotonicTime> scopeStopsAt;
-    std::optional<double> audioSeconds; // radio time of the next receive-audio sample
+    // radio time of the next receive-audio sample, per link
+    std::array<std::optional<double>, linkCount> audioSeconds;
 };
 
 SimulatedRadio::SimulatedRadio(RadioOptions options, MonotonicTime now)
@@ -312,16 +315,17 @@ bool SimulatedRadio::frontPanel(StateUpdate change, MonotonicTime now) {
     return impl_->frontPanel(change, now);
 }
 
-void SimulatedRadio::renderReceiveAudio(std::span<std::int16_t> out) {
+void SimulatedRadio::renderReceiveAudio(std::span<std::int16_t> out, Link link) {
     auto &impl = *impl_;
     const double now = impl.radioSeconds(impl.latest);
+    auto &seconds = impl.audioSeconds[static_cast<std::size_t>(index(link))];
     // The audio runs on its own sample clock; after a long gap in the calls it starts again
     // from the radio's time, so that keying heard and keying shown never drift apart.
-    if (!impl.audioSeconds || std::abs(*impl.audioSeconds - now) > 1.0)
-        impl.audioSeconds = now;
-    impl.audio.render(out, impl.settings.state(), impl.band, *impl.audioSeconds,
-                      impl.frontEndGainDb());
-    *impl.audioSeconds += static_cast<double>(out.size()) / ReceiveAudio::sampleRate;
+    if (!seconds || std::abs(*seconds - now) > 1.0)
+        seconds = now;
+    impl.audio[static_cast<std::size_t>(index(link))].render(out, impl.settings.state(), impl.band,
+                                                             *seconds, impl.frontEndGainDb());
+    *seconds += static_cast<double>(out.size()) / ReceiveAudio::sampleRate;
 }
 
 void SimulatedRadio::acceptTransmitAudio(std::span<const std::int16_t> samples) {

@@ -91,8 +91,9 @@ public:
 
     /// Fills `out` with the next stretch of receive audio (48 kHz mono, signed 16-bit): the
     /// stations inside the passband heard as a receiver would, plus band noise under RF gain.
-    /// The audio keeps its own sample clock, started at the latest time the radio was given.
-    void renderReceiveAudio(std::span<std::int16_t> out);
+    /// The audio keeps its own sample clock, started at the latest time the radio was given;
+    /// each link has its own, so the USB sound device and the network stream may both draw.
+    void renderReceiveAudio(std::span<std::int16_t> out, Link link = Link::network);
     /// Transmit audio from the controller (network link); measured while keyed.
     void acceptTransmitAudio(std::span<const std::int16_t> samples);
 

@@ -6,9 +6,12 @@
 #include "ui/widgets/PanelStyle.h"
 #include "ui/widgets/SymbolIcons.h"
 
+#include <QAction>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -48,11 +51,17 @@ BookmarkEditor::BookmarkEditor(AppSettings &settings, QWidget *parent)
     pages_->addWidget(empty_);
     pages_->addWidget(list_);
     layout->addWidget(pages_, 1);
+    undoBar_ = buildUndoBar();
+    layout->addWidget(undoBar_);
 
     const auto margins = layout->contentsMargins();
     setMinimumSize(minimumContentSize.grownBy(margins));
     resize(defaultSize);
 
+    connect(list_, &BookmarkEditorList::deleting, this, [this](const Uuid &id) {
+        undo_.noteDeletion(list_->bookmarks(), id);
+        followUndo();
+    });
     connect(list_, &BookmarkEditorList::changed, &settings_, &AppSettings::setBookmarks);
     connect(&settings_, &AppSettings::bookmarksChanged, this, &BookmarkEditor::follow);
     follow();
@@ -92,6 +101,47 @@ QWidget *BookmarkEditor::buildEmptyState() {
     layout->addWidget(description);
     layout->addStretch(1);
     return panel;
+}
+
+QWidget *BookmarkEditor::buildUndoBar() {
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("bookmarkUndo"));
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    undoText_ = new QLabel(bar);
+    // A bookmark's name is the operator's own text, never markup.
+    undoText_->setTextFormat(Qt::PlainText);
+    undoText_->setForegroundRole(QPalette::PlaceholderText);
+    layout->addWidget(undoText_, 1);
+    undoButton_ = new QPushButton(tr("Undo"), bar);
+    undoButton_->setAutoDefault(false);
+    layout->addWidget(undoButton_);
+    connect(undoButton_, &QPushButton::clicked, this, &BookmarkEditor::undoDeletion);
+
+    undoAction_ = new QAction(tr("Undo Delete"), this);
+    undoAction_->setShortcut(QKeySequence::Undo);
+    undoAction_->setShortcutContext(Qt::WindowShortcut);
+    addAction(undoAction_);
+    connect(undoAction_, &QAction::triggered, this, &BookmarkEditor::undoDeletion);
+    bar->hide();
+    undoAction_->setEnabled(false);
+    return bar;
+}
+
+void BookmarkEditor::followUndo() {
+    const bool can = undo_.canUndo();
+    undoBar_->setVisible(can);
+    undoAction_->setEnabled(can);
+    if (can)
+        undoText_->setText(
+            tr("Deleted \u201c%1\u201d.").arg(QString::fromStdString(undo_.nextName())));
+}
+
+void BookmarkEditor::undoDeletion() {
+    if (!undo_.canUndo())
+        return;
+    settings_.setBookmarks(undo_.undo(settings_.bookmarks()));
+    followUndo();
 }
 
 void BookmarkEditor::updateEmptyIcon() {

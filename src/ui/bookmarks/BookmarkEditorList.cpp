@@ -186,6 +186,7 @@ void BookmarkEditorList::remove(const BookmarkEditorRow *row) {
     const Uuid id = row->shown().id;
     auto bookmarks = bookmarks_;
     std::erase_if(bookmarks, [&](const RadioBookmark &bookmark) { return bookmark.id == id; });
+    emit deleting(id);
     emit changed(bookmarks);
 }
 

@@ -41,6 +41,9 @@ public:
 
 signals:
     void changed(const std::vector<RadioBookmark> &bookmarks);
+    /// The operator deletes the bookmarks of identity `id` from the list shown; `changed`
+    /// follows with the list without them.
+    void deleting(const orvane::Uuid &id);
 
 private:
     class Surface;

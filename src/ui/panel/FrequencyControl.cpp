@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace orvane {
 
@@ -50,8 +51,7 @@ FrequencyControl::FrequencyControl(AppSettings &settings, RadioController &radio
     entry_->setFrame(false);
     entry_->setPlaceholderText(tr("e.g. 14.074 or 7100k"));
     entry_->setAccessibleName(display_->accessibleName());
-    entry_->setAccessibleDescription(
-        tr("Type a frequency in megahertz, kilohertz or hertz, then press Return."));
+    entry_->setAccessibleDescription(entryHelp());
     // The field stands where the digits stood, the same height, so the row does not jump.
     entry_->setFixedSize(selected ? entryWidth : display_->sizeHint().width(),
                          display_->sizeHint().height());
@@ -114,6 +114,10 @@ FrequencyControl::FrequencyControl(AppSettings &settings, RadioController &radio
     followStatus();
 }
 
+QString FrequencyControl::entryHelp() {
+    return tr("Type a frequency in megahertz, kilohertz or hertz, then press Return.");
+}
+
 void FrequencyControl::followStatus() {
     const bool connected = radio_.status().isConnected();
     editAction_->setEnabled(connected);
@@ -167,6 +171,13 @@ void FrequencyControl::submitEntry() {
     const auto hertz = acceptedFrequencyEntry(entry_->text(), radio_.model());
     if (!hertz) {
         setEntryInvalid(true);
+        // Red alone does not say whether the text or the radio is at fault.
+        entryRefusal_ = frequencyEntryRefusal(entry_->text(), radio_.model());
+        entry_->setToolTip(entryRefusal_);
+        entry_->setAccessibleDescription(entryRefusal_);
+        if (entry_->isVisible())
+            QToolTip::showText(entry_->mapToGlobal(QPoint(0, entry_->height())), entryRefusal_,
+                               entry_);
         QApplication::beep();
         emit entryRejected();
         return;
@@ -208,6 +219,10 @@ void FrequencyControl::setEntryInvalid(bool invalid) {
     } else {
         // Back to the window's palette, light or dark, whatever it is by now.
         entry_->setPalette(QPalette());
+        entryRefusal_.clear();
+        entry_->setToolTip(QString());
+        entry_->setAccessibleDescription(entryHelp());
+        QToolTip::hideText();
     }
 }
 

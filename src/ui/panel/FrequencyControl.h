@@ -45,6 +45,8 @@ public:
     bool isEditing() const { return isEditing_; }
     /// The last submitted text was rejected, and has not been changed since.
     bool entryIsInvalid() const { return entryIsInvalid_; }
+    /// Why the rejected text was refused, as the field's tool tip shows it; empty otherwise.
+    QString entryRefusal() const { return entryRefusal_; }
 
     /// Replaces the digits with the field, holding `text` (the frequency text when empty), and
     /// gives it the focus. Nothing unless connected.
@@ -67,6 +69,7 @@ private:
     void followEditing();
     void setEntryInvalid(bool invalid);
     void endEntry();
+    static QString entryHelp();
 
     RadioController &radio_;
     FrequencyDisplay *display_;
@@ -77,6 +80,7 @@ private:
     TuningStepMenu *stepMenu_;
     bool isEditing_ = false;
     bool entryIsInvalid_ = false;
+    QString entryRefusal_;
 };
 
 } // namespace orvane

@@ -1,5 +1,7 @@
 #include "FrequencyEntry.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -128,6 +130,37 @@ std::optional<std::int64_t> acceptedFrequencyEntry(const QString &text, RadioMod
     if (!hertz || *hertz < minimumFrequency || *hertz > maximumFrequency(model))
         return std::nullopt;
     return hertz;
+}
+
+QString megahertzText(std::int64_t hertz) {
+    // Whole numbers throughout: a double would print 74.8 MHz as 74.799999 at some sizes.
+    const bool negative = hertz < 0;
+    const auto magnitude =
+        negative ? -static_cast<std::uint64_t>(hertz) : static_cast<std::uint64_t>(hertz);
+    QString text = QString::number(magnitude / 1'000'000);
+    if (const auto fraction = magnitude % 1'000'000; fraction != 0) {
+        QString digits = QStringLiteral("%1").arg(fraction, 6, 10, QLatin1Char('0'));
+        while (digits.endsWith(QLatin1Char('0')))
+            digits.chop(1);
+        text += QLatin1Char('.') + digits;
+    }
+    return negative ? QStringLiteral("\u2212") + text : text;
+}
+
+QString frequencyEntryRefusal(const QString &text, RadioModel model) {
+    const auto hertz = parseFrequencyEntry(text);
+    if (!hertz)
+        return QCoreApplication::translate(
+            "FrequencyControl",
+            "Not a frequency: type megahertz (14.074), kilohertz (7100k) or hertz (14074000).");
+    if (*hertz >= minimumFrequency && *hertz <= maximumFrequency(model))
+        return {};
+    const auto name = rawValue(model);
+    return QCoreApplication::translate("FrequencyControl",
+                                       "%1 MHz is outside the %2's range, %3 to %4 MHz.")
+        .arg(megahertzText(*hertz),
+             QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())),
+             megahertzText(minimumFrequency), megahertzText(maximumFrequency(model)));
 }
 
 } // namespace orvane

@@ -28,4 +28,11 @@ std::optional<std::int64_t> parseFrequencyEntry(const QString &text);
 /// model's highest; nothing otherwise.
 std::optional<std::int64_t> acceptedFrequencyEntry(const QString &text, RadioModel model);
 
+/// Why `acceptedFrequencyEntry` refuses the text, in one sentence for the operator: the forms
+/// it reads, or the model's range when the frequency lies outside it. Empty when accepted.
+QString frequencyEntryRefusal(const QString &text, RadioModel model);
+
+/// Hertz as megahertz without the trailing zeros: "74.8", "0.03", "470".
+QString megahertzText(std::int64_t hertz);
+
 } // namespace orvane

@@ -1,7 +1,11 @@
 #include "SerialPortNames.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
+
+#include <sys/stat.h>
 
 namespace orvane {
 
@@ -47,9 +51,27 @@ QString SerialPortNames::readableName(const QString &path) {
 
 QString SerialPortNames::displayText(const QString &path) {
     const QString readable = readableName(path);
-    if (readable.isEmpty())
-        return path;
-    return readable + QStringLiteral(" — ") + path;
+    QString shown = readable.isEmpty() ? path : readable + QStringLiteral(" — ") + path;
+    if (const QFileInfo file(path); !path.isEmpty() && file.isSymLink()) {
+        if (const QString device = file.canonicalFilePath(); !device.isEmpty() && device != path)
+            shown += QStringLiteral(" → ") + device;
+    }
+    return shown;
+}
+
+QString SerialPortNames::pathProblem(const QString &path) {
+    const auto say = [&](const char *text) {
+        return QCoreApplication::translate("SerialPortPicker", text).arg(path);
+    };
+    if (!path.startsWith(u'/'))
+        return say("\"%1\" is not a whole path: it must begin with /.");
+    struct stat status {};
+    // stat follows links, so a link is judged by the device it leads to.
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return say("There is nothing at %1.");
+    if (!S_ISCHR(status.st_mode))
+        return say("%1 is not a serial port: it is no device.");
+    return {};
 }
 
 } // namespace orvane

@@ -17,8 +17,13 @@ public:
     static QString readableName(const QString &path);
 
     /// What the port picker shows: the readable name, " — " and the path; the path alone when
-    /// there is no readable name.
+    /// there is no readable name. A link (a by-id name, the simulator's `--link`) adds the
+    /// device it leads to, " → /dev/ttyUSB0", the name the system's messages use.
     static QString displayText(const QString &path);
+
+    /// Why a path typed or picked cannot be the serial port: not a whole path, nothing there,
+    /// or no terminal device there (a link is followed). Empty when it can.
+    static QString pathProblem(const QString &path);
 };
 
 } // namespace orvane

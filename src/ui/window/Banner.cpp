@@ -1,13 +1,16 @@
 #include "Banner.h"
 
 #include "session/RadioController.h"
+#include "settings/AppSettings.h"
 #include "ui/widgets/Announcer.h"
 #include "ui/widgets/BannerProgress.h"
 #include "ui/widgets/SymbolIcons.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 
@@ -27,6 +30,9 @@ const char *symbolFor(Kind kind) {
         return "mic.slash.fill";
     case Kind::audioIssue:
         return "speaker.slash.fill";
+    case Kind::passwordIssue:
+    case Kind::scopeStalled:
+        return "exclamationmark.triangle.fill";
     case Kind::none:
     case Kind::activity:
         break;
@@ -56,8 +62,10 @@ QColor Banner::tint(Kind kind) {
         colour = Qt::red;
         opacity = 0.15;
         break;
+    case Kind::passwordIssue:
     case Kind::transmitIssue:
     case Kind::audioIssue:
+    case Kind::scopeStalled:
         colour = orange;
         opacity = 0.15;
         break;
@@ -75,13 +83,16 @@ Banner::Banner(RadioController &radio, QWidget *parent)
     , icon_(new QLabel(this))
     , text_(new QLabel(this))
     , dismissButton_(makeButton(tr("Dismiss"), this))
-    , retryButton_(makeButton(tr("Retry Audio"), this)) {
+    , retryButton_(makeButton(tr("Retry Audio"), this))
+    , passwordButton_(makeButton(tr("Enter Password…"), this)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(padding, padding, padding, padding);
     layout->setSpacing(padding);
     icon_->setFixedSize(iconSize, iconSize);
     text_->setWordWrap(true);
+    // A message may carry a host, a path or the radio's words: shown as written, never as markup.
+    text_->setTextFormat(Qt::PlainText);
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     layout->addWidget(progress_);
@@ -90,12 +101,21 @@ Banner::Banner(RadioController &radio, QWidget *parent)
     layout->addWidget(text_, 1);
     layout->addWidget(dismissButton_);
     layout->addWidget(retryButton_);
+    layout->addWidget(passwordButton_);
 
     connect(dismissButton_, &QPushButton::clicked, this, [this] { radio_.clearTransmitIssue(); });
     connect(retryButton_, &QPushButton::clicked, this, [this] { radio_.retryAudio(); });
-    for (auto signal :
-         {&RadioController::activityChanged, &RadioController::statusChanged,
-          &RadioController::transmitIssueChanged, &RadioController::audioIssueChanged})
+    connect(passwordButton_, &QPushButton::clicked, this, [this] {
+        // A password typed in the settings is already held for the session: the click says the
+        // operator has read that it will be forgotten.
+        if (settings_ && !settings_->password().isEmpty())
+            settings_->setSessionPassword(settings_->password());
+        else
+            askForSessionPassword();
+    });
+    for (auto signal : {&RadioController::activityChanged, &RadioController::statusChanged,
+                        &RadioController::transmitIssueChanged, &RadioController::audioIssueChanged,
+                        &RadioController::scopeStalledChanged})
         connect(&radio_, signal, this, &Banner::follow);
     display(BannerContent::of(radio_));
 }
@@ -113,7 +133,7 @@ void Banner::follow() {
         else if (radio_.status().kind() == ConnectionStatus::Kind::disconnected)
             Announcer::announce(this, tr("Disconnected"));
     }
-    const auto content = BannerContent::of(radio_);
+    const auto content = BannerContent::of(radio_, settings_);
     if (content == content_)
         return;
     display(content);
@@ -142,8 +162,37 @@ void Banner::display(const BannerContent &content) {
     }
     dismissButton_->setVisible(content.kind == Kind::transmitIssue);
     retryButton_->setVisible(content.kind == Kind::audioIssue);
+    passwordButton_->setVisible(content.kind == Kind::passwordIssue);
+    if (content.kind == Kind::passwordIssue)
+        passwordButton_->setText(settings_ && !settings_->password().isEmpty()
+                                     ? tr("Keep for This Session")
+                                     : tr("Enter Password…"));
     setVisible(true);
     update();
+}
+
+void Banner::followSettings(AppSettings &settings) {
+    settings_ = &settings;
+    connect(&settings, &AppSettings::passwordIssueChanged, this, &Banner::follow);
+    connect(&settings, &AppSettings::connectionTypeChanged, this, &Banner::follow);
+    follow();
+}
+
+void Banner::askForSessionPassword() {
+    if (!settings_)
+        return;
+    auto *dialog = new QInputDialog(this);
+    dialog->setObjectName(QStringLiteral("sessionPassword"));
+    dialog->setWindowTitle(tr("Network Password"));
+    dialog->setLabelText(tr("The radio's network password, kept until Orvane quits:"));
+    dialog->setTextEchoMode(QLineEdit::Password);
+    dialog->setOkButtonText(tr("Use"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QInputDialog::textValueSelected, this, [this](const QString &password) {
+        if (settings_ && !password.isEmpty())
+            settings_->setSessionPassword(password);
+    });
+    dialog->open();
 }
 
 void Banner::showIcon() {

@@ -190,6 +190,7 @@ QWidget *MainWindow::buildContent() {
     layout->setSpacing(0);
 
     banner_ = new Banner(radio_, content);
+    banner_->followSettings(settings_);
     layout->addWidget(banner_);
     radioOffers_ = new RadioOfferBanner(content);
     layout->addWidget(radioOffers_);

@@ -4,12 +4,15 @@
 #include "ui/bookmarks/BookmarkEditor.h"
 #include "ui/bookmarks/BookmarkEditorList.h"
 #include "ui/bookmarks/BookmarkEditorRow.h"
+#include "ui/bookmarks/BookmarkUndo.h"
 #include "ui/menus/MenusTestSupport.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -174,6 +177,108 @@ TEST_F(BookmarkEditorTest, DeletingRemovesEveryBookmarkWithTheRowsIdentity) {
     QTest::mouseClick(&row(2).deleteButton(), Qt::LeftButton);
     EXPECT_EQ(storedBookmarks(settings), (std::vector<RadioBookmark>{a, c}));
 }
+
+// A deleted bookmark comes back where it was, by the bar's button or by Ctrl+Z, one deletion
+// after another, the last first; the last one deleted leaves the empty state with the bar.
+TEST_F(BookmarkEditorTest, ADeletionIsUndoneByTheBarOrCtrlZ) {
+    open({a, b, c});
+    EXPECT_FALSE(editor->undoBar().isVisible());
+    QTest::mouseClick(&row(1).deleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(editor->undoBar().isVisible());
+    EXPECT_EQ(editor->undoText().text(), QStringLiteral("Deleted \u201cb\u201d."));
+    QTest::mouseClick(&row(0).deleteButton(), Qt::LeftButton);
+    QTest::mouseClick(&row(0).deleteButton(), Qt::LeftButton);
+    EXPECT_TRUE(storedNames().empty());
+    EXPECT_TRUE(editor->emptyState().isVisible());
+    EXPECT_TRUE(editor->undoBar().isVisible());
+    EXPECT_EQ(editor->undoText().text(), QStringLiteral("Deleted \u201cc\u201d."));
+
+    QTest::mouseClick(&editor->undoButton(), Qt::LeftButton);
+    EXPECT_EQ(storedNames(), (std::vector<std::string>{"c"}));
+    editor->undoButton().setFocus();
+    QTest::keyClick(editor.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(storedNames(), (std::vector<std::string>{"a", "c"}));
+    QTest::mouseClick(&editor->undoButton(), Qt::LeftButton);
+    EXPECT_EQ(storedBookmarks(settings), (std::vector<RadioBookmark>{a, b, c}));
+    EXPECT_FALSE(editor->undoBar().isVisible());
+    EXPECT_FALSE(editor->undoAction().isEnabled());
+    ASSERT_EQ(editor->list().rowCount(), 3);
+    EXPECT_EQ(row(1).nameField().text(), QStringLiteral("b"));
+}
+
+TEST_F(BookmarkEditorTest, AnUndoneNameIsShownAsItIsWritten) {
+    const auto markup = makeBookmark("<b>40 m</b> & more", 7'074'000, 0x00);
+    open({markup});
+    QTest::mouseClick(&row(0).deleteButton(), Qt::LeftButton);
+    EXPECT_EQ(editor->undoText().textFormat(), Qt::PlainText);
+    EXPECT_EQ(editor->undoText().text(), QStringLiteral("Deleted \u201c<b>40 m</b> & more\u201d."));
+}
+
+struct UndoCase {
+    const char *name;
+    std::vector<RadioBookmark> before;
+    std::size_t deleted; ///< the index of the bookmark whose identity goes
+    /// What happened to the list between the deletion and the undo.
+    std::function<void(std::vector<RadioBookmark> &)> meanwhile;
+    std::vector<std::string> restored;
+};
+
+void PrintTo(const UndoCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class BookmarkUndoCases : public ::testing::TestWithParam<UndoCase> {};
+
+TEST_P(BookmarkUndoCases, PutsTheDeletedBackWhereTheyWere) {
+    const auto &c = GetParam();
+    BookmarkUndo undo;
+    const auto id = c.before[c.deleted].id;
+    undo.noteDeletion(c.before, id);
+    auto after = c.before;
+    std::erase_if(after, [&](const auto &bookmark) { return bookmark.id == id; });
+    c.meanwhile(after);
+    std::vector<std::string> names;
+    for (const auto &bookmark : undo.undo(after))
+        names.push_back(bookmark.name);
+    EXPECT_EQ(names, c.restored);
+    EXPECT_FALSE(undo.canUndo());
+}
+
+RadioBookmark named(const char *name) {
+    return makeBookmark(name, 7'074'000, 0x00);
+}
+
+const RadioBookmark first = named("first");
+const RadioBookmark second = named("second");
+const RadioBookmark third = named("third");
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, BookmarkUndoCases,
+    ::testing::Values(
+        UndoCase{"first", {first, second, third}, 0, [](auto &) {}, {"first", "second", "third"}},
+        UndoCase{"middle", {first, second, third}, 1, [](auto &) {}, {"first", "second", "third"}},
+        UndoCase{"last", {first, second, third}, 2, [](auto &) {}, {"first", "second", "third"}},
+        UndoCase{"both_of_an_identity_twice_in_the_file",
+                 {first, second, third, RadioBookmark{second.id, "twin", 1, 0}},
+                 1,
+                 [](auto &) {},
+                 {"first", "second", "third", "twin"}},
+        UndoCase{"list_shorter_meanwhile",
+                 {first, second, third},
+                 2,
+                 [](auto &list) { list.erase(list.begin()); },
+                 {"second", "third"}},
+        UndoCase{"added_meanwhile",
+                 {first, second},
+                 0,
+                 [](auto &list) { list.push_back(named("new")); },
+                 {"first", "second", "new"}},
+        UndoCase{"back_already",
+                 {first, second},
+                 0,
+                 [](auto &list) { list.push_back(first); },
+                 {"second", "first"}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(BookmarkEditorTest, AltUpAndDownMoveTheBookmarkAndTheFocusGoesWithIt) {
     open({a, b, c});

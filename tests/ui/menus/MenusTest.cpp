@@ -300,6 +300,51 @@ TEST_F(MenusTest, ChoosingABookmarkTunesItsFrequencyThenItsMode) {
     EXPECT_TRUE(frequenciesSent(from).empty());
 }
 
+// The radio is on the new frequency before it switches the mode, so the mode lands on the band
+// it belongs to; also when the operator had just tuned by hand and that frequency still waits.
+TEST_F(MenusTest, TheRadioHearsTheFrequencyBeforeTheMode) {
+    settings.setBookmarks({makeBookmark("FT8", 14'074'000, usb)});
+    connectPlaying();
+    showWindow();
+    const struct {
+        const char *name;
+        std::function<void()> choose;
+        std::int64_t frequency;
+        std::uint8_t mode;
+    } cases[] = {
+        {"band",
+         [&] { choose(window->bandMenu(), *window->bandMenu().actionFor(QStringLiteral("40 m"))); },
+         7'150'000, lsb},
+        {"bookmark",
+         [&] { choose(window->bookmarksMenu(), *window->bookmarksMenu().bookmarkActions()[0]); },
+         14'074'000, usb},
+    };
+    for (const bool justTuned : {false, true}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (justTuned ? " just after tuning" : ""));
+            keepAlive();
+            clock.advance(CommandQueue::flushDelay);
+            const auto from = sentSoFar();
+            if (justTuned)
+                controller.setFrequency(21'074'000);
+            c.choose();
+            clock.advance(CommandQueue::flushDelay);
+            std::vector<Bytes> tuning;
+            for (const auto &command : commandsSent(link(), from))
+                if (command.front() == 0x05 || command.front() == 0x06)
+                    tuning.push_back(command);
+            ASSERT_FALSE(tuning.empty());
+            EXPECT_EQ(tuning.back(), (Bytes{0x06, c.mode, 0x01}));
+            ASSERT_GE(tuning.size(), 2U);
+            const auto &frequency = tuning[tuning.size() - 2];
+            ASSERT_EQ(frequency.front(), 0x05);
+            EXPECT_EQ(decodeBCDLittleEndian(Bytes(frequency.begin() + 1, frequency.end())),
+                      c.frequency);
+            EXPECT_EQ(controller.state().frequency, c.frequency);
+        }
+    }
+}
+
 TEST_F(MenusTest, NoBookmarksIsOneInertItem) {
     const auto items = window->bookmarksMenu().bookmarkActions();
     ASSERT_EQ(itemTexts(items), QStringList{"No Bookmarks"});

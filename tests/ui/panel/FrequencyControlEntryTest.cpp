@@ -103,6 +103,10 @@ TEST_P(RejectedText, StaysOpenInRedWithTheAlertAndSendsNothing) {
     EXPECT_EQ(alerts.count(), 1);
     EXPECT_EQ(frequenciesSent(from), std::vector<std::int64_t>{});
     EXPECT_EQ(frequency(), tuned);
+    // The field says why, where the pointer and a screen reader find it.
+    EXPECT_FALSE(control->entryRefusal().isEmpty());
+    EXPECT_EQ(entry().toolTip(), control->entryRefusal());
+    EXPECT_EQ(entry().accessibleDescription(), control->entryRefusal());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -122,6 +126,8 @@ TEST_F(FrequencyEntryField, ChangingTheRejectedTextTakesTheRedAway) {
     QTest::keyClick(&entry(), Qt::Key_Backspace);
     EXPECT_FALSE(control->entryIsInvalid());
     EXPECT_FALSE(textIsRed());
+    EXPECT_TRUE(control->entryRefusal().isEmpty());
+    EXPECT_TRUE(entry().toolTip().isEmpty());
     QTest::keyClick(&entry(), Qt::Key_Return);
     EXPECT_FALSE(control->isEditing()) << "12 is 12 MHz";
     EXPECT_EQ(frequency(), 12'000'000);
@@ -137,6 +143,10 @@ TEST_F(FrequencyEntryField, TheModelDecidesTheHighestFrequency) {
     submit("470m");
     EXPECT_FALSE(control->isEditing());
     EXPECT_EQ(frequency(), 470'000'000);
+    open();
+    submit("471m");
+    EXPECT_EQ(control->entryRefusal(),
+              QStringLiteral("471 MHz is outside the IC-705's range, 0.03 to 470 MHz."));
 }
 
 struct CloseCase {

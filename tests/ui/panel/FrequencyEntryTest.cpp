@@ -106,5 +106,45 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"NegativeSeparated", "-14.074.000", RadioModel::ic705, std::nullopt}),
     [](const auto &info) { return info.param.name; });
 
+// The operator reads why a frequency is refused: the forms for a text that is no frequency, the
+// model's own range (not another model's) for one outside it, and nothing for one accepted.
+struct RefusalCase {
+    std::string name;
+    QString text;
+    RadioModel model;
+    QString refusal;
+    friend void PrintTo(const RefusalCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class FrequencyEntryRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(FrequencyEntryRefusal, SaysWhy) {
+    const auto &c = GetParam();
+    EXPECT_EQ(frequencyEntryRefusal(c.text, c.model), c.refusal);
+    EXPECT_EQ(frequencyEntryRefusal(c.text, c.model).isEmpty(),
+              acceptedFrequencyEntry(c.text, c.model).has_value());
+}
+
+const QString notAFrequency =
+    "Not a frequency: type megahertz (14.074), kilohertz (7100k) or hertz (14074000).";
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FrequencyEntryRefusal,
+    ::testing::Values(
+        RefusalCase{"Accepted", "14.074", RadioModel::ic7300, {}},
+        RefusalCase{"Letters", "12x", RadioModel::ic7300, notAFrequency},
+        RefusalCase{"Empty", "", RadioModel::ic705, notAFrequency},
+        RefusalCase{"AboveTheIC7300", "470m", RadioModel::ic7300,
+                    "470 MHz is outside the IC-7300's range, 0.03 to 74.8 MHz."},
+        RefusalCase{"OneHertzAbove", "74800001", RadioModel::ic7300mk2,
+                    "74.800001 MHz is outside the IC-7300MK2's range, 0.03 to 74.8 MHz."},
+        RefusalCase{"AboveTheIC7760", "60.001", RadioModel::ic7760,
+                    "60.001 MHz is outside the IC-7760's range, 0.03 to 60 MHz."},
+        RefusalCase{"BelowTheLowest", "29999hz", RadioModel::ic705,
+                    "0.029999 MHz is outside the IC-705's range, 0.03 to 470 MHz."},
+        RefusalCase{"Negative", "-14.074.000", RadioModel::ic705,
+                    "\u221214.074 MHz is outside the IC-705's range, 0.03 to 470 MHz."}),
+    [](const auto &info) { return info.param.name; });
+
 } // namespace
 } // namespace orvane

@@ -22,6 +22,7 @@ public:
     using SessionTest::clock;
     using SessionTest::connectAndOpen;
     using SessionTest::controller;
+    using SessionTest::keepAlive;
     using SessionTest::link;
     using SessionTest::links;
     using SessionTest::settings;

@@ -111,7 +111,18 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        BannerContent::Kind::transmitIssue},
                    WindowLookCase{"audio", [](MainWindowTest &t) { t.connectWithAudioIssue(); },
-                                  BannerContent::Kind::audioIssue}),
+                                  BannerContent::Kind::audioIssue},
+                   WindowLookCase{
+                       "stalled",
+                       [](MainWindowTest &t) {
+                           connectedAt(t);
+                           const auto from = t.clock.now();
+                           for (auto passed = 500ms; passed <= 3500ms; passed += 500ms) {
+                               t.clock.advanceTo(from + passed);
+                               t.keepAlive();
+                           }
+                       },
+                       BannerContent::Kind::scopeStalled}),
         ::testing::Bool()),
     [](const auto &info) {
         return std::string(std::get<0>(info.param).name) +

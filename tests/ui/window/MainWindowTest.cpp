@@ -2,6 +2,8 @@
 // title, the toolbar and how it answers a close.
 
 #include "MainWindowFixture.h"
+#include "session/ScopeSweep.h"
+#include "support/NoKeyring.h"
 #include "ui/panel/ControlsRow.h"
 #include "ui/panel/FrequencyControl.h"
 #include "ui/panel/RadioStatusView.h"
@@ -12,12 +14,14 @@
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -90,6 +94,32 @@ void cancelledWhileOpening(MainWindowTest &t) {
     connecting(t);
     t.controller.disconnect();
 }
+/// Connected, with the radio answering every poll but its scope sending nothing for longer
+/// than the stall limit.
+void scopeSilent(MainWindowTest &t) {
+    const auto from = t.clock.now();
+    for (auto passed = 500ms; passed <= RadioController::scopeStallLimit + 500ms; passed += 500ms) {
+        t.clock.advanceTo(from + passed);
+        t.keepAlive();
+    }
+}
+void scopeStalled(MainWindowTest &t) {
+    t.connectPlaying();
+    scopeSilent(t);
+}
+void scopeStalledThenBack(MainWindowTest &t) {
+    scopeStalled(t);
+    t.link().push(sweep(true, 14'074'000, 25'000));
+}
+void scopeStalledThenDisconnected(MainWindowTest &t) {
+    scopeStalled(t);
+    t.controller.disconnect();
+    t.audio.finishStops();
+}
+void audioIssueAndScopeStalled(MainWindowTest &t) {
+    t.connectWithAudioIssue();
+    scopeSilent(t);
+}
 void overTheNetwork(MainWindowTest &t) {
     t.settings.setConnectionType(ConnectionType::network);
     t.connectAndOpen();
@@ -116,7 +146,7 @@ protected:
     Banner &banner() const { return window->banner(); }
     QPushButton *button(const char *text) const {
         for (auto *button : banner().findChildren<QPushButton *>())
-            if (button->text() == QString::fromLatin1(text))
+            if (button->text() == QString::fromUtf8(text))
                 return button;
         return nullptr;
     }
@@ -142,8 +172,13 @@ TEST_P(MainWindowBanner, ShowsTheMostPressingTextAlone) {
     EXPECT_EQ(banner().findChild<BannerProgress *>()->isVisible(), param.kind == Kind::activity);
     EXPECT_EQ(button("Dismiss")->isVisible(), param.kind == Kind::transmitIssue);
     EXPECT_EQ(button("Retry Audio")->isVisible(), param.kind == Kind::audioIssue);
+    EXPECT_EQ(button("Enter Password…")->isVisible(), param.kind == Kind::passwordIssue);
     EXPECT_EQ(banner().width(), window->centralWidget()->width());
 }
+
+const QString stalledText =
+    QStringLiteral("The radio's scope has stopped sending, so the spectrum and the waterfall "
+                   "stand still. Orvane asks it to start again every 3 s.");
 
 INSTANTIATE_TEST_SUITE_P(
     MainWindow, MainWindowBanner,
@@ -166,7 +201,19 @@ INSTANTIATE_TEST_SUITE_P(
                            ReceiveAudioError(ReceiveAudioError::Kind::microphoneAccessDenied)
                                .description())},
         BannerCase{
-            "AudioIssueOnlyWhileConnected", Steps::audioIssueThenDisconnected, Kind::none, {}}),
+            "AudioIssueOnlyWhileConnected", Steps::audioIssueThenDisconnected, Kind::none, {}},
+        BannerCase{"ScopeStalled", Steps::scopeStalled, Kind::scopeStalled, stalledText},
+        BannerCase{"ScopeBackAfterAStall", Steps::scopeStalledThenBack, Kind::none, {}},
+        BannerCase{"StalledScopeGoesWithTheConnection",
+                   Steps::scopeStalledThenDisconnected,
+                   Kind::none,
+                   {}},
+        BannerCase{"AudioIssueHidesTheStalledScope", Steps::audioIssueAndScopeStalled,
+                   Kind::audioIssue,
+                   QStringLiteral("Receiver audio unavailable: ") +
+                       QString::fromStdString(
+                           ReceiveAudioError(ReceiveAudioError::Kind::microphoneAccessDenied)
+                               .description())}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowBanner, DismissClearsTheTransmitIssueAndUncoversTheAudioIssue) {
@@ -193,6 +240,83 @@ TEST_F(MainWindowBanner, RetryAudioStartsTheReceiveAudioAgain) {
     audio.completeCapture();
     audio.completePlayer();
     EXPECT_FALSE(banner().isVisible());
+}
+
+// A desktop without a keyring: the banner says the password cannot be kept while the network
+// is chosen, takes one typed for the session, and tells a failed login within it.
+class PasswordBanner : public MainWindowTest {
+protected:
+    PasswordBanner() {
+        banner.followSettings(noKeyring);
+        banner.resize(800, banner.sizeHint().height());
+    }
+
+    QPushButton *enterPassword() const {
+        for (auto *button : banner.findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("Enter Password…"))
+                return button;
+        return nullptr;
+    }
+
+    QTemporaryDir folder;
+    QSettings file{folder.filePath(QStringLiteral("Orvane.conf")), QSettings::IniFormat};
+    NoKeyring keyring;
+    AppSettings noKeyring{file, keyring};
+    Banner banner{controller};
+};
+
+TEST_F(PasswordBanner, AppearsForTheNetworkAndTakesAPasswordForTheSession) {
+    EXPECT_EQ(banner.content().kind, Kind::none) << "USB needs no password";
+    noKeyring.setConnectionType(ConnectionType::network);
+    ASSERT_EQ(banner.content().kind, Kind::passwordIssue);
+    EXPECT_EQ(banner.content().text, *noKeyring.passwordIssue());
+    ASSERT_NE(enterPassword(), nullptr);
+    EXPECT_FALSE(enterPassword()->isHidden());
+
+    QTest::mouseClick(enterPassword(), Qt::LeftButton);
+    auto *dialog = banner.findChild<QInputDialog *>(QStringLiteral("sessionPassword"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->textEchoMode(), QLineEdit::Password);
+    dialog->setTextValue(QStringLiteral("s3cret"));
+    dialog->accept();
+    EXPECT_EQ(noKeyring.password(), QStringLiteral("s3cret"));
+    EXPECT_EQ(banner.content().kind, Kind::none);
+}
+
+TEST_F(PasswordBanner, APasswordTypedInTheSettingsIsKeptForTheSessionByOneClick) {
+    noKeyring.setRigModel(RadioModel::ic705);
+    noKeyring.setConnectionType(ConnectionType::network);
+    noKeyring.setPassword(QStringLiteral("typed"));
+    ASSERT_EQ(banner.content().kind, Kind::passwordIssue);
+    EXPECT_TRUE(banner.content().text.contains(QStringLiteral("must be typed again")));
+    QPushButton *keep = nullptr;
+    for (auto *button : banner.findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("Keep for This Session"))
+            keep = button;
+    ASSERT_NE(keep, nullptr);
+    QTest::mouseClick(keep, Qt::LeftButton);
+    EXPECT_EQ(banner.content().kind, Kind::none);
+    EXPECT_EQ(noKeyring.password(), QStringLiteral("typed"));
+    EXPECT_EQ(banner.findChild<QInputDialog *>(), nullptr) << "nothing more to type";
+}
+
+TEST_F(PasswordBanner, AKeyringThatKeepsItNeedsNoBanner) {
+    Banner kept{controller};
+    kept.followSettings(settings); // the password in memory, as the simulator keeps it
+    settings.setRigModel(RadioModel::ic705);
+    settings.setConnectionType(ConnectionType::network);
+    ASSERT_EQ(settings.connectionType(), ConnectionType::network);
+    settings.setPassword(QStringLiteral("kept"));
+    EXPECT_EQ(kept.content().kind, Kind::none);
+}
+
+TEST_F(PasswordBanner, TellsAFailureWithinIt) {
+    noKeyring.setConnectionType(ConnectionType::network);
+    Steps::refused(*this);
+    EXPECT_EQ(banner.content().kind, Kind::passwordIssue);
+    EXPECT_EQ(banner.content().text, refusedText + QLatin1Char('\n') + *noKeyring.passwordIssue());
+    keyring.fix();
+    EXPECT_EQ(banner.content(), (BannerContent{Kind::failed, refusedText}));
 }
 
 TEST_F(MainWindowBanner, ProgressIsOneElementForAssistiveTools) {
