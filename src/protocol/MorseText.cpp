@@ -99,9 +99,9 @@ std::chrono::milliseconds morseDuration(std::string_view message, std::int64_t w
     bool afterCharacter = false;
     for (const char character : message) {
         if (character == ' ') {
-            // A word gap of seven replaces the character gap of three.
+            // A word gap of seven takes the place of the character gap of three.
             if (afterCharacter)
-                dots += 4;
+                dots += 7;
             afterCharacter = false;
             continue;
         }
