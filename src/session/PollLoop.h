@@ -17,8 +17,8 @@ namespace orvane {
 /// `pollInterval`, in cycles of the frequency, the transmit state, the meters of the current
 /// direction, the owner's watched reads, and the next few of the settings that change rarely
 /// (`slowPerCycle` while receiving, one while transmitting, when the meters matter more). The
-/// slow settings go in rounds: the loop's own ten, then the owner's extra ones, asked for anew
-/// at the start of every round. After every cycle it checks that the radio still hears us:
+/// slow settings go in rounds: the loop's own ten, then the owner's extra ones, asked of the
+/// owner anew once the ten have gone. After every cycle it checks that the radio still hears us:
 /// `silenceLimit` without any answer ends the connection.
 ///
 /// Plain C++ on the clock seam. The owner reports every frame with `frameReceived`.
@@ -63,6 +63,8 @@ public:
 private:
     /// Takes the slow settings of a new round, from the first.
     void startRound();
+    /// Adds the owner's slow settings to the round.
+    void takeExtras();
     void buildCycle();
     void sendRequest();
     void timerFired();
@@ -84,6 +86,7 @@ private:
     std::size_t requestIndex_ = 0;
     /// The current round of slow settings, and the next one to ask for.
     std::vector<CIVCommand> round_;
+    bool hasExtras_ = false;
     std::size_t slowIndex_ = 0;
     // Made once and only armed and cancelled: a timer is never destroyed from its own callback.
     std::unique_ptr<Timer> timer_;
