@@ -29,8 +29,9 @@ public:
     /// How many of the loop's own slow settings take turns.
     static constexpr std::size_t slowSettingCount = 10;
     /// How many slow settings a receiving cycle asks for. With the front panel's settings a
-    /// round is some twenty: three a cycle of six requests (240 ms) bring each back within two
-    /// seconds, and still read the S meter four times a second.
+    /// round is 21 to 25: three a cycle of six requests (240 ms) bring each back within 1.7 s
+    /// with the panel's switches off and 2.3 s with all of them on, and still read the S meter
+    /// four times a second.
     static constexpr std::size_t slowPerCycle = 3;
 
     struct Handlers {

@@ -8,6 +8,8 @@
 
 #include <QSignalSpy>
 
+#include <map>
+
 namespace orvane::testing {
 namespace {
 
@@ -258,6 +260,48 @@ TEST_F(FrontPanelTest, FastMovingReadsFollowWhatTheyDependOn) {
     EXPECT_LE(readsOf(0x01) - squelchReads, 1U) << "not while transmitting";
     radio.push(radioFrame(0x15, {0x14, 0x00, 0x80}));
     EXPECT_EQ(controller.state().compressionMeter, 80);
+}
+
+// The slow settings come round within two and a half seconds however many of the panel's
+// apply: the longest rounds are CW and a voice mode with every switch on (and the squelch up,
+// which adds its state to every cycle), on a model with a tuner. With the switches off a round
+// takes 1.7 s.
+TEST_F(FrontPanelTest, EverySlowSettingIsAskedForAgainWithinTwoAndAHalfSeconds) {
+    const struct {
+        const char *name;
+        std::uint8_t mode;
+        std::size_t settings; // in a round
+    } cases[] = {{"CW", cwMode, 25}, {"USB", usbMode, 25}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto &radio = connectAt(c.mode, in20Metres);
+        for (const std::uint8_t sub : {0x22, 0x40, 0x48, 0x44})
+            radio.push(radioFrame(0x16, {sub, 0x01}));
+        radio.push(radioFrame(0x16, {0x47, 0x01}));       // semi break-in
+        radio.push(radioFrame(0x14, {0x03, 0x00, 0x80})); // the squelch up
+        const auto start = clock.now();
+        pass(10s);
+        // Keyed by the request's bytes as text: GCC 12 misreads comparing byte vectors here.
+        std::map<std::string, std::vector<MonotonicTime>> reads;
+        for (auto i = from; i < radio.sent.size(); ++i) {
+            const auto &frame = radio.sent[i].frame;
+            Bytes request{frame.command};
+            request.insert(request.end(), frame.payload.begin(), frame.payload.end());
+            if (frame.command != 0x27 && frame.command != 0x03 && request != Bytes{0x1C, 0x00} &&
+                frame.command != 0x15)
+                reads[std::string(request.begin(), request.end())].push_back(radio.sent[i].at);
+        }
+        EXPECT_EQ(reads.size(), c.settings);
+        for (const auto &[request, times] : reads) {
+            SCOPED_TRACE(::testing::PrintToString(Bytes(request.begin(), request.end())));
+            ASSERT_GE(times.size(), 4U);
+            // The first round may start before the switches were reported.
+            for (std::size_t i = 2; i < times.size(); ++i)
+                EXPECT_LE(times[i] - times[i - 1], 2500ms);
+            EXPECT_LE(start + 10s - times.back(), 2500ms);
+        }
+        controller.disconnect();
+    }
 }
 
 } // namespace
