@@ -333,7 +333,8 @@ bool RadioController::endSession(const std::function<void()> &endTransport) {
     commands_.clear();
     stopTransmit();
     // The keyer would go on sending what it holds after we are gone.
-    morse_.stop();
+    if (morse_.isSending())
+        morse_.stop();
     if (status_.isConnected())
         scope_.sendDataOff();
     setStatus(Status::disconnected());

@@ -188,7 +188,8 @@ TEST_F(FrontPanelTest, StopEndsTheKeyerAndDropsWhatWaits) {
     pass(30s);
     EXPECT_EQ(sentSince().size(), stopped) << "the second message never goes";
     controller.stopMorse();
-    EXPECT_EQ(sentSince().size(), stopped) << "nothing to stop";
+    EXPECT_EQ(sentSince().size(), stopped + 1) << "the radio may still be keying: stop anyway";
+    EXPECT_EQ(sentSince().back(), (Bytes{0x17, 0xFF}));
     (void)radio;
 }
 
