@@ -79,7 +79,7 @@ RadioController::RadioController(Clock &clock, TransportFactory factory,
                       .damagedFrames = [this] { return damagedFrames(); }})
     , morse_(clock, {.send =
                          [this](const CIVCommand &command) {
-                             awaitsMorseAnswer_ = true;
+                             awaitedAnswer_ = PanelAnswer::morse;
                              send(command);
                          },
                      .wordsPerMinute =
@@ -349,7 +349,7 @@ void RadioController::teardown(const std::function<void()> &endTransport) {
     commands_.clear();
     transmit_.finish();
     morse_.cancel();
-    awaitsMorseAnswer_ = false;
+    awaitedAnswer_ = PanelAnswer::none;
     endTransport();
     sessionSettings_ = nullptr;
     networkAudio_.reset();

@@ -231,6 +231,20 @@ TEST_F(FrontPanelTest, ARefusedMessageEndsTheSending) {
     EXPECT_EQ(sentSince().size(), 1U);
 }
 
+TEST_F(FrontPanelTest, ARefusedTuneIsToldAndAnAcceptedOneIsNot) {
+    auto &radio = connectAt(usbMode, 15'000'000);
+    controller.startTuning();
+    radio.push(radioFrame(0xFA, {}));
+    ASSERT_TRUE(controller.panelIssue());
+    EXPECT_TRUE(controller.panelIssue()->contains(QStringLiteral("didn't tune")));
+
+    controller.clearPanelIssue();
+    controller.startTuning();
+    radio.push(radioFrame(0xFB, {}));
+    radio.push(radioFrame(0xFA, {})); // the answer to something else
+    EXPECT_EQ(controller.panelIssue(), std::nullopt);
+}
+
 TEST_F(FrontPanelTest, DisconnectingStopsTheKeyer) {
     auto &radio = connectAt(cwMode, in20Metres);
     controller.sendMorse(QStringLiteral("CQ CQ CQ DE OE1XYZ OE1XYZ OE1XYZ K"));
