@@ -64,6 +64,48 @@ auto levelField(State &state, RadioStateField field) -> decltype(&state.frequenc
         return &state.xitOn;
     case RadioStateField::selectedReceiver:
         return &state.selectedReceiver;
+    case RadioStateField::squelch:
+        return &state.squelch;
+    case RadioStateField::noiseReductionLevel:
+        return &state.noiseReductionLevel;
+    case RadioStateField::noiseBlankerLevel:
+        return &state.noiseBlankerLevel;
+    case RadioStateField::notchPosition:
+        return &state.notchPosition;
+    case RadioStateField::pbtInner:
+        return &state.pbtInner;
+    case RadioStateField::pbtOuter:
+        return &state.pbtOuter;
+    case RadioStateField::micGain:
+        return &state.micGain;
+    case RadioStateField::compressorLevel:
+        return &state.compressorLevel;
+    case RadioStateField::keySpeed:
+        return &state.keySpeed;
+    case RadioStateField::cwPitch:
+        return &state.cwPitch;
+    case RadioStateField::breakInDelay:
+        return &state.breakInDelay;
+    case RadioStateField::noiseBlanker:
+        return &state.noiseBlanker;
+    case RadioStateField::noiseReduction:
+        return &state.noiseReduction;
+    case RadioStateField::autoNotch:
+        return &state.autoNotch;
+    case RadioStateField::manualNotch:
+        return &state.manualNotch;
+    case RadioStateField::compressor:
+        return &state.compressor;
+    case RadioStateField::vox:
+        return &state.vox;
+    case RadioStateField::breakIn:
+        return &state.breakIn;
+    case RadioStateField::tuner:
+        return &state.tuner;
+    case RadioStateField::squelchOpen:
+        return &state.squelchOpen;
+    case RadioStateField::compressionMeter:
+        return &state.compressionMeter;
     case RadioStateField::modeCode:
     case RadioStateField::isTransmitting:
     case RadioStateField::split:
@@ -284,6 +326,22 @@ std::optional<FrequencyRange> passband(const RadioState &state) {
 
     const std::int64_t half = width / 2;
     const std::int64_t offset = width < 2'902 ? 1'500 : half + 50;
+    // Twin PBT: two shifted copies of the filter, and what both pass.
+    std::int64_t raiseLower = 0;
+    std::int64_t raiseUpper = 0;
+    if (hasAdjustableWidth(*mode) && state.pbtInner && state.pbtOuter) {
+        const bool audioBelowDial = *mode == OperatingMode::lsb || *mode == OperatingMode::cwR ||
+                                    *mode == OperatingMode::rtty;
+        const auto shift = [&](std::int64_t level) {
+            const auto held = std::clamp<std::int64_t>(level, 0, 255);
+            const auto hertz = (held - 128) * half / 128;
+            return audioBelowDial ? -hertz : hertz;
+        };
+        const auto inner = shift(*state.pbtInner);
+        const auto outer = shift(*state.pbtOuter);
+        raiseLower = std::max(inner, outer);
+        raiseUpper = std::min(inner, outer);
+    }
     std::int64_t centre = *state.frequency;
     switch (*mode) {
     case OperatingMode::lsb:
@@ -301,7 +359,7 @@ std::optional<FrequencyRange> passband(const RadioState &state) {
     default:
         break;
     }
-    return FrequencyRange{centre - half, centre + half};
+    return FrequencyRange{centre - half + raiseLower, centre + half + raiseUpper};
 }
 
 } // namespace orvane

@@ -270,7 +270,7 @@ TEST_F(SessionTest, ShutdownWithoutAConnectionReturnsAtOnce) {
 }
 
 // The radio stays silent after opening: the failure comes at the end of the first poll cycle
-// that ends more than 5 s after the last frame. A cycle is 4 requests of 40 ms.
+// that ends more than 5 s after the last frame. A cycle is 7 requests of 40 ms.
 struct SilenceCase {
     const char *name;
     std::optional<Duration> lastFrameAt; // after opening
@@ -296,10 +296,10 @@ TEST_P(Silence, IsReportedAtTheEndOfTheFirstCyclePastFiveSeconds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SessionTest, Silence,
-                         ::testing::Values(SilenceCase{"neverAnswers", std::nullopt, 5120ms},
+                         ::testing::Values(SilenceCase{"neverAnswers", std::nullopt, 5040ms},
                                            // 5.000 s after the frame is not yet more than 5 s.
-                                           SilenceCase{"cycleEndsExactlyAtTheLimit", 120ms, 5280ms},
-                                           SilenceCase{"answeredOnce", 1s, 6080ms}),
+                                           SilenceCase{"cycleEndsExactlyAtTheLimit", 40ms, 5320ms},
+                                           SilenceCase{"answeredOnce", 1s, 6160ms}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // Which text a silent radio gets: the address and baud-rate hint is for a radio that never

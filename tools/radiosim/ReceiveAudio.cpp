@@ -1,6 +1,7 @@
 #include "ReceiveAudio.h"
 
 #include "protocol/OperatingMode.h"
+#include "protocol/RadioLevel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,23 +13,22 @@ namespace {
 
 constexpr double agcThresholdDbm = -100.0;
 constexpr double referenceAmplitude = 0.25; // -12 dBFS
-constexpr double cwPitchHz = 600.0;
 constexpr double rttyToneHz = 2125.0;
 constexpr double keyingEdgeSeconds = 0.004;
 constexpr double rfGainRangeDb = 50.0;
 
 // Audio tone of a narrow signal at `offset` Hz from the dial, or none where the detector makes
 // no tone of it.
-std::optional<double> toneOf(OperatingMode mode, double offset) {
+std::optional<double> toneOf(OperatingMode mode, double offset, double pitch) {
     switch (mode) {
     case OperatingMode::usb:
         return offset;
     case OperatingMode::lsb:
         return -offset;
     case OperatingMode::cw:
-        return offset + cwPitchHz;
+        return offset + pitch;
     case OperatingMode::cwR:
-        return cwPitchHz - offset;
+        return pitch - offset;
     case OperatingMode::rtty:
         return rttyToneHz - offset;
     case OperatingMode::rttyR:
@@ -46,7 +46,41 @@ double fromDb(double decibels) {
     return std::pow(10.0, decibels / 20.0);
 }
 
+bool isOn(const std::optional<std::int64_t> &value) {
+    return value.value_or(0) != 0;
+}
+
+double levelShare(const std::optional<std::int64_t> &level) {
+    return static_cast<double>(std::clamp<std::int64_t>(level.value_or(128), 0, 255)) / 255.0;
+}
+
+// What a notch leaves of a tone: the auto notch takes steady carriers, the manual one what
+// lies near its frequency.
+double notched(const RadioState &state, const Station &station, double toneHz) {
+    constexpr double notchDepthDb = -40.0;
+    if (isOn(state.autoNotch) && station.kind == StationKind::carrier)
+        return fromDb(notchDepthDb);
+    if (isOn(state.manualNotch) &&
+        std::abs(toneHz - manualNotchHz(state.notchPosition.value_or(128))) <
+            ReceiveAudio::notchWidthHz)
+        return fromDb(notchDepthDb);
+    return 1.0;
+}
+
 } // namespace
+
+double receiverNoiseReductionDb(const RadioState &state) {
+    double reduction = 0.0;
+    if (isOn(state.noiseBlanker))
+        reduction += 3.0 + 3.0 * levelShare(state.noiseBlankerLevel);
+    if (isOn(state.noiseReduction))
+        reduction += 4.0 + 8.0 * levelShare(state.noiseReductionLevel);
+    return reduction;
+}
+
+double manualNotchHz(std::int64_t position) {
+    return 300.0 + static_cast<double>(std::clamp<std::int64_t>(position, 0, 255)) / 255.0 * 2700.0;
+}
 
 double ReceiveAudio::Biquad::run(double x) {
     const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
@@ -81,6 +115,8 @@ ReceiveAudio::ReceiveAudio(std::uint64_t seed)
 void ReceiveAudio::render(std::span<std::int16_t> out, const RadioState &state,
                           const SimulatedBand &band, double seconds, double gainDb) {
     const auto &stations = band.stations();
+    // The CW pitch is where a signal on the dial sounds, and so the beat of every other one.
+    const auto pitch = static_cast<double>(cwPitchHz(state.cwPitch.value_or(cwPitchLevel(600))));
     if (voices_.size() != stations.size()) {
         voices_.assign(stations.size(), Voice{});
         for (auto &voice : voices_)
@@ -123,13 +159,16 @@ void ReceiveAudio::render(std::span<std::int16_t> out, const RadioState &state,
             sources.push_back({&voices_[i], &station, amplitude * std::sqrt(share), std::nullopt});
             continue;
         }
-        const auto tone = toneOf(*mode, static_cast<double>(station.frequency - *state.frequency));
+        const auto tone =
+            toneOf(*mode, static_cast<double>(station.frequency - *state.frequency), pitch);
         if (tone && *tone > 30.0 && *tone < 6'000.0)
-            sources.push_back({&voices_[i], &station, amplitude, tone});
+            sources.push_back(
+                {&voices_[i], &station, amplitude * notched(state, station, *tone), tone});
     }
 
-    const double noiseAmplitude =
-        referenceAmplitude / std::sqrt(2.0) * fromDb(noiseDbm - reference);
+    // The noise blanker and reduction work after the AGC has set its level on the band.
+    const double noiseAmplitude = referenceAmplitude / std::sqrt(2.0) *
+                                  fromDb(noiseDbm - receiverNoiseReductionDb(state) - reference);
     const double cutoff = std::min(20'000.0, static_cast<double>(range->upper - range->lower));
     const double lowPole = std::exp(-2.0 * std::numbers::pi * cutoff / sampleRate);
     const double lowNorm = std::sqrt((1.0 + lowPole) / (1.0 - lowPole));
