@@ -121,7 +121,10 @@ void SpectrumView::paintEvent(QPaintEvent *) {
     if (span > 0 && passband_)
         paintPassband(static_cast<double>(visibleLower), static_cast<double>(span), dpr);
     paintTrace();
+    // The canvas is opaque: copied, not blended over what lies beneath.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(QPointF(0.0, 0.0), canvas_);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 
     if (span > 0)
         paintMarker(painter, static_cast<double>(visibleLower), static_cast<double>(span), dpr);
