@@ -132,6 +132,11 @@ public:
     bool rigctlListensOnAllInterfaces() const { return rigctlListensOnAllInterfaces_; }
     void setRigctlListensOnAllInterfaces(bool listens);
 
+    /// How much of the scope's height the spectrum and its ruler take, 0.05...0.95; the
+    /// waterfall has the rest.
+    double scopeSplit() const { return scopeSplit_; }
+    void setScopeSplit(double share);
+
     SpectrumDisplaySettings spectrumDisplay() const { return spectrumDisplay_; }
     /// Writes all four of its keys.
     void setSpectrumDisplay(const SpectrumDisplaySettings &display);
@@ -156,6 +161,7 @@ signals:
     void microphoneGainDBChanged();
     void tuningStepHzChanged();
     void spectrumDisplayChanged();
+    void scopeSplitChanged();
     void rigctlServerEnabledChanged();
     void rigctlServerPortChanged();
     void rigctlListensOnAllInterfacesChanged();
@@ -190,6 +196,7 @@ private:
     double microphoneGainDB_ = 0;
     std::int64_t tuningStepHz_ = 0;
     SpectrumDisplaySettings spectrumDisplay_;
+    double scopeSplit_ = 0;
     bool rigctlServerEnabled_ = false;
     std::int64_t rigctlServerPort_ = 0;
     bool rigctlListensOnAllInterfaces_ = false;
