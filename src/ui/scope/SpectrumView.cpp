@@ -5,6 +5,7 @@
 #include "TraceRaster.h"
 #include "protocol/RadioState.h"
 
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
 
@@ -25,6 +26,7 @@ const QColor fillTop = scope::withOpacity(Qt::cyan, 0.55);
 const QColor fillBottom = scope::withOpacity(Qt::blue, 0.15);
 const QColor peakColour = scope::withOpacity(Qt::yellow, 0.55);
 const QColor markerColour = Qt::red;
+const QColor levelLabelColour = scope::withOpacity(Qt::white, 0.75);
 const QColor outOfRangeColour = QColor(0xff, 0xa5, 0x00); // Qt's named "orange"
 constexpr double lineWidth = 1.0;
 constexpr double minimumPassbandWidth = 2.0;
@@ -128,7 +130,22 @@ void SpectrumView::paintEvent(QPaintEvent *) {
 
     if (span > 0)
         paintMarker(painter, static_cast<double>(visibleLower), static_cast<double>(span), dpr);
+    paintLevelScale(painter);
     paintCaption(painter);
+}
+
+void SpectrumView::paintLevelScale(QPainter &painter) const {
+    // At the right edge, above each line: the scope bar floats at the top left, and the out of
+    // range caption sits above the first line.
+    const QFont font = scope::monospacedCaptionFont();
+    const QFontMetricsF metrics(font, this);
+    const double textHeight = metrics.height() + 2.0;
+    painter.setFont(font);
+    painter.setPen(levelLabelColour);
+    for (const auto &label : scope::levelLabels(height(), textHeight)) {
+        const double x = width() - captionPadding - metrics.horizontalAdvance(label.text);
+        painter.drawText(QPointF(x, label.y - 2.0 - metrics.descent()), label.text);
+    }
 }
 
 bool SpectrumView::updateGrid(double dpr) {

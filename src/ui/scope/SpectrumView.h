@@ -13,7 +13,12 @@
 namespace orvane {
 
 /// The averaged scope trace with its peak hold, the receive passband and the tuned-frequency
-/// marker, on a black ground with a grid of tenths across and quarters down.
+/// marker, on a black ground with a grid of tenths across and quarters down; with a trace, the
+/// quarters are labelled in decibels below the scope's full scale.
+///
+/// Decibels and not S units: the scope's amplitude is relative to its reference level, which
+/// the radio's reference, attenuator and preamplifier settings move, so no S unit can be put on
+/// it, while the distance in decibels between two signals or above the noise reads true.
 ///
 /// The owner passes every field in; each setter repaints only when the value changed. The view
 /// handles no input: pointer events go on to the widget that holds it.
@@ -61,6 +66,8 @@ private:
     /// The area under the trace, the trace and the peak hold, into `canvas_`.
     void paintTrace();
     void paintMarker(QPainter &painter, double visibleLower, double span, double dpr) const;
+    /// Decibels below full scale beside the horizontal grid lines, with a trace.
+    void paintLevelScale(QPainter &painter) const;
     void paintCaption(QPainter &painter) const;
 
     std::optional<SpectrumFrame> frame_;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -69,6 +71,29 @@ TEST(SpectrumView, GridFollowsTheSizeAndPixelRatio) {
     EXPECT_EQ(columnsWhere(dense, 20, test::isFaintGrey).size(), std::size_t{18});
     EXPECT_TRUE(test::isFaintGrey(dense.pixelColor(7, 50)));
     EXPECT_TRUE(test::isFaintGrey(dense.pixelColor(7, 51)));
+}
+
+// With a trace, the quarters carry their level at the right edge, above each line, clear of
+// the trace's own colours; without one the grid stands alone (as above).
+TEST(SpectrumView, ATraceBringsTheLevelScaleBesideTheQuarters) {
+    for (const double dpr : {1.0, 2.0}) {
+        SpectrumView view;
+        view.setFrame(flatFrame(14'000'000, 14'100'000, 101, 0.05F));
+        const QImage image = renderView(view, spectrumSize, dpr);
+        auto letteredAbove = [&](int row) {
+            for (int y = static_cast<int>((row - 14) * dpr); y < static_cast<int>(row * dpr); ++y)
+                for (int x = static_cast<int>((spectrumWidth - 60) * dpr);
+                     x < static_cast<int>((spectrumWidth - 6) * dpr); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.lightness() > 120 && std::abs(c.red() - c.blue()) < 30)
+                        return true;
+                }
+            return false;
+        };
+        for (const int row : {spectrumHeight / 4, spectrumHeight / 2, 3 * spectrumHeight / 4})
+            EXPECT_TRUE(letteredAbove(row)) << row << " at DPR " << dpr;
+        EXPECT_FALSE(letteredAbove(spectrumHeight / 4 - 20)) << "between the lines";
+    }
 }
 
 TEST(SpectrumView, SinglePointFrameDrawsOnlyTheGrid) {
