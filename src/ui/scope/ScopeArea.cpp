@@ -57,10 +57,9 @@ ScopeArea::ScopeArea(QWidget *parent)
     splitter_->setChildrenCollapsible(false);
     splitter_->setHandleWidth(dividerWidth);
     splitter_->setAccessibleName(tr("Divider between spectrum and waterfall"));
-    // The handle on the scope's black reads as a thin grey line.
-    QPalette shades = splitter_->palette();
-    shades.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
-    splitter_->setPalette(shades);
+    // The handle on the scope's black reads as a thin grey line on any desktop; the styles
+    // draw it in the window's colour, a bright bar across the scope on a light desktop.
+    splitter_->setStyleSheet(QStringLiteral("QSplitter::handle { background-color: #3a3a3a; }"));
     layout->addWidget(splitter_);
     // Only a drag moves the share; a resize keeps it.
     connect(splitter_, &QSplitter::splitterMoved, this, [this] {
