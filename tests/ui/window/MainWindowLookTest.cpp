@@ -5,10 +5,13 @@
 #include "MainWindowFixture.h"
 #include "ui/DesktopPalette.h"
 #include "ui/scope/ScopeArea.h"
+#include "ui/scope/SpectrumView.h"
+#include "ui/scope/WaterfallView.h"
 #include "ui/window/Banner.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QSlider>
 #include <QStyle>
 
 #include <functional>
@@ -78,6 +81,37 @@ TEST_P(MainWindowLook, BannerTintShowsAndTheScopeStaysDark) {
                 .arg(QString::fromLatin1(look.name),
                      dark ? QStringLiteral("dark") : QStringLiteral("light"))
                 .arg(ratio)));
+}
+
+// On a full HD screen the room goes to the trace as much as to the waterfall, and the controls
+// keep the widths they need instead of stretching across the window.
+TEST_P(MainWindowLook, AtFullHDTheTraceGrowsAndTheControlsKeepTheirWidths) {
+    const auto &[look, dark] = GetParam();
+    if (look.banner != BannerContent::Kind::none)
+        GTEST_SKIP() << "one picture per desktop is enough";
+    showWindow();
+    look.reach(*this);
+    window->resize(1920, 1080);
+    QCoreApplication::processEvents();
+    auto &scope = window->scopeArea();
+    EXPECT_GT(scope.spectrum().height(), 300);
+    EXPECT_GT(scope.waterfall().height(), 300);
+    for (auto *slider : window->controlsPanel().findChildren<QSlider *>()) {
+        if (slider->isVisibleTo(window.get())) {
+            EXPECT_LT(slider->width(), 250) << slider->accessibleName().toStdString();
+        }
+    }
+    EXPECT_LT(window->controlsPanel().width(), 1200);
+
+    const auto directory = qEnvironmentVariable("ORVANE_UI_SCREENSHOTS");
+    if (!directory.isEmpty()) {
+        const auto shot = window->grab();
+        shot.toImage().save(QDir(directory).filePath(
+            QStringLiteral("main-window-full-hd-%1-%2-%3x.png")
+                .arg(QString::fromLatin1(look.name),
+                     dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                .arg(shot.devicePixelRatio())));
+    }
 }
 
 void connectedAt(MainWindowTest &t) {
