@@ -61,10 +61,13 @@ private:
     void describe();
     /// Remakes the ground when the size or pixel ratio changed; false when there is none.
     bool updateGrid(double dpr);
-    /// The passband, into `canvas_`.
-    void paintPassband(double visibleLower, double span, double dpr);
-    /// The area under the trace, the trace and the peak hold, into `canvas_`.
-    void paintTrace();
+    /// The part of the image `painter` draws on that this view covers, to compose in place;
+    /// null where the painter draws elsewhere, or where this paint does not cover the view whole.
+    QImage directCanvas(QPainter &painter, double dpr) const;
+    /// The passband, into `canvas`.
+    void paintPassband(QImage &canvas, double visibleLower, double span, double dpr);
+    /// The area under the trace, the trace and the peak hold, into `canvas`.
+    void paintTrace(QImage &canvas);
     void paintMarker(QPainter &painter, double visibleLower, double span, double dpr) const;
     /// Decibels below full scale beside the horizontal grid lines, with a trace.
     void paintLevelScale(QPainter &painter) const;
@@ -77,7 +80,8 @@ private:
     /// The black ground and the grid at the current size and pixel ratio; remade when either
     /// changes, since it is the same for every frame.
     QImage grid_;
-    /// Where each repaint composes the ground, the passband and the area under the trace.
+    /// Where a repaint composes the ground, the passband and the area under the trace when it
+    /// cannot do so in place.
     QImage canvas_;
     std::vector<std::uint8_t> coverage_;
 };
