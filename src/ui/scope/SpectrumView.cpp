@@ -125,15 +125,14 @@ void SpectrumView::paintEvent(QPaintEvent *) {
         paintCaption(painter);
         return;
     }
-    const auto lineBytes = static_cast<std::size_t>(grid_.width()) * 4;
-    for (int y = 0; y < grid_.height(); ++y)
-        std::memcpy(canvas.scanLine(y), grid_.constScanLine(y), lineBytes);
     canvas.setDevicePixelRatio(dpr);
 
     const auto span = frame_->upperEdge - frame_->lowerEdge;
     const auto visibleLower = scope::visibleLowerEdge(frame_->lowerEdge, span, displayOffset_);
-    if (span > 0 && passband_)
-        paintPassband(canvas, static_cast<double>(visibleLower), static_cast<double>(span), dpr);
+    updateGround(span > 0 && passband_ ? passbandColumns(static_cast<double>(visibleLower),
+                                                         static_cast<double>(span), dpr)
+                                       : std::pair{0, 0});
+    // The ground is copied in the same walk over the pixels that fills under the trace.
     paintTrace(canvas);
     if (inPlace.isNull()) {
         // The canvas is opaque: copied, not blended over what lies beneath.
@@ -217,27 +216,39 @@ QImage SpectrumView::directCanvas(QPainter &painter, double dpr) const {
     return view;
 }
 
-void SpectrumView::paintPassband(QImage &canvas, double visibleLower, double span, double dpr) {
+std::pair<int, int> SpectrumView::passbandColumns(double visibleLower, double span,
+                                                  double dpr) const {
     const double w = width();
     const double x1 =
         std::max(0.0, w * (static_cast<double>(passband_->lower) - visibleLower) / span);
     const double x2 =
         std::min(w, w * (static_cast<double>(passband_->upper) - visibleLower) / span);
     if (!(x1 < x2))
-        return;
+        return {0, 0};
     // Whole device pixels, so that the edges are as sharp as the grid.
     const double left = std::floor(x1 * dpr + 1e-6);
     const double right =
         std::max(std::round(x2 * dpr), left + std::round(minimumPassbandWidth * dpr));
-    const double limit = canvas.width();
-    const auto first = static_cast<int>(std::clamp(left, 0.0, limit));
-    const auto end = static_cast<int>(std::clamp(right, 0.0, limit));
-    scope::blendRect(canvas, QRect(first, 0, end - first, canvas.height()), passbandColour);
+    const double limit = grid_.width();
+    return {static_cast<int>(std::clamp(left, 0.0, limit)),
+            static_cast<int>(std::clamp(right, 0.0, limit))};
+}
+
+void SpectrumView::updateGround(std::pair<int, int> passband) {
+    if (ground_.size() == grid_.size() && groundGrid_ == grid_.cacheKey() &&
+        groundPassband_ == passband)
+        return;
+    ground_ = grid_.copy();
+    groundGrid_ = grid_.cacheKey();
+    groundPassband_ = passband;
+    const auto [first, end] = passband;
+    if (first < end)
+        scope::blendRect(ground_, QRect(first, 0, end - first, ground_.height()), passbandColour);
 }
 
 void SpectrumView::paintTrace(QImage &canvas) {
     const double shift = displayOffset_ * width();
-    scope::fillUnderTrace(canvas, size(), frame_->points, shift, fillTop, fillBottom);
+    scope::fillUnderTrace(canvas, size(), frame_->points, shift, fillTop, fillBottom, &ground_);
     scope::strokeTrace(canvas, size(), frame_->points, shift, lineWidth, traceColour, coverage_);
     if (frame_->peaks && frame_->peaks->size() == frame_->points.size())
         scope::strokeTrace(canvas, size(), *frame_->peaks, shift, lineWidth, peakColour, coverage_);

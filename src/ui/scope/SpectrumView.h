@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace orvane {
@@ -64,9 +65,11 @@ private:
     /// The part of the image `painter` draws on that this view covers, to compose in place;
     /// null where the painter draws elsewhere, or where this paint does not cover the view whole.
     QImage directCanvas(QPainter &painter, double dpr) const;
-    /// The passband, into `canvas`.
-    void paintPassband(QImage &canvas, double visibleLower, double span, double dpr);
-    /// The area under the trace, the trace and the peak hold, into `canvas`.
+    /// The passband's device columns, first and past the last; none as {0, 0}.
+    std::pair<int, int> passbandColumns(double visibleLower, double span, double dpr) const;
+    /// Remakes the ground (the grid with the passband over it) when either changed.
+    void updateGround(std::pair<int, int> passband);
+    /// The ground, the area under the trace, the trace and the peak hold, into `canvas`.
     void paintTrace(QImage &canvas);
     void paintMarker(QPainter &painter, double visibleLower, double span, double dpr) const;
     /// Decibels below full scale beside the horizontal grid lines, with a trace.
@@ -80,6 +83,11 @@ private:
     /// The black ground and the grid at the current size and pixel ratio; remade when either
     /// changes, since it is the same for every frame.
     QImage grid_;
+    /// The grid with the passband over it: what the trace is drawn on, the same from sweep to
+    /// sweep while the passband stays.
+    QImage ground_;
+    qint64 groundGrid_ = 0;
+    std::pair<int, int> groundPassband_{-1, -1};
     /// Where a repaint composes the ground, the passband and the area under the trace when it
     /// cannot do so in place.
     QImage canvas_;
