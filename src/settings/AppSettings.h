@@ -61,6 +61,7 @@ class AppSettings : public QObject {
                    setRigctlListensOnAllInterfaces NOTIFY rigctlListensOnAllInterfacesChanged)
     Q_PROPERTY(orvane::SpectrumDisplaySettings spectrumDisplay READ spectrumDisplay WRITE
                    setSpectrumDisplay NOTIFY spectrumDisplayChanged)
+    Q_PROPERTY(double scopeSplit READ scopeSplit WRITE setScopeSplit NOTIFY scopeSplitChanged)
 
 public:
     AppSettings(QSettings &settings, CredentialStore &credentials, QObject *parent = nullptr);
