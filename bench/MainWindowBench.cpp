@@ -7,7 +7,12 @@
 // moving on every poll, and for each pass the share of the controls panel's own painting.
 //
 // CPU time is the thread's own (CLOCK_THREAD_CPUTIME_ID), so other work on a shared machine
-// does not count; the latency is wall-clock time and is reported, not judged.
+// does not count; beside it the whole process's, which takes in Qt's drawing threads but also
+// the simulated radio's. The latency is wall-clock time and is reported, not judged.
+//
+// Then once more at two device pixels per point, the full HD window being 3840 x 2160 device
+// pixels (the program runs itself again with QT_SCALE_FACTOR=2): there the GUI thread must stay
+// under 10 % of a core.
 
 #include "EventLoopTiming.h"
 #include "RadioSimulator.h"
@@ -25,6 +30,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -43,6 +49,12 @@ using orvane::bench::waitUntil;
 using namespace std::chrono_literals;
 
 namespace {
+
+double processSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 /// Times each published sweep until the end of the first window paint after it that repainted
 /// the spectrum view. The window's update request is handled inside the filter, so the time
@@ -134,6 +146,7 @@ private:
 struct Measured {
     double seconds = 0;
     double cpuSeconds = 0;
+    double processSeconds = 0;
     int sweepsSent = 0; ///< by the radio
     int sweeps = 0;     ///< published by the controller
     int spectrumPaints = 0;
@@ -178,8 +191,11 @@ Measured measureWindow(RadioController &radio, AppSettings &settings,
     wall.start();
     const auto sentBefore = simulator.snapshot().radio.scopeSweepsSent;
     const double cpuBefore = threadSeconds();
+    const double processBefore = processSeconds();
     runFor(duration);
+    const double processTime = processSeconds() - processBefore;
     Measured result;
+    result.processSeconds = processTime;
     result.sweepsSent = int(simulator.snapshot().radio.scopeSweepsSent - sentBefore);
     result.cpuSeconds = threadSeconds() - cpuBefore;
     result.seconds = double(wall.nsecsElapsed()) / 1e9;
@@ -197,6 +213,8 @@ Measured measureWindow(RadioController &radio, AppSettings &settings,
 /// The least a repaint of the scope area per sweep costs: one unscaled image of its size drawn
 /// onto a surface of its size, `count` times.
 double baselineSeconds(QSize size, int count) {
+    // In device pixels, as the window draws them.
+    size *= qApp->devicePixelRatio();
     QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::black);
     QImage picture(size, QImage::Format_ARGB32_Premultiplied);
@@ -207,6 +225,20 @@ double baselineSeconds(QSize size, int count) {
         painter.drawImage(0, 0, picture);
     }
     return threadSeconds() - before;
+}
+
+/// Runs this program again at two device pixels per point for the full HD pass alone.
+int runScaledPass(const QStringList &arguments) {
+    QProcess child;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), QStringList(arguments)
+                                                             << QStringLiteral("--scaled-pass"));
+    if (!child.waitForFinished(-1))
+        return 1;
+    return child.exitCode();
 }
 
 double percentile(std::vector<double> values, double p) {
@@ -223,10 +255,16 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     auto duration = 20s;
+    bool scaledPass = false;
+    QStringList arguments;
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
         if (argument == "--quick" || argument.startsWith("--benchmark_min_time"))
             duration = 3s;
+        if (argument == "--scaled-pass")
+            scaledPass = true;
+        else
+            arguments << QString::fromLocal8Bit(argument);
     }
 
     QTemporaryDir directory;
@@ -258,16 +296,19 @@ int main(int argc, char **argv) {
         return 1;
     }
 
-    std::printf("Main window, GUI thread CPU over %lld s per size; the simulated IC-7300 sends "
-                "%.0f sweeps a second over USB.\n",
-                static_cast<long long>(duration.count()), options.radio.scopeRate);
+    const double scale = application.devicePixelRatio();
+    std::printf("Main window at %.0f device pixels per point, GUI thread CPU over %lld s per size; "
+                "the simulated IC-7300 sends %.0f sweeps a second over USB.\n",
+                scale, static_cast<long long>(duration.count()), options.radio.scopeRate);
     struct Pass {
         QSize size;
         bool movesSMeter;
     };
-    for (const auto [size, movesSMeter] :
-         {Pass{QSize(1040, 620), false}, Pass{QSize(1040, 620), true},
-          Pass{QSize(1920, 1080), false}}) {
+    std::vector<Pass> passes{Pass{QSize(1920, 1080), false}};
+    if (!scaledPass)
+        passes = {Pass{QSize(1040, 620), false}, Pass{QSize(1040, 620), true},
+                  Pass{QSize(1920, 1080), false}};
+    for (const auto [size, movesSMeter] : passes) {
         if (movesSMeter)
             std::printf("  With the S meter moving on every poll:\n");
         const auto measured =
@@ -301,10 +342,22 @@ int main(int argc, char **argv) {
                     measured.panelPaints / measured.seconds,
                     measured.stateChanges / measured.seconds,
                     100.0 * measured.panelPaintSeconds / measured.seconds);
+        std::printf("             whole process (with the simulated radio and Qt's drawing "
+                    "threads): %.1f%% of a core\n",
+                    100.0 * measured.processSeconds / measured.seconds);
+        if (scale >= 2.0 && size.width() >= 1920)
+            std::printf("             %dx%d device pixels: GUI thread %.1f%% of a core, target "
+                        "under 10%%: %s\n",
+                        int(size.width() * scale), int(size.height() * scale), share,
+                        share < 10.0 ? "met" : "MISSED");
     }
 
     bool done = false;
     radio.shutdown([&] { done = true; });
     waitUntil([&] { return done; }, 3s);
+    if (!scaledPass && scale < 2.0) {
+        std::fflush(stdout);
+        return runScaledPass(arguments);
+    }
     return 0;
 }

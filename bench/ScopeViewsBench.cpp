@@ -304,6 +304,16 @@ std::vector<bench::Ratio> ratios() {
                                          "/dpr:" + std::to_string(dpr) + "/manual_time";
                 result.push_back({subject + args, "BM_DrawUnscaledImage" + args, 1.0, {}});
             }
+    // Twice the density is four times the pixels; a sweep may cost at most 2.5 times its cost
+    // at one pixel per point, and a new waterfall line its line, not the picture.
+    for (const char *subject : {"BM_ScopeSweep", "BM_WaterfallSweep"})
+        for (const int width : {1040, 1920}) {
+            const std::string area = "/width:" + std::to_string(width);
+            result.push_back(
+                {subject + area + "/dpr:2/manual_time", subject + area + "/dpr:1/manual_time", 1.0,
+                 std::string(subject) == "BM_ScopeSweep" && width == 1920 ? std::optional(2.5)
+                                                                          : std::nullopt});
+        }
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace orvane {
@@ -123,6 +124,11 @@ void AppSettings::readAll() {
             ? step
             : std::nullopt;
     tuningStepHz_ = usable(keys::tuningStepHz.key, offered).value_or(keys::tuningStepHz.fallback);
+
+    const double split = readDouble(keys::scopeSplit);
+    scopeSplit_ = split >= keys::scopeSplitShares[0] && split <= keys::scopeSplitShares[1]
+                      ? split
+                      : keys::scopeSplit.fallback;
 
     spectrumDisplay_.averagingSweeps = readInteger(keys::spectrumAveragingSweeps);
     spectrumDisplay_.showsPeakHold =
@@ -287,6 +293,16 @@ void AppSettings::setTuningStepHz(std::int64_t step) {
     store(keys::tuningStepHz.key, integerValue(step), changed);
     if (changed)
         emit tuningStepHzChanged();
+}
+
+void AppSettings::setScopeSplit(double share) {
+    const double held = std::isfinite(share) ? std::clamp(share, keys::scopeSplitShares[0],
+                                                          keys::scopeSplitShares[1])
+                                             : keys::scopeSplit.fallback;
+    const bool changed = assign(scopeSplit_, held);
+    store(keys::scopeSplit.key, QVariant(held), changed);
+    if (changed)
+        emit scopeSplitChanged();
 }
 
 void AppSettings::setSpectrumDisplay(const SpectrumDisplaySettings &display) {

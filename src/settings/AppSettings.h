@@ -63,6 +63,7 @@ class AppSettings : public QObject {
                    setReconnectsWhenPluggedIn NOTIFY reconnectsWhenPluggedInChanged)
     Q_PROPERTY(orvane::SpectrumDisplaySettings spectrumDisplay READ spectrumDisplay WRITE
                    setSpectrumDisplay NOTIFY spectrumDisplayChanged)
+    Q_PROPERTY(double scopeSplit READ scopeSplit WRITE setScopeSplit NOTIFY scopeSplitChanged)
 
 public:
     AppSettings(QSettings &settings, CredentialStore &credentials, QObject *parent = nullptr);
@@ -145,6 +146,10 @@ public:
     /// Whether the radio set up here is connected again by itself when it comes back on USB.
     bool reconnectsWhenPluggedIn() const { return reconnectsWhenPluggedIn_; }
     void setReconnectsWhenPluggedIn(bool reconnects);
+    /// How much of the scope's height the spectrum and its ruler take, 0.05...0.95; the
+    /// waterfall has the rest.
+    double scopeSplit() const { return scopeSplit_; }
+    void setScopeSplit(double share);
 
     SpectrumDisplaySettings spectrumDisplay() const { return spectrumDisplay_; }
     /// Writes all four of its keys.
@@ -171,6 +176,7 @@ signals:
     void microphoneGainDBChanged();
     void tuningStepHzChanged();
     void spectrumDisplayChanged();
+    void scopeSplitChanged();
     void rigctlServerEnabledChanged();
     void rigctlServerPortChanged();
     void rigctlListensOnAllInterfacesChanged();
@@ -209,6 +215,7 @@ private:
     double microphoneGainDB_ = 0;
     std::int64_t tuningStepHz_ = 0;
     SpectrumDisplaySettings spectrumDisplay_;
+    double scopeSplit_ = 0;
     bool rigctlServerEnabled_ = false;
     std::int64_t rigctlServerPort_ = 0;
     bool rigctlListensOnAllInterfaces_ = false;

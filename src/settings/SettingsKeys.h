@@ -40,6 +40,10 @@ inline constexpr Setting<double> microphoneGainDB{"microphoneGainDB", 0.0};
 /// Hz; only the values of `tuningSteps` are read, anything else is the fallback.
 inline constexpr Setting<std::int64_t> tuningStepHz{"tuningStepHz", 100};
 inline constexpr std::array<std::int64_t, 4> tuningSteps = {1, 10, 100, 1000};
+/// The share of the scope's height above the divider that the spectrum and its ruler take;
+/// anything outside `scopeSplitShares` (or not a number) reads as the fallback.
+inline constexpr Setting<double> scopeSplit{"scopeSplit", 0.45};
+inline constexpr std::array<double, 2> scopeSplitShares = {0.05, 0.95};
 
 // The control server that other programs on the computer reach the radio through.
 inline constexpr Setting<bool> rigctlServerEnabled{"rigctlServerEnabled", false};

@@ -118,6 +118,7 @@ TEST_F(AppSettingsAssignmentTest, AssignmentAlwaysWritesButNotifiesOnlyOnChange)
         {"rigctlServerPort", {"rigctlServerPort"}, QVariant::fromValue(std::int64_t{4533})},
         {"rigctlListensOnAllInterfaces", {"rigctlListensOnAllInterfaces"}, true},
         {"reconnectsWhenPluggedIn", {"reconnectsWhenPluggedIn"}, true},
+        {"scopeSplit", {"scopeSplit"}, 0.3},
     };
 
     auto run = start();

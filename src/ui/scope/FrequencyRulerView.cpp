@@ -4,6 +4,7 @@
 #include "ScopeStyle.h"
 #include "protocol/AmateurBand.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <cmath>
@@ -15,10 +16,12 @@ namespace {
 const QColor edgeLineColour = scope::withOpacity(Qt::white, 0.25);
 const QColor tickColour = scope::withOpacity(Qt::white, 0.60);
 const QColor bandEdgeColour = scope::withOpacity(QColor(0xff, 0xa5, 0x00), 0.80); // "orange"
-const QColor labelColour = scope::withOpacity(Qt::white, 0.70);
+const QColor labelColour = scope::withOpacity(Qt::white, 0.85);
+const QColor centreLabelColour = Qt::white;
 constexpr double rulerLineWidth = 1.0;
 constexpr double bandEdgeWidth = 1.5;
 constexpr double tickLength = 5.0;
+constexpr double labelTickLength = 3.0;
 constexpr double labelSidePadding = 6.0;
 constexpr double labelBottomPadding = 2.0;
 
@@ -56,7 +59,7 @@ void FrequencyRulerView::paintEvent(QPaintEvent *) {
     const double dpr = scope::devicePixelRatio(painter);
     paintFrame(painter, dpr);
     paintBandEdges(painter, dpr);
-    paintLabels(painter);
+    paintLabels(painter, dpr);
 }
 
 void FrequencyRulerView::paintFrame(QPainter &painter, double dpr) {
@@ -102,17 +105,23 @@ void FrequencyRulerView::paintBandEdges(QPainter &painter, double dpr) const {
     }
 }
 
-void FrequencyRulerView::paintLabels(QPainter &painter) const {
-    const auto texts = scope::rulerLabelTexts(lowerEdge_, span_, displayOffset_);
-    if (texts[0].isEmpty())
+void FrequencyRulerView::paintLabels(QPainter &painter, double dpr) const {
+    const QFont font = scope::monospacedCaptionFont();
+    const QFontMetricsF metrics(font, this);
+    const auto labels =
+        scope::rulerLabels(lowerEdge_, span_, displayOffset_, width(), labelSidePadding,
+                           [&](const QString &text) { return metrics.horizontalAdvance(text); });
+    if (labels.empty())
         return;
-    painter.setFont(scope::smallestMonospacedCaptionFont());
-    painter.setPen(labelColour);
-    const QRectF row =
-        QRectF(rect()).adjusted(labelSidePadding, 0.0, -labelSidePadding, -labelBottomPadding);
-    painter.drawText(row, Qt::AlignLeft | Qt::AlignBottom, texts[0]);
-    painter.drawText(row, Qt::AlignHCenter | Qt::AlignBottom, texts[1]);
-    painter.drawText(row, Qt::AlignRight | Qt::AlignBottom, texts[2]);
+    painter.setFont(font);
+    const double baseline = height() - labelBottomPadding - metrics.descent();
+    const double tickHeight = std::min(labelTickLength, static_cast<double>(height()));
+    for (const auto &label : labels) {
+        painter.fillRect(scope::verticalLine(label.x, rulerLineWidth, width(), tickHeight, dpr),
+                         tickColour);
+        painter.setPen(label.isCentre ? centreLabelColour : labelColour);
+        painter.drawText(QPointF(label.left, baseline), label.text);
+    }
 }
 
 } // namespace orvane

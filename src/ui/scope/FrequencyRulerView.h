@@ -8,8 +8,9 @@
 
 namespace orvane {
 
-/// The strip between the trace and the waterfall: the visible lower edge, middle and upper
-/// edge in MHz, and an orange line wherever an amateur band begins or ends.
+/// The strip between the trace and the waterfall: the visible centre's frequency written
+/// exactly, as many frequencies at whole steps as fit, each with the digits its step needs, and
+/// an orange line wherever an amateur band begins or ends.
 ///
 /// The owner passes every field in; each setter repaints only when the value changed. The view
 /// handles no input.
@@ -39,7 +40,7 @@ protected:
 private:
     void paintFrame(QPainter &painter, double dpr);
     void paintBandEdges(QPainter &painter, double dpr) const;
-    void paintLabels(QPainter &painter) const;
+    void paintLabels(QPainter &painter, double dpr) const;
 
     std::optional<std::int64_t> lowerEdge_;
     std::optional<std::int64_t> span_;

@@ -51,12 +51,105 @@ QString megahertzText(std::int64_t hertz) {
         .arg(magnitude % 1000, 3, 10, QLatin1Char('0'));
 }
 
-std::array<QString, 3> rulerLabelTexts(std::optional<std::int64_t> lowerEdge,
-                                       std::optional<std::int64_t> span, double displayOffset) {
-    if (!lowerEdge || !span)
+QString rulerFrequencyText(std::int64_t frequency, bool hertz) {
+    if (!hertz)
+        return megahertzText(frequency);
+    const std::int64_t magnitude = frequency < 0 ? -frequency : frequency;
+    return QStringLiteral("%1%2.%3.%4")
+        .arg(frequency < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / 1'000'000)
+        .arg(magnitude / 1000 % 1000, 3, 10, QLatin1Char('0'))
+        .arg(magnitude % 1000, 3, 10, QLatin1Char('0'));
+}
+
+std::vector<RulerLabel> rulerLabels(std::optional<std::int64_t> lowerEdge,
+                                    std::optional<std::int64_t> span, double displayOffset,
+                                    double width, double padding,
+                                    const std::function<double(const QString &)> &measure) {
+    if (!lowerEdge || !span || *span <= 0 || !(width > 2.0 * padding))
         return {};
     const std::int64_t lower = visibleLowerEdge(*lowerEdge, *span, displayOffset);
-    return {megahertzText(lower), megahertzText(lower + *span / 2), megahertzText(lower + *span)};
+    const auto hertzSpan = static_cast<double>(*span);
+    auto place = [&](std::int64_t frequency) {
+        return width * static_cast<double>(frequency - lower) / hertzSpan;
+    };
+    // Centred on its frequency; the centre's is kept inside the view in a view too narrow for
+    // it, the others are left out where they would not be read whole.
+    auto label = [&](std::int64_t frequency, const QString &text, bool centre) {
+        const double x = place(frequency);
+        const double textWidth = measure(text);
+        const double left = std::clamp(x - textWidth / 2.0, padding,
+                                       std::max(padding, width - padding - textWidth));
+        return RulerLabel{x, left, text, centre};
+    };
+    auto inside = [&](const RulerLabel &l) {
+        const double textWidth = measure(l.text);
+        return l.x - textWidth / 2.0 >= padding && l.x + textWidth / 2.0 <= width - padding;
+    };
+
+    const std::int64_t centreFrequency = lower + *span / 2;
+    std::vector<RulerLabel> labels{label(
+        centreFrequency, rulerFrequencyText(centreFrequency, centreFrequency % 1000 != 0), true)};
+    // An em's worth of room between two labels, as between words set apart.
+    const double room = measure(QStringLiteral("M"));
+
+    // The finest step whose labels leave that room between them.
+    std::int64_t step = 0;
+    bool hertz = false;
+    for (std::int64_t decade = 10; decade <= 1'000'000'000 && step == 0; decade *= 10)
+        for (const std::int64_t factor : {1, 2, 5}) {
+            const std::int64_t candidate = decade * factor;
+            const bool withHertz = candidate < 1000;
+            const double widest = measure(rulerFrequencyText(lower + *span, withHertz));
+            if (width * static_cast<double>(candidate) / hertzSpan >= widest + room) {
+                step = candidate;
+                hertz = withHertz;
+                break;
+            }
+        }
+    if (step == 0)
+        return labels;
+
+    const RulerLabel centre = labels.front();
+    const double centreRight = centre.left + measure(centre.text);
+    // The first whole step at or above the lower edge.
+    std::int64_t frequency = lower - ((lower % step) + step) % step;
+    if (frequency < lower)
+        frequency += step;
+    for (; frequency <= lower + *span; frequency += step) {
+        if (frequency == centreFrequency)
+            continue;
+        RulerLabel next = label(frequency, rulerFrequencyText(frequency, hertz), false);
+        if (!inside(next))
+            continue;
+        const double right = next.left + measure(next.text);
+        // Clear of the centre's text and of the label before it.
+        if (right + room / 2.0 > centre.left && next.left - room / 2.0 < centreRight)
+            continue;
+        if (labels.size() > 1) {
+            const RulerLabel &before = labels.back();
+            if (before.left + measure(before.text) + room / 2.0 > next.left)
+                continue;
+        }
+        labels.push_back(std::move(next));
+    }
+    std::sort(labels.begin(), labels.end(),
+              [](const RulerLabel &a, const RulerLabel &b) { return a.x < b.x; });
+    return labels;
+}
+
+std::vector<LevelLabel> levelLabels(double height, double textHeight) {
+    if (!(height > 0.0) || !(textHeight > 0.0))
+        return {};
+    auto at = [&](int quarter) {
+        return LevelLabel{height * quarter / 4.0,
+                          QStringLiteral("\u2212%1 dB").arg(scopeRangeDecibels * quarter / 4)};
+    };
+    if (height / 4.0 >= textHeight)
+        return {at(1), at(2), at(3)};
+    if (height / 2.0 >= textHeight)
+        return {at(2)};
+    return {};
 }
 
 } // namespace orvane::scope

@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace orvane {
 
@@ -30,10 +32,46 @@ QRectF horizontalLine(double y, double lineWidth, double length, double viewHeig
 /// (halves away from zero): 14 175 000 gives "14.175".
 QString megahertzText(std::int64_t hertz);
 
-/// The ruler's three labels: the visible lower edge, the middle (lower + span / 2 in integer
-/// division) and the upper edge. All three are empty unless both edges are known.
-std::array<QString, 3> rulerLabelTexts(std::optional<std::int64_t> lowerEdge,
-                                       std::optional<std::int64_t> span, double displayOffset);
+/// A frequency in Hz as the ruler writes it: megahertz, a dot, the kilohertz in three digits,
+/// and with `hertz` a dot and the hertz in three more, as the frequency display groups them:
+/// 14 074 600 gives "14.074.600", or "14.075" without hertz (rounded to the nearest kHz).
+QString rulerFrequencyText(std::int64_t frequency, bool hertz);
+
+struct RulerLabel {
+    double x = 0;    ///< the frequency's place, points from the view's left edge
+    double left = 0; ///< where the text starts, kept inside the view
+    QString text;
+    bool isCentre = false;
+
+    bool operator==(const RulerLabel &) const = default;
+};
+
+/// The ruler's labels for a view `width` points wide whose texts measure `measure` points: the
+/// visible centre (lower + span / 2 in integer division) written exactly, and as many
+/// frequencies at whole steps of 1, 2 or 5 times a power of ten as fit with room between them,
+/// each with the digits its step needs (hertz once the step is below a kilohertz). A step label
+/// that would touch the centre's is left out; texts are kept `padding` points inside the view.
+/// Empty unless both edges are known and the span is positive.
+std::vector<RulerLabel> rulerLabels(std::optional<std::int64_t> lowerEdge,
+                                    std::optional<std::int64_t> span, double displayOffset,
+                                    double width, double padding,
+                                    const std::function<double(const QString &)> &measure);
+
+/// How far below the scope's full scale its floor lies: the radio's 160 amplitude steps.
+inline constexpr int scopeRangeDecibels = 100;
+
+struct LevelLabel {
+    double y = 0; ///< the grid line's height, points from the view's top
+    QString text;
+
+    bool operator==(const LevelLabel &) const = default;
+};
+
+/// The level scale beside the spectrum's horizontal grid lines (the quarters of its height):
+/// decibels below full scale, "−25 dB" and so on. Each label sits above its line and needs
+/// `textHeight` points of its own; where the quarters are closer than that, only every other
+/// one is labelled, and none where even the middle has no room.
+std::vector<LevelLabel> levelLabels(double height, double textHeight);
 
 } // namespace scope
 } // namespace orvane

@@ -9,9 +9,8 @@ namespace orvane::scope {
 
 namespace {
 
-// Caption sizes relative to body text, as desktop type scales set them (10 and 9 against 13).
+// Caption sizes relative to body text, as desktop type scales set them (10 against 13).
 constexpr double captionScale = 10.0 / 13.0;
-constexpr double smallestCaptionScale = 9.0 / 13.0;
 // Below this a caption is no longer legible on a standard-density screen.
 constexpr double smallestPointSize = 6.0;
 
@@ -33,9 +32,9 @@ QFont captionFont() {
     return font;
 }
 
-QFont smallestMonospacedCaptionFont() {
+QFont monospacedCaptionFont() {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(scaledSize(smallestCaptionScale));
+    font.setPointSizeF(scaledSize(captionScale));
     return font;
 }
 

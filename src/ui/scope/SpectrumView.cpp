@@ -5,7 +5,9 @@
 #include "TraceRaster.h"
 #include "protocol/RadioState.h"
 
+#include <QFontMetricsF>
 #include <QLocale>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -29,6 +31,7 @@ const QColor markerColour = Qt::red;
 // the tuned frequency.
 const QColor transmitMarkerColour = QColor(0xff, 0x9f, 0x0a);
 constexpr double transmitMarkerWidth = 1.5;
+const QColor levelLabelColour = scope::withOpacity(Qt::white, 0.75);
 const QColor outOfRangeColour = QColor(0xff, 0xa5, 0x00); // Qt's named "orange"
 constexpr double lineWidth = 1.0;
 constexpr double minimumPassbandWidth = 2.0;
@@ -113,31 +116,61 @@ void SpectrumView::paintEvent(QPaintEvent *) {
     if (!updateGrid(dpr))
         return; // nothing to draw on
 
-    // The ground, the passband and the trace are composed in an image of the view's device
-    // pixels, where the area under the trace is filled and its lines stroked by walking the
-    // pixels; the marker and the captions go on top.
-    if (frame_ && frame_->points.size() >= 2 && canvas_.size() != grid_.size())
-        canvas_ = QImage(grid_.size(), grid_.format());
-    if (!frame_ || frame_->points.size() < 2 || canvas_.isNull()) {
+    // The ground, the passband and the trace are composed in the view's device pixels, where
+    // the area under the trace is filled and its lines stroked by walking the pixels; the marker
+    // and the captions go on top. Where the painter draws on an image that this paint covers
+    // whole, as the window's backing store is on every sweep, they are composed there in place;
+    // otherwise in an image of the view's own, copied over.
+    if (!frame_ || frame_->points.size() < 2) {
         painter.drawImage(QPointF(0.0, 0.0), grid_);
         paintCaption(painter);
         return;
     }
-    std::memcpy(canvas_.bits(), grid_.constBits(), static_cast<std::size_t>(grid_.sizeInBytes()));
-    canvas_.setDevicePixelRatio(dpr);
+    QImage inPlace = directCanvas(painter, dpr);
+    if (inPlace.isNull() && canvas_.size() != grid_.size())
+        canvas_ = QImage(grid_.size(), grid_.format());
+    QImage &canvas = inPlace.isNull() ? canvas_ : inPlace;
+    if (canvas.isNull()) {
+        painter.drawImage(QPointF(0.0, 0.0), grid_);
+        paintCaption(painter);
+        return;
+    }
+    canvas.setDevicePixelRatio(dpr);
 
     const auto span = frame_->upperEdge - frame_->lowerEdge;
     const auto visibleLower = scope::visibleLowerEdge(frame_->lowerEdge, span, displayOffset_);
-    if (span > 0 && passband_)
-        paintPassband(static_cast<double>(visibleLower), static_cast<double>(span), dpr);
-    paintTrace();
-    painter.drawImage(QPointF(0.0, 0.0), canvas_);
+    updateGround(span > 0 && passband_ ? passbandColumns(static_cast<double>(visibleLower),
+                                                         static_cast<double>(span), dpr)
+                                       : std::pair{0, 0});
+    // The ground is copied in the same walk over the pixels that fills under the trace.
+    paintTrace(canvas);
+    if (inPlace.isNull()) {
+        // The canvas is opaque: copied, not blended over what lies beneath.
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPointF(0.0, 0.0), canvas_);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
 
     if (span > 0) {
         paintTransmitMarker(painter, static_cast<double>(visibleLower), static_cast<double>(span));
         paintMarker(painter, static_cast<double>(visibleLower), static_cast<double>(span), dpr);
     }
+    paintLevelScale(painter);
     paintCaption(painter);
+}
+
+void SpectrumView::paintLevelScale(QPainter &painter) const {
+    // At the right edge, above each line: the scope bar floats at the top left, and the out of
+    // range caption sits above the first line.
+    const QFont font = scope::monospacedCaptionFont();
+    const QFontMetricsF metrics(font, this);
+    const double textHeight = metrics.height() + 2.0;
+    painter.setFont(font);
+    painter.setPen(levelLabelColour);
+    for (const auto &label : scope::levelLabels(height(), textHeight)) {
+        const double x = width() - captionPadding - metrics.horizontalAdvance(label.text);
+        painter.drawText(QPointF(x, label.y - 2.0 - metrics.descent()), label.text);
+    }
 }
 
 bool SpectrumView::updateGrid(double dpr) {
@@ -162,31 +195,75 @@ bool SpectrumView::updateGrid(double dpr) {
     return true;
 }
 
-void SpectrumView::paintPassband(double visibleLower, double span, double dpr) {
+QImage SpectrumView::directCanvas(QPainter &painter, double dpr) const {
+    QPaintEngine *engine = painter.paintEngine();
+    if (engine == nullptr || engine->type() != QPaintEngine::Raster || painter.hasClipping())
+        return {};
+    QPaintDevice *device = engine->paintDevice();
+    if (device == nullptr || device->devType() != QInternal::Image)
+        return {};
+    auto *image = static_cast<QImage *>(device);
+    if ((image->format() != QImage::Format_ARGB32_Premultiplied &&
+         image->format() != QImage::Format_RGB32) ||
+        !image->isDetached() || image->devicePixelRatio() != dpr)
+        return {};
+    // Only a plain scale by the pixel ratio and a move by whole device pixels.
+    const QTransform transform = painter.deviceTransform();
+    if (transform.type() > QTransform::TxScale || transform.m11() != dpr ||
+        transform.m22() != dpr || transform.dx() != std::floor(transform.dx()) ||
+        transform.dy() != std::floor(transform.dy()))
+        return {};
+    const QRect area(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()),
+                     grid_.width(), grid_.height());
+    if (!image->rect().contains(area))
+        return {};
+    // The whole view must be this paint's to draw: pixels outside the clip belong to others.
+    const QRegion clip = engine->systemClip();
+    if (!clip.isEmpty() && !(QRegion(area) - clip).isEmpty())
+        return {};
+    uchar *first = image->bits() + static_cast<std::ptrdiff_t>(area.y()) * image->bytesPerLine() +
+                   static_cast<std::ptrdiff_t>(area.x()) * 4;
+    QImage view(first, area.width(), area.height(), image->bytesPerLine(), image->format());
+    view.setDevicePixelRatio(dpr);
+    return view;
+}
+
+std::pair<int, int> SpectrumView::passbandColumns(double visibleLower, double span,
+                                                  double dpr) const {
     const double w = width();
     const double x1 =
         std::max(0.0, w * (static_cast<double>(passband_->lower) - visibleLower) / span);
     const double x2 =
         std::min(w, w * (static_cast<double>(passband_->upper) - visibleLower) / span);
     if (!(x1 < x2))
-        return;
+        return {0, 0};
     // Whole device pixels, so that the edges are as sharp as the grid.
     const double left = std::floor(x1 * dpr + 1e-6);
     const double right =
         std::max(std::round(x2 * dpr), left + std::round(minimumPassbandWidth * dpr));
-    const double limit = canvas_.width();
-    const auto first = static_cast<int>(std::clamp(left, 0.0, limit));
-    const auto end = static_cast<int>(std::clamp(right, 0.0, limit));
-    scope::blendRect(canvas_, QRect(first, 0, end - first, canvas_.height()), passbandColour);
+    const double limit = grid_.width();
+    return {static_cast<int>(std::clamp(left, 0.0, limit)),
+            static_cast<int>(std::clamp(right, 0.0, limit))};
 }
 
-void SpectrumView::paintTrace() {
+void SpectrumView::updateGround(std::pair<int, int> passband) {
+    if (ground_.size() == grid_.size() && groundGrid_ == grid_.cacheKey() &&
+        groundPassband_ == passband)
+        return;
+    ground_ = grid_.copy();
+    groundGrid_ = grid_.cacheKey();
+    groundPassband_ = passband;
+    const auto [first, end] = passband;
+    if (first < end)
+        scope::blendRect(ground_, QRect(first, 0, end - first, ground_.height()), passbandColour);
+}
+
+void SpectrumView::paintTrace(QImage &canvas) {
     const double shift = displayOffset_ * width();
-    scope::fillUnderTrace(canvas_, size(), frame_->points, shift, fillTop, fillBottom);
-    scope::strokeTrace(canvas_, size(), frame_->points, shift, lineWidth, traceColour, coverage_);
+    scope::fillUnderTrace(canvas, size(), frame_->points, shift, fillTop, fillBottom, &ground_);
+    scope::strokeTrace(canvas, size(), frame_->points, shift, lineWidth, traceColour, coverage_);
     if (frame_->peaks && frame_->peaks->size() == frame_->points.size())
-        scope::strokeTrace(canvas_, size(), *frame_->peaks, shift, lineWidth, peakColour,
-                           coverage_);
+        scope::strokeTrace(canvas, size(), *frame_->peaks, shift, lineWidth, peakColour, coverage_);
 }
 
 void SpectrumView::paintMarker(QPainter &painter, double visibleLower, double span,

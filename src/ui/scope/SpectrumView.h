@@ -8,12 +8,18 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace orvane {
 
 /// The averaged scope trace with its peak hold, the receive passband and the tuned-frequency
-/// marker, on a black ground with a grid of tenths across and quarters down.
+/// marker, on a black ground with a grid of tenths across and quarters down; with a trace, the
+/// quarters are labelled in decibels below the scope's full scale.
+///
+/// Decibels and not S units: the scope's amplitude is relative to its reference level, which
+/// the radio's reference, attenuator and preamplifier settings move, so no S unit can be put on
+/// it, while the distance in decibels between two signals or above the noise reads true.
 ///
 /// The owner passes every field in; each setter repaints only when the value changed. The view
 /// handles no input: pointer events go on to the widget that holds it.
@@ -61,11 +67,18 @@ private:
     void describe();
     /// Remakes the ground when the size or pixel ratio changed; false when there is none.
     bool updateGrid(double dpr);
-    /// The passband, into `canvas_`.
-    void paintPassband(double visibleLower, double span, double dpr);
-    /// The area under the trace, the trace and the peak hold, into `canvas_`.
-    void paintTrace();
+    /// The part of the image `painter` draws on that this view covers, to compose in place;
+    /// null where the painter draws elsewhere, or where this paint does not cover the view whole.
+    QImage directCanvas(QPainter &painter, double dpr) const;
+    /// The passband's device columns, first and past the last; none as {0, 0}.
+    std::pair<int, int> passbandColumns(double visibleLower, double span, double dpr) const;
+    /// Remakes the ground (the grid with the passband over it) when either changed.
+    void updateGround(std::pair<int, int> passband);
+    /// The ground, the area under the trace, the trace and the peak hold, into `canvas`.
+    void paintTrace(QImage &canvas);
     void paintMarker(QPainter &painter, double visibleLower, double span, double dpr) const;
+    /// Decibels below full scale beside the horizontal grid lines, with a trace.
+    void paintLevelScale(QPainter &painter) const;
     void paintCaption(QPainter &painter) const;
     void paintTransmitMarker(QPainter &painter, double visibleLower, double span) const;
 
@@ -77,7 +90,13 @@ private:
     /// The black ground and the grid at the current size and pixel ratio; remade when either
     /// changes, since it is the same for every frame.
     QImage grid_;
-    /// Where each repaint composes the ground, the passband and the area under the trace.
+    /// The grid with the passband over it: what the trace is drawn on, the same from sweep to
+    /// sweep while the passband stays.
+    QImage ground_;
+    qint64 groundGrid_ = 0;
+    std::pair<int, int> groundPassband_{-1, -1};
+    /// Where a repaint composes the ground, the passband and the area under the trace when it
+    /// cannot do so in place.
     QImage canvas_;
     std::vector<std::uint8_t> coverage_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace orvane::scope {
@@ -29,6 +30,28 @@ __attribute__((target_clones("avx2", "default"))) void blendLine(std::uint32_t *
         const std::uint32_t under = pixels[x];
         pixels[x] = firstRows[x] <= row ? colour + byteMul(under, keep) : under;
     }
+}
+
+/// The same over a ground line: every pixel becomes the ground's, blended with `colour` where
+/// its column's area starts at or above `row`.
+__attribute__((target_clones("avx2", "default"))) void
+blendLineOver(std::uint32_t *pixels, const std::uint32_t *ground, const int *firstRows, int count,
+              int row, std::uint32_t colour, std::uint32_t keep) {
+    for (int x = 0; x < count; ++x) {
+        const std::uint32_t under = ground[x];
+        pixels[x] = firstRows[x] <= row ? colour + byteMul(under, keep) : under;
+    }
+}
+
+/// The ground's pixels of lines `from` ... `to` (exclusive), columns `left` ... `right`
+/// (exclusive), onto the target's.
+void copyGround(QImage &target, const QImage &ground, int from, int to, int left, int right) {
+    if (left >= right)
+        return;
+    const auto bytes = static_cast<std::size_t>(right - left) * 4;
+    for (int y = from; y < to; ++y)
+        std::memcpy(reinterpret_cast<std::uint32_t *>(target.scanLine(y)) + left,
+                    reinterpret_cast<const std::uint32_t *>(ground.constScanLine(y)) + left, bytes);
 }
 
 /// A value as drawn: one that is not a number lies on the floor, and one far outside the view
@@ -159,13 +182,25 @@ void strokeTrace(QImage &target, QSizeF size, std::span<const float> values, dou
 }
 
 void fillUnderTrace(QImage &target, QSizeF size, std::span<const float> values, double shift,
-                    QColor top, QColor bottom) {
+                    QColor top, QColor bottom, const QImage *ground) {
+    if (ground != nullptr &&
+        (ground->size() != target.size() || ground->format() != target.format()))
+        ground = nullptr;
+    const int allLines = target.height();
+    const int allColumns = target.width();
+    // Whatever is left unfilled is the ground's, when there is one.
+    auto groundOnly = [&](int from, int to, int left, int right) {
+        if (ground != nullptr)
+            copyGround(target, *ground, from, to, left, right);
+    };
     const double dpr = target.devicePixelRatio();
     const double w = size.width();
     const double h = size.height();
     if (values.size() < 2 || target.isNull() || !(w > 0.0) || !(h > 0.0) || !(dpr > 0.0) ||
-        !std::isfinite(shift))
+        !std::isfinite(shift)) {
+        groundOnly(0, allLines, 0, allColumns);
         return;
+    }
     const int deviceWidth = target.width();
     const int deviceHeight = std::min(target.height(), static_cast<int>(std::ceil(h * dpr)));
 
@@ -179,8 +214,10 @@ void fillUnderTrace(QImage &target, QSizeF size, std::span<const float> values, 
         static_cast<int>(std::clamp(std::ceil(-shift * dpr - 0.5), 0.0, columns));
     const auto endColumn =
         static_cast<int>(std::clamp(std::floor((w - shift) * dpr - 0.5) + 1.0, 0.0, columns));
-    if (firstColumn >= endColumn)
+    if (firstColumn >= endColumn) {
+        groundOnly(0, allLines, 0, allColumns);
         return;
+    }
     std::vector<int> firstRows(static_cast<std::size_t>(endColumn - firstColumn));
     int highest = deviceHeight;
     for (int x = firstColumn; x < endColumn; ++x) {
@@ -197,6 +234,10 @@ void fillUnderTrace(QImage &target, QSizeF size, std::span<const float> values, 
 
     // The gradient as Qt draws it: premultiplied colours mixed linearly, sampled at the centre
     // of each device row.
+    groundOnly(0, highest, 0, allColumns);
+    groundOnly(deviceHeight, allLines, 0, allColumns);
+    groundOnly(highest, deviceHeight, 0, firstColumn);
+    groundOnly(highest, deviceHeight, endColumn, allColumns);
     uchar *bits = target.bits();
     const auto bytesPerLine = static_cast<std::size_t>(target.bytesPerLine());
     const QColor from = top.toRgb();
@@ -216,7 +257,13 @@ void fillUnderTrace(QImage &target, QSizeF size, std::span<const float> values, 
         auto *line =
             reinterpret_cast<std::uint32_t *>(bits + static_cast<std::size_t>(y) * bytesPerLine) +
             firstColumn;
-        blendLine(line, firstRows.data(), endColumn - firstColumn, y, colour, 255 - alpha);
+        if (ground != nullptr)
+            blendLineOver(line,
+                          reinterpret_cast<const std::uint32_t *>(ground->constScanLine(y)) +
+                              firstColumn,
+                          firstRows.data(), endColumn - firstColumn, y, colour, 255 - alpha);
+        else
+            blendLine(line, firstRows.data(), endColumn - firstColumn, y, colour, 255 - alpha);
     }
 }
 

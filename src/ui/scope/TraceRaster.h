@@ -23,8 +23,12 @@ namespace orvane::scope {
 ///
 /// `target` is Format_ARGB32_Premultiplied or Format_RGB32 with its device pixel ratio set;
 /// fewer than two values fill nothing.
+///
+/// With a `ground` of the target's size and format, every pixel of the target is first what the
+/// ground holds there, in the same pass as the fill: a copy of the ground and a fill over it
+/// for the cost of one walk over the pixels.
 void fillUnderTrace(QImage &target, QSizeF size, std::span<const float> values, double shift,
-                    QColor top, QColor bottom);
+                    QColor top, QColor bottom, const QImage *ground = nullptr);
 
 /// Strokes the same polyline of `values` (moved left by `shift` points) `lineWidth` points
 /// wide in `colour`, antialiased, into `target`. Coverage falls off with a pixel centre's

@@ -1,5 +1,7 @@
 #include "WaterfallPicture.h"
 
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -46,39 +48,87 @@ std::vector<WaterfallPicture::Tap> WaterfallPicture::taps(int sourceLength, int 
     return result;
 }
 
-const QImage &WaterfallPicture::picture(const Source &source, QSize deviceSize, double dpr) {
-    static const QImage nothing;
+namespace {
+
+/// `value` modulo `divisor`, never negative.
+int wrapped(std::int64_t value, int divisor) {
+    const auto rest = static_cast<int>(value % divisor);
+    return rest < 0 ? rest + divisor : rest;
+}
+
+} // namespace
+
+bool WaterfallPicture::paint(QPainter &painter, QPointF at, const Source &source, QSize deviceSize,
+                             double dpr) {
     if (!source.ring || source.ring->isNull() || deviceSize.isEmpty())
-        return nothing;
+        return false;
     const int ringLines = source.ring->height();
     if (source.newestRow < 0 || source.newestRow >= ringLines)
-        return nothing;
+        return false;
 
-    if (updateRows(source, deviceSize.width()))
-        pictureValid_ = false;
+    const Change change = updateRows(source, deviceSize.width());
     if (rows_.isNull())
-        return nothing;
+        return false;
+    if (change == Change::whole)
+        pictureValid_ = false;
 
     if (picture_.size() != deviceSize) {
         picture_ = QImage(deviceSize, QImage::Format_RGB32);
         if (picture_.isNull())
-            return nothing;
+            return false;
         pictureValid_ = false;
     }
-    if (static_cast<int>(lines_.size()) != deviceSize.height() || linesSource_ != ringLines) {
+    const double linesPerSweep = static_cast<double>(deviceSize.height()) / ringLines;
+    if (linesPerSweep != linesPerSweep_ || static_cast<int>(lines_.size()) != deviceSize.height()) {
+        linesPerSweep_ = linesPerSweep;
+        isRing_ = linesPerSweep >= 1.0;
         lines_ = taps(ringLines, deviceSize.height());
-        linesSource_ = ringLines;
         pictureValid_ = false;
     }
-    if (!pictureValid_) {
-        compose(source.newestRow);
-        pictureValid_ = true;
+    newestRow_ = source.newestRow;
+    const int height = picture_.height();
+    if (isRing_) {
+        const auto sweeps = static_cast<std::int64_t>(appends_);
+        const std::int64_t top = topLine(appends_);
+        const std::int64_t bottom = top - height + 1;
+        if (!pictureValid_ || top - top_ >= height) {
+            composeLines(bottom, top);
+        } else if (change == Change::appended) {
+            composeLines(std::max(bottom, std::min(provisionalFrom_, top_ + 1)), top);
+            // The oldest sweep moved on: the lines that blended the one before it with it now
+            // hold it alone.
+            const double oldest = static_cast<double>(sweeps - ringLines);
+            const auto clamped =
+                static_cast<std::int64_t>(std::ceil((oldest + 0.5) * linesPerSweep_ - 0.5));
+            composeLines(bottom, std::min(top, clamped));
+        }
+        // From here on up a line blends the newest sweep with one still to come; one line
+        // more, so that rounding never leaves one behind.
+        provisionalFrom_ = static_cast<std::int64_t>(
+            std::floor((static_cast<double>(sweeps - 1) + 0.5) * linesPerSweep_ - 0.5));
+        top_ = top;
+    } else if (!pictureValid_ || change != Change::none) {
+        composeAll();
     }
+    pictureValid_ = true;
     picture_.setDevicePixelRatio(dpr);
-    return picture_;
+
+    // The top line's place in the ring comes first; what lies above it in the ring is older
+    // and goes below.
+    const int first = isRing_ ? wrapped(-top_, height) : 0;
+    const double width = picture_.width();
+    painter.drawImage(at, picture_, QRectF(0.0, first, width, height - first));
+    if (first > 0)
+        painter.drawImage(QPointF(at.x(), at.y() + (height - first) / dpr), picture_,
+                          QRectF(0.0, 0.0, width, first));
+    return true;
 }
 
-bool WaterfallPicture::updateRows(const Source &source, int deviceWidth) {
+std::int64_t WaterfallPicture::topLine(std::uint64_t appends) const {
+    return static_cast<std::int64_t>(std::ceil(static_cast<double>(appends) * linesPerSweep_)) - 1;
+}
+
+WaterfallPicture::Change WaterfallPicture::updateRows(const Source &source, int deviceWidth) {
     const QImage &ring = *source.ring;
     const int lines = ring.height();
     const bool sameShape =
@@ -89,7 +139,7 @@ bool WaterfallPicture::updateRows(const Source &source, int deviceWidth) {
     appends_ = source.appends;
     rewrites_ = source.rewrites;
     if (!whole && appended == 0)
-        return false;
+        return Change::none;
 
     if (whole) {
         if (!sameShape) {
@@ -106,16 +156,16 @@ bool WaterfallPicture::updateRows(const Source &source, int deviceWidth) {
         }
         rowsValid_ = !rows_.isNull();
         if (!rowsValid_)
-            return true;
+            return Change::whole;
         for (int line = 0; line < lines; ++line)
             scaleLine(ring, line);
-        return true;
+        return Change::whole;
     }
     // The sweeps since the last look are the newest ones, from the ring's start downwards.
     for (std::uint64_t k = 0; k < appended; ++k)
         scaleLine(ring,
                   static_cast<int>((source.newestRow + k) % static_cast<std::uint64_t>(lines)));
-    return true;
+    return Change::appended;
 }
 
 void WaterfallPicture::scaleLine(const QImage &ring, int line) {
@@ -135,11 +185,37 @@ void WaterfallPicture::scaleLine(const QImage &ring, int line) {
                byteWeights_.size());
 }
 
-void WaterfallPicture::compose(int newestRow) {
+void WaterfallPicture::composeLines(std::int64_t from, std::int64_t to) {
+    const int lines = rows_.height();
+    const int height = picture_.height();
+    const auto bytes = static_cast<std::size_t>(rows_.width()) * 4;
+    const auto newest = static_cast<std::int64_t>(appends_) - 1;
+    const auto oldest = static_cast<double>(newest - lines + 1);
+    auto ringLine = [&](std::int64_t sweep) {
+        return rows_.constScanLine(wrapped(newestRow_ + (newest - sweep), lines));
+    };
+    for (std::int64_t place = from; place <= to; ++place) {
+        // The sweep under the line's centre, held within the history; samples beyond either
+        // end repeat the end sweep, as across the width.
+        const double at = std::clamp((static_cast<double>(place) + 0.5) / linesPerSweep_ - 0.5,
+                                     oldest, static_cast<double>(newest));
+        const auto older = static_cast<std::int64_t>(std::floor(at));
+        const std::int64_t newer = std::min(older + 1, newest);
+        const auto weight =
+            static_cast<unsigned>(std::lround((at - static_cast<double>(older)) * 256.0));
+        uchar *out = picture_.scanLine(wrapped(-place, height));
+        if (weight == 0 || newer == older)
+            std::memcpy(out, ringLine(older), bytes);
+        else
+            blendLines(out, ringLine(older), ringLine(newer), bytes, weight);
+    }
+}
+
+void WaterfallPicture::composeAll() {
     const int lines = rows_.height();
     const auto bytes = static_cast<std::size_t>(rows_.width()) * 4;
     auto ringLine = [&](int displayRow) {
-        return rows_.constScanLine((newestRow + displayRow) % lines);
+        return rows_.constScanLine((newestRow_ + displayRow) % lines);
     };
     for (int y = 0; y < picture_.height(); ++y) {
         const Tap &tap = lines_[static_cast<std::size_t>(y)];

@@ -72,14 +72,14 @@ void WaterfallView::paintEvent(QPaintEvent *) {
         painter.fillRect(bounds, Qt::black);
         return;
     }
-    const QImage &picture = picture_.picture(pictureSource(), deviceSize, dpr);
-    if (picture.isNull()) {
+    const double left = -shift / dpr;
+    painter.setClipRect(bounds);
+    // The picture is opaque: copied, not blended over what lies beneath.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    if (!picture_.paint(painter, QPointF(left, 0.0), pictureSource(), deviceSize, dpr)) {
         painter.fillRect(bounds, Qt::black);
         return;
     }
-    const double left = -shift / dpr;
-    painter.setClipRect(bounds);
-    painter.drawImage(QPointF(left, 0.0), picture);
     // Black only where the moved picture leaves the view uncovered.
     if (shift > 0)
         painter.fillRect(QRectF(left + width(), 0.0, -left, height()), Qt::black);

@@ -15,6 +15,8 @@ constexpr double bodyPoints = 13.0;
 constexpr double captionScale = 10.0 / bodyPoints;
 constexpr double calloutScale = 12.0 / bodyPoints;
 constexpr double smallestPointSize = 7.0;
+// How much of the text colour a secondary text keeps against the window's.
+constexpr float secondaryTextWeight = 0.72F;
 
 double bodySize() {
     const double body = QApplication::font().pointSizeF();
@@ -63,7 +65,16 @@ QFont headlineFont() {
 }
 
 QColor secondaryText(const QPalette &palette) {
-    return palette.color(QPalette::PlaceholderText);
+    // The text colour softened towards the window's, but only so far: the placeholder grey of
+    // many desktops is too faint to read at a caption's size (under 3:1 against a light
+    // window), while this keeps at least 4.5:1 on light and dark windows alike.
+    const QColor text = palette.color(QPalette::WindowText).toRgb();
+    const QColor window = palette.color(QPalette::Window).toRgb();
+    auto mix = [](float a, float b) {
+        return a * secondaryTextWeight + b * (1.0F - secondaryTextWeight);
+    };
+    return QColor::fromRgbF(mix(text.redF(), window.redF()), mix(text.greenF(), window.greenF()),
+                            mix(text.blueF(), window.blueF()));
 }
 
 QColor quaternaryFill(const QPalette &palette) {

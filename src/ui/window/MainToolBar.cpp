@@ -4,7 +4,10 @@
 #include "ui/widgets/SymbolIcons.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace orvane {
 
@@ -43,6 +46,40 @@ MainToolBar::MainToolBar(AppSettings &settings, RadioController &radio, QAction 
     connect(&radio_, &RadioController::disconnectingChanged, this, &MainToolBar::followConnection);
     followMuted();
     followConnection();
+}
+
+void MainToolBar::reserveWidths() {
+    // Each of the two buttons whose words change keeps the width of its wider words, so that
+    // Unmute does not push Connect and Settings along under the pointer.
+    reserveWidth(*mute_, {tr("Mute"), tr("Unmute")});
+    reserveWidth(*connect_, {tr("Connect"), tr("Disconnect")});
+}
+
+void MainToolBar::showEvent(QShowEvent *event) {
+    // Measured once the buttons have the style and font they are shown in.
+    reserveWidths();
+    QToolBar::showEvent(event);
+}
+
+void MainToolBar::changeEvent(QEvent *event) {
+    QToolBar::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        reserveWidths();
+}
+
+void MainToolBar::reserveWidth(QAction &action, const QStringList &texts) {
+    auto *button = qobject_cast<QToolButton *>(widgetForAction(&action));
+    if (button == nullptr)
+        return;
+    const QString shown = action.text();
+    button->setMinimumWidth(0);
+    int widest = 0;
+    for (const QString &text : texts) {
+        action.setText(text);
+        widest = std::max(widest, button->sizeHint().width());
+    }
+    action.setText(shown);
+    button->setMinimumWidth(widest);
 }
 
 void MainToolBar::followMuted() {

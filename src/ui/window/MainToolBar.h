@@ -22,7 +22,14 @@ public:
     QAction &muteAction() const { return *mute_; }
     QAction &connectAction() const { return *connect_; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
 private:
+    void reserveWidths();
+    /// Gives the action's button the width of the widest of `texts`.
+    void reserveWidth(QAction &action, const QStringList &texts);
     void followMuted();
     void followConnection();
     void connectOrDisconnect();

@@ -29,6 +29,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
+
 namespace orvane {
 
 namespace {
@@ -74,14 +77,46 @@ void bringForward(QWidget &window) {
 }
 
 /// The window's content: never smaller than the least content size, and never smaller than
-/// its rows need. A fixed minimum would hide a growing need from the window, so a banner that
-/// appears would squeeze the waterfall below its least height instead of growing the window.
+/// its rows need. A fixed minimum would hide a growing need from the window, so that the panel
+/// growing would squeeze the waterfall below its least height instead of growing the window.
+///
+/// A banner counts at the height it takes, not at the least its words need at any width (which
+/// for a long text is many lines), since the waterfall lends it that room.
 class MainWindowContent : public QWidget {
 public:
     using QWidget::QWidget;
 
+    /// The banner, the height it takes at the content's width, and the scope that lends it.
+    QWidget *banner = nullptr;
+    std::function<int()> bannerHeight;
+    ScopeArea *scope = nullptr;
+
     QSize minimumSizeHint() const override {
-        return QWidget::minimumSizeHint().expandedTo(MainWindow::minimumContentSize);
+        QSize hint = QWidget::minimumSizeHint();
+        if (layout() != nullptr && banner != nullptr && bannerHeight && scope != nullptr) {
+            // The rows one under the other, the banner at the height it takes and the scope
+            // lending it that room. The layout asks before the banner's show event tells the
+            // scope, so the scope's lending is reckoned here.
+            const int bannerTakes = banner->isHidden() ? 0 : bannerHeight();
+            int height = 0;
+            int shown = 0;
+            for (int i = 0; i < layout()->count(); ++i) {
+                QLayoutItem *item = layout()->itemAt(i);
+                if (item->isEmpty())
+                    continue;
+                if (item->widget() == banner)
+                    height += bannerTakes;
+                else if (item->widget() == scope)
+                    height += scope->minimumHeightLending(bannerTakes);
+                else
+                    height += item->minimumSize().height();
+                ++shown;
+            }
+            const QMargins margins = layout()->contentsMargins();
+            hint.setHeight(height + std::max(0, shown - 1) * layout()->spacing() + margins.top() +
+                           margins.bottom());
+        }
+        return hint.expandedTo(MainWindow::minimumContentSize);
     }
 };
 
@@ -189,11 +224,18 @@ QWidget *MainWindow::buildContent() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    banner_ = new Banner(radio_, content);
+    // Made first, so that their buttons come first in the tab order; placed last. The banner and
+    // the radios found on USB share one row, which lends its room as one.
+    bannerRow_ = new QWidget(content);
+    auto *bannerLayout = new QVBoxLayout(bannerRow_);
+    bannerLayout->setContentsMargins(0, 0, 0, 0);
+    bannerLayout->setSpacing(0);
+    banner_ = new Banner(radio_, bannerRow_);
     banner_->followSettings(settings_);
-    layout->addWidget(banner_);
-    radioOffers_ = new RadioOfferBanner(content);
-    layout->addWidget(radioOffers_);
+    bannerLayout->addWidget(banner_);
+    radioOffers_ = new RadioOfferBanner(bannerRow_);
+    bannerLayout->addWidget(radioOffers_);
+    bannerRow_->installEventFilter(this);
 
     panelSlot_ = new QWidget(content);
     auto *panelLayout = new QVBoxLayout(panelSlot_);
@@ -203,7 +245,8 @@ QWidget *MainWindow::buildContent() {
                                     style->pixelMetric(QStyle::PM_LayoutRightMargin),
                                     style->pixelMetric(QStyle::PM_LayoutBottomMargin));
     controlsPanel_ = new RadioStatusView(settings_, radio_, panelSlot_);
-    panelLayout->addWidget(controlsPanel_);
+    // At its own width: on a wide window its sliders would stretch far past what they need.
+    panelLayout->addWidget(controlsPanel_, 0, Qt::AlignLeft | Qt::AlignTop);
     panelOpacity_ = new QGraphicsOpacityEffect(panelSlot_);
     panelSlot_->setGraphicsEffect(panelOpacity_);
     layout->addWidget(panelSlot_);
@@ -218,7 +261,44 @@ QWidget *MainWindow::buildContent() {
     scope->bind(radio_, settings_);
     scopeArea_ = scope;
     layout->addWidget(scope, 1);
+    // Below the scope: a banner that comes and goes moves nothing the operator points at, and
+    // takes its room from the waterfall instead of growing the window.
+    layout->addWidget(bannerRow_);
+    content->banner = bannerRow_;
+    content->scope = scopeArea_;
+    content->bannerHeight = [this] { return bannerHeight(); };
     return content;
+}
+
+int MainWindow::bannerHeight() const {
+    const int width = centralWidget() != nullptr ? centralWidget()->width() : bannerRow_->width();
+    return bannerRow_->hasHeightForWidth() ? bannerRow_->heightForWidth(width)
+                                           : bannerRow_->sizeHint().height();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == bannerRow_) {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::LayoutRequest:
+        case QEvent::Resize:
+            lendRoomToBanner();
+            break;
+        default:
+            break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::lendRoomToBanner() {
+    if (bannerRow_->isHidden()) {
+        scopeArea_->setRoomLent(0);
+        return;
+    }
+    // Before the layout asks: the height the banner will take at the content's width.
+    scopeArea_->setRoomLent(bannerHeight());
 }
 
 double MainWindow::controlsOpacity() const {

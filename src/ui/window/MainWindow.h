@@ -28,8 +28,10 @@ class RadioController;
 class ScopeArea;
 class SettingsWindow;
 
-/// The main window: from top to bottom, at most one banner, the controls panel, a divider and
-/// the scope area, with the toolbar and the File menu above. The title says where the
+/// The main window: from top to bottom, the controls panel, a divider, the scope area and at
+/// most one banner, with the toolbar and the File menu above. The banner takes its room from
+/// the waterfall, so the window keeps its size and nothing above the banner moves as it comes
+/// and goes. The title says where the
 /// connection stands ("Connected via USB — Orvane") and the left and right arrow keys tune while
 /// connected. The application hands the settings the controller follows over to it.
 ///
@@ -102,6 +104,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     /// No toolbar-hiding menu: the toolbar is where Connect lives.
     QMenu *createPopupMenu() override { return nullptr; }
 
@@ -110,6 +113,10 @@ private:
     void buildMenus();
     QWidget *buildContent();
     void followStatus();
+    /// Lets the waterfall give the banner the room it takes, or take it back.
+    void lendRoomToBanner();
+    /// The height the banner takes at the content's width.
+    int bannerHeight() const;
     void showRigctlStatus(const QString &text);
     /// The arrow keys' handler: whether the key was taken.
     void focusFrequency();
@@ -130,6 +137,8 @@ private:
     std::unique_ptr<HelpWindow> helpWindow_;
     std::unique_ptr<SettingsWindow> settingsWindow_;
     MainToolBar *toolBar_ = nullptr;
+    /// The banner and the radio offers, below the scope.
+    QWidget *bannerRow_ = nullptr;
     Banner *banner_ = nullptr;
     RadioOfferBanner *radioOffers_ = nullptr;
     QWidget *panelSlot_ = nullptr;

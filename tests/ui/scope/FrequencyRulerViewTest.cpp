@@ -99,7 +99,7 @@ TEST(FrequencyRulerView, LinesAndTicksFollowTheSize) {
     EXPECT_TRUE(test::isBlack(wider.pixelColor(1100, 19)));
 }
 
-TEST(FrequencyRulerView, LabelsAtBothEndsAndTheMiddleOnceEdgesAreKnown) {
+TEST(FrequencyRulerView, LabelsAcrossTheWidthOnceEdgesAreKnown) {
     FrequencyRulerView view;
     // No band edge in view, so all that is lit between the lines is lettering and the tick.
     view.setLowerEdge(14'100'000);
@@ -113,11 +113,11 @@ TEST(FrequencyRulerView, LabelsAtBothEndsAndTheMiddleOnceEdgesAreKnown) {
                     return true;
         return false;
     };
-    EXPECT_TRUE(letteredIn(6, 60));
+    // As many as fit: lettering in every tenth of the width, the padding at the ends clear.
+    for (int tenth = 0; tenth < 10; ++tenth)
+        EXPECT_TRUE(letteredIn(tenth * 100, tenth * 100 + 100)) << tenth;
     EXPECT_TRUE(letteredIn(470, 530));
-    EXPECT_TRUE(letteredIn(940, 994));
     EXPECT_FALSE(letteredIn(0, 6));
-    EXPECT_FALSE(letteredIn(200, 400));
     EXPECT_FALSE(letteredIn(994, 1000));
 }
 

@@ -2,7 +2,11 @@
 
 #include "ui/scope/SpectrumView.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <algorithm>
 #include <optional>
@@ -69,6 +73,69 @@ TEST(SpectrumView, GridFollowsTheSizeAndPixelRatio) {
     EXPECT_EQ(columnsWhere(dense, 20, test::isFaintGrey).size(), std::size_t{18});
     EXPECT_TRUE(test::isFaintGrey(dense.pixelColor(7, 50)));
     EXPECT_TRUE(test::isFaintGrey(dense.pixelColor(7, 51)));
+}
+
+// With a trace, the quarters carry their level at the right edge, above each line, clear of
+// the trace's own colours; without one the grid stands alone (as above).
+TEST(SpectrumView, ATraceBringsTheLevelScaleBesideTheQuarters) {
+    for (const double dpr : {1.0, 2.0}) {
+        SpectrumView view;
+        view.setFrame(flatFrame(14'000'000, 14'100'000, 101, 0.05F));
+        const QImage image = renderView(view, spectrumSize, dpr);
+        auto letteredAbove = [&](int row) {
+            for (int y = static_cast<int>((row - 14) * dpr); y < static_cast<int>(row * dpr); ++y)
+                for (int x = static_cast<int>((spectrumWidth - 60) * dpr);
+                     x < static_cast<int>((spectrumWidth - 6) * dpr); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.lightness() > 120 && std::abs(c.red() - c.blue()) < 30)
+                        return true;
+                }
+            return false;
+        };
+        for (const int row : {spectrumHeight / 4, spectrumHeight / 2, 3 * spectrumHeight / 4})
+            EXPECT_TRUE(letteredAbove(row)) << row << " at DPR " << dpr;
+        EXPECT_FALSE(letteredAbove(spectrumHeight / 4 - 20)) << "between the lines";
+    }
+}
+
+// A paint that covers the whole view composes it in place on the image painted on, at any
+// place in that image; one that covers part of it composes it apart and leaves every pixel
+// outside its part alone. All three draw the same view.
+TEST(SpectrumView, DrawsTheSameInPlaceAndApartAndTouchesNothingOutsideItsPaint) {
+    for (const double dpr : {1.0, 2.0}) {
+        SpectrumView view;
+        auto frame = flatFrame(14'000'000, 14'100'000, 101, 0.3F);
+        for (std::size_t i = 0; i < frame.points.size(); ++i)
+            frame.points[i] = static_cast<float>((i * 37) % 23) / 30.0F;
+        frame.peaks = std::vector<float>(frame.points.size(), 0.8F);
+        view.setFrame(frame);
+        view.setTunedFrequency(14'050'000);
+        view.setPassband(FrequencyRange{14'040'000, 14'052'000});
+        const QImage whole = renderView(view, spectrumSize, dpr);
+
+        const QPoint offset(7, 5);
+        QImage larger((spectrumSize + QSize(20, 20)) * dpr, QImage::Format_ARGB32_Premultiplied);
+        larger.setDevicePixelRatio(dpr);
+        larger.fill(Qt::magenta);
+        QPainter onLarger(&larger);
+        view.render(&onLarger, offset);
+        onLarger.end();
+        EXPECT_EQ(larger.copy(QRect(offset * dpr, spectrumSize * dpr)), whole)
+            << "moved within the image, at DPR " << dpr;
+
+        QImage part(spectrumSize * dpr, QImage::Format_ARGB32_Premultiplied);
+        part.setDevicePixelRatio(dpr);
+        part.fill(Qt::magenta);
+        QPainter onPart(&part);
+        const QRect left(0, 0, spectrumWidth / 2, spectrumHeight);
+        view.render(&onPart, QPoint(), QRegion(left));
+        onPart.end();
+        const QRect leftPixels(QPoint(0, 0), left.size() * dpr);
+        EXPECT_EQ(part.copy(leftPixels), whole.copy(leftPixels)) << "at DPR " << dpr;
+        for (int y = 0; y < part.height(); y += 7)
+            for (int x = leftPixels.width(); x < part.width(); x += 5)
+                ASSERT_EQ(part.pixelColor(x, y), QColor(Qt::magenta)) << x << "," << y;
+    }
 }
 
 TEST(SpectrumView, SinglePointFrameDrawsOnlyTheGrid) {

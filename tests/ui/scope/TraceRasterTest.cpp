@@ -95,6 +95,28 @@ TEST_P(TraceFill, MatchesQPaintersPolygonFillWithTheGradient) {
         }
     // About one pixel in a hundred columns' edges.
     EXPECT_LE(differing, filled.width() / 20) << "pixels that differ";
+
+    // Filled over a ground given apart, onto whatever the target held: the same picture, every
+    // pixel of it the ground's or the fill over the ground's.
+    const QImage apart = ground(c.dpr);
+    QImage over(apart.size(), apart.format());
+    over.setDevicePixelRatio(c.dpr);
+    over.fill(Qt::magenta);
+    scope::fillUnderTrace(over, traceViewSize, values, c.shift, top, bottom, &apart);
+    EXPECT_EQ(over, filled) << "over a ground given apart";
+}
+
+TEST(TraceFill, NothingToFillLeavesTheGroundGivenApart) {
+    const QImage apart = ground(2.0);
+    for (const std::vector<float> &values : {std::vector<float>{0.5F}, awkwardTrace()}) {
+        QImage over(apart.size(), apart.format());
+        over.setDevicePixelRatio(2.0);
+        over.fill(Qt::magenta);
+        // One value, or the whole trace moved out of view.
+        scope::fillUnderTrace(over, traceViewSize, values, values.size() > 1 ? 1000.0 : 0.0, top,
+                              bottom, &apart);
+        EXPECT_EQ(over, apart) << values.size() << " values";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TraceFill,

@@ -259,6 +259,47 @@ TEST(WaterfallView, KeepsDrawingWhatAFreshViewDrawsThroughSweepsShiftsAndRestart
     }
 }
 
+struct TallCase {
+    const char *name;
+    int height; ///< points
+    double dpr;
+    friend void PrintTo(const TallCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class WaterfallFollowedSweepBySweep : public ::testing::TestWithParam<TallCase> {};
+
+// A view with more device lines than the history has sweeps keeps its lines and adds only the
+// newest sweep's at the top, remaking those that blend with a sweep not yet come or one gone.
+// Painted after every sweep, through the first ring's worth and past the wrap of both rings, it
+// must draw what a fresh view draws, at heights whose lines per sweep are whole and not.
+TEST_P(WaterfallFollowedSweepBySweep, DrawsWhatAFreshViewDraws) {
+    const TallCase &c = GetParam();
+    const QSize size(40, c.height);
+    Waterfall waterfall;
+    WaterfallView followed;
+    followed.resize(size);
+    followed.setSource(&waterfall);
+    std::vector<float> sweep(8);
+    for (int i = 0; i < 340; ++i) {
+        for (std::size_t b = 0; b < sweep.size(); ++b)
+            sweep[b] = static_cast<float>((i * 5 + static_cast<int>(b) * 3) % 13) / 12.0F;
+        waterfall.append(sweep, 14'000'000, 14'007'000);
+        const QImage drawn = renderView(followed, size, c.dpr);
+        if (i % 9 != 0 && i < 330)
+            continue; // painted to move on, compared now and then and at the end
+        WaterfallView fresh;
+        fresh.setSource(&waterfall);
+        ASSERT_EQ(drawn, renderView(fresh, size, c.dpr)) << "after sweep " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, WaterfallFollowedSweepBySweep,
+                         ::testing::Values(TallCase{"TwoAndABitLinesPerSweep", 620, 1.0},
+                                           TallCase{"ThreeLinesPerSweep", 450, 2.0},
+                                           TallCase{"OneAndAHalfLinesPerSweep", 225, 2.0},
+                                           TallCase{"FewerLinesThanSweeps", 140, 1.0}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST(WaterfallView, RepaintsOnEachSweepOfItsSourceAndStopsFollowingWhenToldOrGone) {
     auto waterfall = std::make_unique<Waterfall>();
     WaterfallView view;

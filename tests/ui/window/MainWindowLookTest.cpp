@@ -5,10 +5,13 @@
 #include "MainWindowFixture.h"
 #include "ui/DesktopPalette.h"
 #include "ui/scope/ScopeArea.h"
+#include "ui/scope/SpectrumView.h"
+#include "ui/scope/WaterfallView.h"
 #include "ui/window/Banner.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QSlider>
 #include <QStyle>
 
 #include <functional>
@@ -128,6 +131,49 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) +
                (std::get<1>(info.param) ? "Dark" : "Light");
     });
+
+// On a full HD screen the room goes to the trace as much as to the waterfall, and the controls
+// keep the widths they need instead of stretching across the window.
+class MainWindowFullHDLook : public MainWindowTest, public ::testing::WithParamInterface<bool> {
+protected:
+    MainWindowFullHDLook()
+        : colours(GetParam()) {
+        window = std::make_unique<MainWindow>(settings, controller);
+    }
+    ~MainWindowFullHDLook() override { window.reset(); }
+
+    DesktopColours colours;
+};
+
+TEST_P(MainWindowFullHDLook, TheTraceGrowsAndTheControlsKeepTheirWidths) {
+    const bool dark = GetParam();
+    showWindow();
+    connectedAt(*this);
+    window->resize(1920, 1080);
+    QCoreApplication::processEvents();
+    auto &scope = window->scopeArea();
+    EXPECT_GT(scope.spectrum().height(), 300);
+    EXPECT_GT(scope.waterfall().height(), 300);
+    for (auto *slider : window->controlsPanel().findChildren<QSlider *>()) {
+        if (slider->isVisibleTo(window.get())) {
+            EXPECT_LT(slider->width(), 250) << slider->accessibleName().toStdString();
+        }
+    }
+    EXPECT_LT(window->controlsPanel().width(), 1200);
+
+    const auto directory = qEnvironmentVariable("ORVANE_UI_SCREENSHOTS");
+    if (!directory.isEmpty()) {
+        const auto shot = window->grab();
+        shot.toImage().save(QDir(directory).filePath(
+            QStringLiteral("main-window-full-hd-%1-%2-%3x.png")
+                .arg(QStringLiteral("connected"),
+                     dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                .arg(shot.devicePixelRatio())));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, MainWindowFullHDLook, ::testing::Bool(),
+                         [](const auto &info) { return info.param ? "Dark" : "Light"; });
 
 } // namespace
 } // namespace orvane::testing

@@ -8,6 +8,8 @@
 #include "ui/panel/FrequencyControl.h"
 #include "ui/panel/RadioStatusView.h"
 #include "ui/scope/ScopeArea.h"
+#include "ui/scope/SpectrumView.h"
+#include "ui/scope/WaterfallView.h"
 #include "ui/settings/SettingsWindow.h"
 #include "ui/widgets/BannerProgress.h"
 #include "ui/window/Banner.h"
@@ -20,6 +22,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -504,17 +507,132 @@ TEST_F(MainWindowTest, TypingAFrequencyKeepsTheWindowsSize) {
     EXPECT_EQ(window->size(), before) << "after typing";
 }
 
-TEST_F(MainWindowTest, ABannerGrowsTheWindowInsteadOfSqueezingTheScope) {
+struct BannerRoomCase {
+    const char *name;
+    QSize size; ///< the window's; empty for its least size
+    /// Where the operator stands before the banner.
+    std::function<void(MainWindowTest &)> reach;
+    std::function<void(MainWindowTest &)> raise;
+    /// Takes the banner away again, where the operator can.
+    std::function<void(MainWindowTest &)> lower;
+};
+
+void PrintTo(const BannerRoomCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class MainWindowBannerRoom : public MainWindowTest,
+                             public ::testing::WithParamInterface<BannerRoomCase> {};
+
+// A banner that comes and goes moves nothing the operator points at: the window keeps its size,
+// the controls and the spectrum their place and height, and the banner takes its room from the
+// waterfall, which gives it back when the banner goes.
+TEST_P(MainWindowBannerRoom, TakesItsRoomFromTheWaterfallAndTheWindowKeepsItsSize) {
+    const auto &param = GetParam();
     showWindow();
-    window->resize(window->minimumSizeHint());
+    if (param.reach)
+        param.reach(*this);
     QCoreApplication::processEvents();
-    const int before = window->height();
-    connectWithAudioIssue();
-    link().push(radioFrame(0x1C, {0x00, 0x01}));
+    window->resize(param.size.isEmpty() ? window->minimumSizeHint() : param.size);
+    QCoreApplication::processEvents();
+    const QSize before = window->size();
+    auto &scope = window->scopeArea();
+    auto placeOf = [&](QWidget &widget) { return widget.mapTo(window.get(), QPoint(0, 0)); };
+    const QPoint panelBefore = placeOf(window->controlsPanel());
+    const QRect spectrumBefore(placeOf(scope.spectrum()), scope.spectrum().size());
+    const int waterfallBefore = scope.waterfall().height();
+
+    param.raise(*this);
     QCoreApplication::processEvents();
     ASSERT_TRUE(window->banner().isVisible());
-    EXPECT_GT(window->height(), before);
-    EXPECT_GE(window->scopeArea().height(), 220 + 20 + 150);
+    EXPECT_EQ(window->size(), before);
+    EXPECT_EQ(placeOf(window->controlsPanel()), panelBefore);
+    EXPECT_EQ(QRect(placeOf(scope.spectrum()), scope.spectrum().size()), spectrumBefore)
+        << "the trace, its noise floor with it, keeps its place and height";
+    const QRect banner(placeOf(window->banner()), window->banner().size());
+    const QRect content(placeOf(*window->centralWidget()), window->centralWidget()->size());
+    EXPECT_TRUE(content.contains(banner)) << "wholly in the window";
+    EXPECT_GE(banner.top(), placeOf(scope.waterfall()).y() + scope.waterfall().height());
+    EXPECT_LT(scope.waterfall().height(), waterfallBefore);
+
+    if (!param.lower)
+        return;
+    param.lower(*this);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(window->banner().isVisible());
+    EXPECT_EQ(window->size(), before);
+    EXPECT_EQ(scope.waterfall().height(), waterfallBefore) << "the room given back";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, MainWindowBannerRoom,
+    ::testing::Values(
+        BannerRoomCase{"FailureAtTheLeastSize",
+                       {},
+                       {},
+                       [](MainWindowTest &t) {
+                           t.controller.connect(t.settings);
+                           t.link().completeOpen(OpenResult::failed(TransportError::openFailed(
+                               "Device busy: the port is held by another program, which must let "
+                               "it go before Orvane can open it; close that program and connect "
+                               "again")));
+                       },
+                       {}},
+        BannerRoomCase{"TransmitIssueAtTheLeastSize",
+                       {},
+                       [](MainWindowTest &t) { t.connectPlaying(); },
+                       [](MainWindowTest &t) { t.causeTransmitIssue(); },
+                       [](MainWindowTest &t) { t.controller.clearTransmitIssue(); }},
+        BannerRoomCase{"TransmitIssueAtFullHD",
+                       {1920, 1000},
+                       [](MainWindowTest &t) { t.connectPlaying(); },
+                       [](MainWindowTest &t) { t.causeTransmitIssue(); },
+                       [](MainWindowTest &t) { t.controller.clearTransmitIssue(); }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, MuteTurningToUnmuteMovesNoToolbarButton) {
+    showWindow();
+    connectPlaying();
+    auto placeOf = [&](QAction &action) { return buttonFor(action)->geometry(); };
+    const QRect connect = placeOf(window->mainToolBar().connectAction());
+    const QRect settingsButton = placeOf(window->settingsAction());
+    controller.setMuted(true);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(controller.isMuted());
+    EXPECT_EQ(placeOf(window->mainToolBar().connectAction()), connect);
+    EXPECT_EQ(placeOf(window->settingsAction()), settingsButton);
+}
+
+// The divider between the trace and the waterfall stays where the operator put it: as the
+// window grows, and in the next window made from the same settings.
+TEST_F(MainWindowTest, TheScopesDividerKeepsItsShareInTheSettings) {
+    showWindow();
+    window->resize(1280, 800);
+    QCoreApplication::processEvents();
+    auto &splitter = window->scopeArea().splitter();
+    auto *handle = splitter.handle(1);
+    ASSERT_NE(handle, nullptr);
+    const int above = splitter.sizes().value(0);
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(handle->width() / 2, 1));
+    QTest::mouseMove(handle, QPoint(handle->width() / 2, 61));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(handle->width() / 2, 61));
+    QCoreApplication::processEvents();
+    ASSERT_GT(splitter.sizes().value(0), above + 30);
+    auto share = [](const QSplitter &s) {
+        return double(s.sizes().value(0)) / (s.sizes().value(0) + s.sizes().value(1));
+    };
+    const double dragged = share(splitter);
+    EXPECT_NEAR(settings.scopeSplit(), dragged, 0.01);
+
+    window->resize(1920, 1080);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(share(splitter), dragged, 0.01) << "kept as the window grows";
+
+    window = std::make_unique<MainWindow>(settings, controller);
+    showWindow();
+    window->resize(1280, 800);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(share(window->scopeArea().splitter()), dragged, 0.01) << "in the next window";
 }
 
 // ---- Menu, settings and quitting -----------------------------------------------------------
