@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 
 namespace orvane {
@@ -86,8 +87,10 @@ class MainWindowContent : public QWidget {
 public:
     using QWidget::QWidget;
 
-    /// The banner, the height it takes at the content's width, and the scope that lends it.
+    /// The banner and the radio offers below it, the height they take at the content's width,
+    /// and the scope that lends it.
     QWidget *banner = nullptr;
+    QWidget *offers = nullptr;
     std::function<int()> bannerHeight;
     ScopeArea *scope = nullptr;
 
@@ -97,13 +100,15 @@ public:
             // The rows one under the other, the banner at the height it takes and the scope
             // lending it that room. The layout asks before the banner's show event tells the
             // scope, so the scope's lending is reckoned here.
-            const int bannerTakes = banner->isHidden() ? 0 : bannerHeight();
+            const int bannerTakes = bannerHeight();
             int height = 0;
             int shown = 0;
             for (int i = 0; i < layout()->count(); ++i) {
                 QLayoutItem *item = layout()->itemAt(i);
-                if (item->isEmpty())
+                if (item->isEmpty() && !(item->widget() == banner && bannerTakes > 0))
                     continue;
+                if (item->widget() == offers)
+                    continue; // reckoned with the banner
                 if (item->widget() == banner)
                     height += bannerTakes;
                 else if (item->widget() == scope)
@@ -224,18 +229,12 @@ QWidget *MainWindow::buildContent() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    // Made first, so that their buttons come first in the tab order; placed last. The banner and
-    // the radios found on USB share one row, which lends its room as one.
-    bannerRow_ = new QWidget(content);
-    auto *bannerLayout = new QVBoxLayout(bannerRow_);
-    bannerLayout->setContentsMargins(0, 0, 0, 0);
-    bannerLayout->setSpacing(0);
-    banner_ = new Banner(radio_, bannerRow_);
+    // Made first, so that their buttons come first in the tab order; placed last.
+    banner_ = new Banner(radio_, content);
     banner_->followSettings(settings_);
-    bannerLayout->addWidget(banner_);
-    radioOffers_ = new RadioOfferBanner(bannerRow_);
-    bannerLayout->addWidget(radioOffers_);
-    bannerRow_->installEventFilter(this);
+    banner_->installEventFilter(this);
+    radioOffers_ = new RadioOfferBanner(content);
+    radioOffers_->installEventFilter(this);
 
     panelSlot_ = new QWidget(content);
     auto *panelLayout = new QVBoxLayout(panelSlot_);
@@ -263,21 +262,29 @@ QWidget *MainWindow::buildContent() {
     layout->addWidget(scope, 1);
     // Below the scope: a banner that comes and goes moves nothing the operator points at, and
     // takes its room from the waterfall instead of growing the window.
-    layout->addWidget(bannerRow_);
-    content->banner = bannerRow_;
+    layout->addWidget(banner_);
+    // The radios found on USB come and go like the banner, and lend their room alike.
+    layout->addWidget(radioOffers_);
+    content->banner = banner_;
+    content->offers = radioOffers_;
     content->scope = scopeArea_;
     content->bannerHeight = [this] { return bannerHeight(); };
     return content;
 }
 
 int MainWindow::bannerHeight() const {
-    const int width = centralWidget() != nullptr ? centralWidget()->width() : bannerRow_->width();
-    return bannerRow_->hasHeightForWidth() ? bannerRow_->heightForWidth(width)
-                                           : bannerRow_->sizeHint().height();
+    const int width = centralWidget() != nullptr ? centralWidget()->width() : banner_->width();
+    int height = 0;
+    for (const QWidget *shown : std::array<const QWidget *, 2>{banner_, radioOffers_}) {
+        if (!shown->isHidden())
+            height += shown->hasHeightForWidth() ? shown->heightForWidth(width)
+                                                 : shown->sizeHint().height();
+    }
+    return height;
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == bannerRow_) {
+    if (watched == banner_ || watched == radioOffers_) {
         switch (event->type()) {
         case QEvent::Show:
         case QEvent::Hide:
@@ -293,10 +300,6 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void MainWindow::lendRoomToBanner() {
-    if (bannerRow_->isHidden()) {
-        scopeArea_->setRoomLent(0);
-        return;
-    }
     // Before the layout asks: the height the banner will take at the content's width.
     scopeArea_->setRoomLent(bannerHeight());
 }

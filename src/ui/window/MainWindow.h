@@ -137,8 +137,6 @@ private:
     std::unique_ptr<HelpWindow> helpWindow_;
     std::unique_ptr<SettingsWindow> settingsWindow_;
     MainToolBar *toolBar_ = nullptr;
-    /// The banner and the radio offers, below the scope.
-    QWidget *bannerRow_ = nullptr;
     Banner *banner_ = nullptr;
     RadioOfferBanner *radioOffers_ = nullptr;
     QWidget *panelSlot_ = nullptr;
