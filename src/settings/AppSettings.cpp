@@ -137,6 +137,8 @@ void AppSettings::readAll() {
                             : keys::rigctlServerPort.fallback;
     rigctlListensOnAllInterfaces_ = boolean(stored(keys::rigctlListensOnAllInterfaces.key))
                                         .value_or(keys::rigctlListensOnAllInterfaces.fallback);
+    rigctlAllowsEveryLocalUser_ = boolean(stored(keys::rigctlAllowsEveryLocalUser.key))
+                                      .value_or(keys::rigctlAllowsEveryLocalUser.fallback);
 }
 
 void AppSettings::setRigModel(RadioModel model) {
@@ -282,6 +284,13 @@ void AppSettings::setRigctlListensOnAllInterfaces(bool listens) {
     store(keys::rigctlListensOnAllInterfaces.key, QVariant(listens), changed);
     if (changed)
         emit rigctlListensOnAllInterfacesChanged();
+}
+
+void AppSettings::setRigctlAllowsEveryLocalUser(bool allows) {
+    const bool changed = assign(rigctlAllowsEveryLocalUser_, allows);
+    store(keys::rigctlAllowsEveryLocalUser.key, QVariant(allows), changed);
+    if (changed)
+        emit rigctlAllowsEveryLocalUserChanged();
 }
 
 } // namespace orvane

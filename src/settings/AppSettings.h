@@ -59,6 +59,8 @@ class AppSettings : public QObject {
                    rigctlServerPortChanged)
     Q_PROPERTY(bool rigctlListensOnAllInterfaces READ rigctlListensOnAllInterfaces WRITE
                    setRigctlListensOnAllInterfaces NOTIFY rigctlListensOnAllInterfacesChanged)
+    Q_PROPERTY(bool rigctlAllowsEveryLocalUser READ rigctlAllowsEveryLocalUser WRITE
+                   setRigctlAllowsEveryLocalUser NOTIFY rigctlAllowsEveryLocalUserChanged)
     Q_PROPERTY(orvane::SpectrumDisplaySettings spectrumDisplay READ spectrumDisplay WRITE
                    setSpectrumDisplay NOTIFY spectrumDisplayChanged)
 
@@ -132,6 +134,10 @@ public:
     bool rigctlListensOnAllInterfaces() const { return rigctlListensOnAllInterfaces_; }
     void setRigctlListensOnAllInterfaces(bool listens);
 
+    /// Whether programs of every user of this computer are served, not only the operator's own.
+    bool rigctlAllowsEveryLocalUser() const { return rigctlAllowsEveryLocalUser_; }
+    void setRigctlAllowsEveryLocalUser(bool allows);
+
     SpectrumDisplaySettings spectrumDisplay() const { return spectrumDisplay_; }
     /// Writes all four of its keys.
     void setSpectrumDisplay(const SpectrumDisplaySettings &display);
@@ -159,6 +165,7 @@ signals:
     void rigctlServerEnabledChanged();
     void rigctlServerPortChanged();
     void rigctlListensOnAllInterfacesChanged();
+    void rigctlAllowsEveryLocalUserChanged();
 
 private:
     void readAll();
@@ -193,6 +200,7 @@ private:
     bool rigctlServerEnabled_ = false;
     std::int64_t rigctlServerPort_ = 0;
     bool rigctlListensOnAllInterfaces_ = false;
+    bool rigctlAllowsEveryLocalUser_ = false;
 };
 
 } // namespace orvane

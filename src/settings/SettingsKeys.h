@@ -47,6 +47,8 @@ inline constexpr Setting<bool> rigctlServerEnabled{"rigctlServerEnabled", false}
 inline constexpr Setting<std::int64_t> rigctlServerPort{"rigctlServerPort", 4532};
 /// Off: the server takes connections from this computer only.
 inline constexpr Setting<bool> rigctlListensOnAllInterfaces{"rigctlListensOnAllInterfaces", false};
+/// Off: only programs of the user running Orvane are served.
+inline constexpr Setting<bool> rigctlAllowsEveryLocalUser{"rigctlAllowsEveryLocalUser", false};
 
 // The spectrum display settings, one key per field.
 inline constexpr SpectrumDisplaySettings spectrumDefaults{};

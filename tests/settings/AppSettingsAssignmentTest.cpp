@@ -117,6 +117,7 @@ TEST_F(AppSettingsAssignmentTest, AssignmentAlwaysWritesButNotifiesOnlyOnChange)
         {"rigctlServerEnabled", {"rigctlServerEnabled"}, true},
         {"rigctlServerPort", {"rigctlServerPort"}, QVariant::fromValue(std::int64_t{4533})},
         {"rigctlListensOnAllInterfaces", {"rigctlListensOnAllInterfaces"}, true},
+        {"rigctlAllowsEveryLocalUser", {"rigctlAllowsEveryLocalUser"}, true},
     };
 
     auto run = start();

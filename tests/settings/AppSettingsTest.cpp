@@ -46,6 +46,7 @@ TEST_F(AppSettingsTest, FreshInstallReadsTheDefaults) {
     EXPECT_FALSE(s.rigctlServerEnabled());
     EXPECT_EQ(s.rigctlServerPort(), 4532);
     EXPECT_FALSE(s.rigctlListensOnAllInterfaces());
+    EXPECT_FALSE(s.rigctlAllowsEveryLocalUser());
 }
 
 // The key names are the persisted format: a file written by an earlier version must read.
@@ -196,6 +197,8 @@ TEST_F(AppSettingsTest, UnusableStoredValuesFallBackAndOthersAreKept) {
         {"rigctlServerPort=65535", "rigctlServerPort", integer(65'535)},
         {"rigctlListensOnAllInterfaces=1", "rigctlListensOnAllInterfaces", QVariant(false)},
         {"rigctlListensOnAllInterfaces=TRUE", "rigctlListensOnAllInterfaces", QVariant(true)},
+        {"rigctlAllowsEveryLocalUser=1", "rigctlAllowsEveryLocalUser", QVariant(false)},
+        {"rigctlAllowsEveryLocalUser=true", "rigctlAllowsEveryLocalUser", QVariant(true)},
     };
     for (const auto &c : cases) {
         writeSettingsFile(QByteArray("[General]\n") + c.lines + "\n");

@@ -36,6 +36,13 @@ RigctlSettingsSection::RigctlSettingsSection(AppSettings &settings, QWidget *par
     warning_->setFont(font);
     rows->addWidget(warning_);
 
+    everyUser_ = new QCheckBox(tr("Serve programs of every user of this computer"), this);
+    rows->addWidget(everyUser_);
+    everyUserWarning_ = new QLabel(everyUserWarning(), this);
+    everyUserWarning_->setWordWrap(true);
+    everyUserWarning_->setFont(font);
+    rows->addWidget(everyUserWarning_);
+
     followSettings();
     connect(enabled_, &QCheckBox::toggled, this,
             [this](bool on) { settings_.setRigctlServerEnabled(on); });
@@ -43,9 +50,12 @@ RigctlSettingsSection::RigctlSettingsSection(AppSettings &settings, QWidget *par
             [this](int port) { settings_.setRigctlServerPort(port); });
     connect(allInterfaces_, &QCheckBox::toggled, this,
             [this](bool on) { settings_.setRigctlListensOnAllInterfaces(on); });
+    connect(everyUser_, &QCheckBox::toggled, this,
+            [this](bool on) { settings_.setRigctlAllowsEveryLocalUser(on); });
     for (const auto signal :
          {&AppSettings::rigctlServerEnabledChanged, &AppSettings::rigctlServerPortChanged,
-          &AppSettings::rigctlListensOnAllInterfacesChanged})
+          &AppSettings::rigctlListensOnAllInterfacesChanged,
+          &AppSettings::rigctlAllowsEveryLocalUserChanged})
         connect(&settings_, signal, this, &RigctlSettingsSection::followSettings);
 }
 
@@ -53,15 +63,23 @@ QString RigctlSettingsSection::networkWarning() {
     return tr("When on, anyone on your network can tune the radio and key its transmitter.");
 }
 
+QString RigctlSettingsSection::everyUserWarning() {
+    return tr("Off: only your own programs may connect. When on, every user of this computer can "
+              "tune the radio and key its transmitter.");
+}
+
 void RigctlSettingsSection::followSettings() {
     const QSignalBlocker enabledBlock(enabled_);
     const QSignalBlocker portBlock(port_);
     const QSignalBlocker allBlock(allInterfaces_);
+    const QSignalBlocker everyUserBlock(everyUser_);
     enabled_->setChecked(settings_.rigctlServerEnabled());
     port_->setValue(static_cast<int>(settings_.rigctlServerPort()));
     allInterfaces_->setChecked(settings_.rigctlListensOnAllInterfaces());
     port_->setEnabled(settings_.rigctlServerEnabled());
     allInterfaces_->setEnabled(settings_.rigctlServerEnabled());
+    everyUser_->setChecked(settings_.rigctlAllowsEveryLocalUser());
+    everyUser_->setEnabled(settings_.rigctlServerEnabled());
 }
 
 } // namespace orvane

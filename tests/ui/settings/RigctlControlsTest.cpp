@@ -62,6 +62,26 @@ TEST_F(RigctlControls, TheAllInterfacesCaptionWarnsThatAnyoneCanKeyTheRadio) {
     EXPECT_TRUE(shown);
 }
 
+// Off by default: another user's program could key the transmitter.
+TEST_F(RigctlControls, EveryUsersProgramsAreServedOnlyWhenTheOperatorSaysSo) {
+    showView();
+    auto *everyUser = box(QStringLiteral("Serve programs of every user"));
+    ASSERT_NE(everyUser, nullptr);
+    EXPECT_FALSE(everyUser->isChecked());
+    EXPECT_FALSE(everyUser->isEnabled()) << "nothing to set while the server is off";
+    settings.setRigctlServerEnabled(true);
+    ASSERT_TRUE(everyUser->isEnabled());
+    QTest::mouseClick(everyUser, Qt::LeftButton);
+    EXPECT_TRUE(settings.rigctlAllowsEveryLocalUser());
+    settings.setRigctlAllowsEveryLocalUser(false);
+    EXPECT_FALSE(everyUser->isChecked());
+    bool warned = false;
+    for (auto *label : section().findChildren<QLabel *>())
+        warned = warned || (label->text() == RigctlSettingsSection::everyUserWarning() &&
+                            label->isVisible());
+    EXPECT_TRUE(warned);
+}
+
 class RigctlStatus : public MainWindowTest {};
 
 TEST_F(RigctlStatus, TheStatusBarCountsProgramsOnlyWhileTheServerRuns) {
