@@ -77,10 +77,33 @@ public:
         // Another program's key, or the operator's, is theirs to release. With nothing keyed
         // the release still counts: it is what a key the watchdog ended waits for.
         const bool isOthers = server_.keyedBy_ != nullptr ? server_.keyedBy_ != &client_
-                                                           : controller().isTransmitRequested();
+                                                          : controller().isTransmitRequested();
         if (!isOthers)
             controller().stopTransmit();
     }
+
+    bool hasSubReceiver() const override { return model() == RadioModel::ic7760; }
+    std::optional<rigctl::Vfo> selectedVfo() const override { return std::nullopt; }
+    std::optional<rigctl::Receiver> selectedReceiver() const override { return std::nullopt; }
+    rigctl::OtherVfo otherVfo() const override { return {}; }
+    rigctl::Offsets offsets() const override { return {}; }
+    void selectVfo(rigctl::Vfo) override {}
+    void selectReceiver(rigctl::Receiver) override {}
+    void equalizeVfos() override {}
+    void swapVfos() override {}
+    void setSplit(bool) override {}
+    void setOtherFrequency(std::int64_t) override {}
+    void setOtherMode(OperatingMode, std::int64_t) override {}
+    void setRit(bool) override {}
+    void setXit(bool) override {}
+    void setOffset(std::int64_t) override {}
+
+    bool hasTuner() const override { return model() != RadioModel::ic705; }
+    std::optional<std::int64_t> panel(rigctl::Panel) const override { return std::nullopt; }
+    void setPanel(rigctl::Panel, std::int64_t) override {}
+    bool startTuning() override { return false; }
+    bool sendMorse(std::string_view) override { return false; }
+    void stopMorse() override {}
 
     /// The outcome the next `key` gives, once the radio has settled a pending key.
     void settle(KeyAnswer answer) { settled_ = answer; }

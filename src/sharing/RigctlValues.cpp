@@ -1,10 +1,14 @@
 #include "RigctlValues.h"
 
+#include "protocol/AmateurBand.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 namespace orvane::rigctl {
 
@@ -54,20 +58,61 @@ struct LevelInfo {
     std::string_view name;
     std::uint64_t bit;
     bool isSettable;
+    std::optional<Panel> control;
 };
 
-constexpr std::array<LevelInfo, 10> levels{{
-    {Level::preamp, "PREAMP", std::uint64_t{1} << 0, true},
-    {Level::att, "ATT", std::uint64_t{1} << 1, true},
-    {Level::af, "AF", std::uint64_t{1} << 3, true},
-    {Level::rf, "RF", std::uint64_t{1} << 4, true},
-    {Level::rfPower, "RFPOWER", std::uint64_t{1} << 12, true},
-    {Level::agc, "AGC", std::uint64_t{1} << 17, true},
-    {Level::swr, "SWR", std::uint64_t{1} << 28, false},
-    {Level::alc, "ALC", std::uint64_t{1} << 29, false},
-    {Level::strength, "STRENGTH", std::uint64_t{1} << 30, false},
-    {Level::rfPowerMeter, "RFPOWER_METER", std::uint64_t{1} << 32, false},
+constexpr std::uint64_t bit(int n) {
+    return std::uint64_t{1} << n;
+}
+
+// In the order of their bits, which is the order clients list them in.
+constexpr std::array<LevelInfo, 21> levels{{
+    {Level::preamp, "PREAMP", bit(0), true, std::nullopt},
+    {Level::att, "ATT", bit(1), true, std::nullopt},
+    {Level::af, "AF", bit(3), true, std::nullopt},
+    {Level::rf, "RF", bit(4), true, std::nullopt},
+    {Level::sql, "SQL", bit(5), true, Panel::squelch},
+    {Level::nr, "NR", bit(8), true, Panel::noiseReductionLevel},
+    {Level::pbtIn, "PBT_IN", bit(9), true, Panel::pbtInner},
+    {Level::pbtOut, "PBT_OUT", bit(10), true, Panel::pbtOuter},
+    {Level::cwPitch, "CWPITCH", bit(11), true, Panel::cwPitch},
+    {Level::rfPower, "RFPOWER", bit(12), true, std::nullopt},
+    {Level::micGain, "MICGAIN", bit(13), true, Panel::micGain},
+    {Level::keySpeed, "KEYSPD", bit(14), true, Panel::keySpeed},
+    {Level::notchf, "NOTCHF", bit(15), true, Panel::notchPosition},
+    {Level::comp, "COMP", bit(16), true, Panel::compressorLevel},
+    {Level::agc, "AGC", bit(17), true, std::nullopt},
+    {Level::breakInDelay, "BKINDL", bit(18), true, Panel::breakInDelay},
+    {Level::swr, "SWR", bit(28), false, std::nullopt},
+    {Level::alc, "ALC", bit(29), false, std::nullopt},
+    {Level::strength, "STRENGTH", bit(30), false, std::nullopt},
+    {Level::rfPowerMeter, "RFPOWER_METER", bit(32), false, std::nullopt},
+    {Level::nb, "NB", bit(38), true, Panel::noiseBlankerLevel},
 }};
+
+// In the order of their bits. RIT and XIT are the offsets' switches, not the panel's.
+constexpr std::array<Function, 10> functions{{
+    {"NB", Panel::noiseBlanker, 1, bit(1)},
+    {"COMP", Panel::compressor, 1, bit(2)},
+    {"VOX", Panel::vox, 1, bit(3)},
+    {"SBKIN", Panel::breakIn, 1, bit(6)},
+    {"FBKIN", Panel::breakIn, 2, bit(7)},
+    {"ANF", Panel::autoNotch, 1, bit(8)},
+    {"NR", Panel::noiseReduction, 1, bit(9)},
+    {"MN", Panel::manualNotch, 1, bit(13)},
+    {"RIT", std::nullopt, 1, bit(24)},
+    {"TUNER", Panel::tuner, 1, bit(30)},
+}};
+constexpr Function xitFunction{"XIT", std::nullopt, 1, bit(31)};
+
+// The VFO operations' bits.
+constexpr std::uint64_t opCopy = bit(0);
+constexpr std::uint64_t opExchange = bit(1);
+constexpr std::uint64_t opTune = bit(11);
+constexpr std::uint64_t opToggle = bit(12);
+
+/// PBT's 0...255 spans this much either side of the centre at 128.
+constexpr double pbtSpanHz = 1200;
 
 const LevelInfo &info(Level level) {
     return *std::find_if(levels.begin(), levels.end(),
@@ -116,6 +161,14 @@ std::string hex(std::uint64_t value) {
     char text[32];
     std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
     return text;
+}
+
+std::uint64_t functionBits(bool hasTuner) {
+    std::uint64_t bits = xitFunction.bit;
+    for (const auto &entry : functions)
+        if (hasTuner || entry.control != Panel::tuner)
+            bits |= entry.bit;
+    return bits;
 }
 
 std::uint64_t levelBits(bool settableOnly) {
@@ -207,6 +260,123 @@ bool isSettable(Level level) {
     return info(level).isSettable;
 }
 
+std::optional<Panel> panelOf(Level level) {
+    return info(level).control;
+}
+
+std::string panelLevelText(Level level, std::int64_t value) {
+    const auto v = static_cast<double>(value);
+    switch (level) {
+    case Level::keySpeed:
+        return whole(std::lround(6.0 + v * 42.0 / 255.0));
+    case Level::cwPitch:
+        return whole(std::lround(300.0 + v * 600.0 / 255.0));
+    case Level::pbtIn:
+    case Level::pbtOut:
+        return fraction(std::round((v - 128.0) * pbtSpanHz / 128.0));
+    case Level::notchf:
+    case Level::breakInDelay:
+        return whole(value);
+    default:
+        return fraction(v / 255.0);
+    }
+}
+
+std::optional<std::int64_t> panelLevelValue(Level level, double value) {
+    double raw = 0;
+    switch (level) {
+    case Level::keySpeed:
+        if (value < 6 || value > 48)
+            return std::nullopt;
+        raw = (value - 6.0) * 255.0 / 42.0;
+        break;
+    case Level::cwPitch:
+        if (value < 300 || value > 900)
+            return std::nullopt;
+        raw = (value - 300.0) * 255.0 / 600.0;
+        break;
+    case Level::pbtIn:
+    case Level::pbtOut:
+        if (std::abs(value) > pbtSpanHz)
+            return std::nullopt;
+        raw = std::min(128.0 + value * 128.0 / pbtSpanHz, 255.0);
+        break;
+    case Level::notchf:
+    case Level::breakInDelay:
+        raw = value;
+        break;
+    default:
+        if (value < 0 || value > 1)
+            return std::nullopt;
+        raw = value * 255.0;
+        break;
+    }
+    if (raw < 0 || raw > 255)
+        return std::nullopt;
+    return static_cast<std::int64_t>(std::lround(raw));
+}
+
+std::optional<Function> function(std::string_view name) {
+    if (name == xitFunction.name)
+        return xitFunction;
+    for (const auto &entry : functions)
+        if (entry.name == name)
+            return entry;
+    return std::nullopt;
+}
+
+std::string functionNames() {
+    std::string text;
+    for (const auto &entry : functions)
+        append(text, entry.name);
+    append(text, xitFunction.name);
+    return text;
+}
+
+std::optional<VfoOperation> vfoOperation(std::string_view name) {
+    if (name == "CPY")
+        return VfoOperation::copy;
+    if (name == "XCHG")
+        return VfoOperation::exchange;
+    if (name == "TOGGLE")
+        return VfoOperation::toggle;
+    if (name == "TUNE")
+        return VfoOperation::tune;
+    return std::nullopt;
+}
+
+std::string vfoOperationNames() {
+    return "CPY XCHG TUNE TOGGLE";
+}
+
+std::int64_t defaultFilterWidth(OperatingMode mode, std::int64_t filter) {
+    const auto index = static_cast<std::size_t>(std::clamp<std::int64_t>(filter, 1, 3) - 1);
+    constexpr std::array<std::int64_t, 3> ssb{3'000, 2'400, 1'800};
+    constexpr std::array<std::int64_t, 3> cw{1'200, 500, 250};
+    constexpr std::array<std::int64_t, 3> rtty{2'400, 500, 250};
+    constexpr std::array<std::int64_t, 3> am{9'000, 6'000, 3'000};
+    switch (mode) {
+    case OperatingMode::lsb:
+    case OperatingMode::usb:
+        return ssb[index];
+    case OperatingMode::cw:
+    case OperatingMode::cwR:
+        return cw[index];
+    case OperatingMode::rtty:
+    case OperatingMode::rttyR:
+        return rtty[index];
+    case OperatingMode::am:
+        return am[index];
+    case OperatingMode::fm:
+        return fmWidths[index];
+    case OperatingMode::wfm:
+        return 180'000;
+    case OperatingMode::dv:
+        return 6'250;
+    }
+    return 0;
+}
+
 std::optional<std::string> levelText(Level level, const RadioState &state) {
     const auto scaled = [](const std::optional<std::int64_t> &value) -> std::optional<std::string> {
         if (!value)
@@ -257,8 +427,10 @@ std::optional<std::string> levelText(Level level, const RadioState &state) {
             return std::nullopt;
         return whole(*agc);
     }
+    default:
+        // The front panel's levels, read through the radio's panel.
+        return std::nullopt;
     }
-    return std::nullopt;
 }
 
 std::string levelNames(bool settableOnly) {
@@ -289,22 +461,38 @@ std::optional<std::int64_t> radioAGC(std::int64_t clientAGC) {
     return std::nullopt;
 }
 
-std::string dumpState(RadioModel model) {
-    const auto lowest = std::to_string(minimumFrequency) + ".000000";
-    const auto highest = std::to_string(maximumFrequency(model)) + ".000000";
-    const auto milliwatts = std::to_string(maximumPowerWatts(model) * 1000);
+std::string dumpState(RadioModel model, bool hasTuner) {
+    const auto hertz = [](std::int64_t value) { return std::to_string(value) + ".000000"; };
+    const auto milliwatts = maximumPowerWatts(model) * 1000;
     const auto modes = hex(allModes);
-    const auto txModes = hex(allModes & ~modeWFM);
+    // AM carries a quarter of the power; the radio's lowest setting is a fiftieth of its most.
+    const auto voiceModes = hex(allModes & ~modeWFM & ~modeAM);
     std::string text;
     const auto line = [&text](const std::string &value) { text += value + "\n"; };
-    line("0"); // protocol version
-    line("2"); // the network model
-    line("0"); // ITU region, unused
-    line(lowest + " " + highest + " " + modes + " -1 -1 0x1 0x1");
+    const std::string vfos = "0x3"; // VFO A and B
+    line("1");                      // protocol version
+    line("2");                      // the network model
+    line("0");                      // ITU region, unused
+    line(hertz(minimumFrequency) + " " + hertz(maximumFrequency(model)) + " " + modes + " -1 -1 " +
+         vfos + " 0x1");
     line("0 0 0 0 0 0 0");
-    line(lowest + " " + highest + " " + txModes + " 1000 " + milliwatts + " 0x1 0x1");
+    // Where the radio transmits: the amateur bands it tunes, without the two below 160 m
+    // that these radios do not transmit on.
+    std::vector<AmateurBand> transmitting;
+    for (const auto &band : bands(model))
+        if (band.range.lower >= 1'800'000)
+            transmitting.push_back(band);
+    for (const auto &band : transmitting)
+        line(hertz(band.range.lower) + " " + hertz(band.range.upper) + " " + voiceModes + " " +
+             std::to_string(milliwatts / 50) + " " + std::to_string(milliwatts) + " " + vfos +
+             " 0x1");
+    for (const auto &band : transmitting)
+        line(hertz(band.range.lower) + " " + hertz(band.range.upper) + " " + hex(modeAM) + " " +
+             std::to_string(milliwatts / 200) + " " + std::to_string(milliwatts / 4) + " " + vfos +
+             " 0x1");
     line("0 0 0 0 0 0 0");
-    line(modes + " 1");
+    for (const int step : {1, 10, 100, 1000, 5000, 9000, 10000, 12500, 25000})
+        line(modes + " " + std::to_string(step));
     line("0 0");
     line(hex(modeUSB | modeLSB | modePKTUSB | modePKTLSB) + " 2400");
     line(hex(modeUSB | modeLSB | modePKTUSB | modePKTLSB) + " 1800");
@@ -318,22 +506,39 @@ std::string dumpState(RadioModel model) {
     line(hex(modeFM | modePKTFM) + " 7000");
     line(hex(modeWFM) + " 180000");
     line("0 0");
-    line("0"); // most RIT
-    line("0"); // most XIT
-    line("0"); // most IF shift
-    line("0"); // announcements
+    line("9999"); // most RIT, Hz
+    line("9999"); // most XIT
+    line("0");    // most IF shift
+    line("0");    // announcements
     line(preampList());
     line(attenuatorList(model));
-    line("0x0"); // functions read
-    line("0x0"); // functions set
+    line(hex(functionBits(hasTuner))); // functions read
+    line(hex(functionBits(hasTuner))); // functions set
     line(hex(levelBits(false)));
     line(hex(levelBits(true)));
     line("0x0"); // parameters read
     line("0x0"); // parameters set
+    line("vfo_ops=" + hex(opCopy | opExchange | opToggle | (hasTuner ? opTune : 0)));
+    line("ptt_type=0x1"); // the radio keys on command
+    // Commands name no VFO (\chk_vfo says 0): each acts on the selected VFO, and the other is
+    // reached through the split commands.
+    line("targetable_vfo=0x0");
+    line("has_set_vfo=1");
+    line("has_get_vfo=1");
+    line("has_set_freq=1");
+    line("has_get_freq=1");
+    line("has_set_conf=0");
+    line("has_get_conf=0");
+    line("has_power2mW=0");
+    line("has_mW2power=0");
+    line("timeout=1000");
+    line("rig_model=2");
+    line("agc_levels=2=FAST 5=MEDIUM 3=SLOW");
+    line("done");
     return text;
 }
 
-std::string dumpCaps(RadioModel model) {
+std::string dumpCaps(RadioModel model, bool hasTuner) {
     std::string text;
     text += "Caps dump for model: 2\n";
     text += "Model name:\tOrvane " + std::string(rawValue(model)) + "\n";
@@ -346,15 +551,28 @@ std::string dumpCaps(RadioModel model) {
     for (const auto &entry : modeNames)
         modes += std::string(entry.name) + " ";
     text += "Mode list:\t" + modes + "\n";
-    text += "VFO list:\tVFOA\n";
+    text += "VFO list:\tVFOA VFOB\n";
     text += "Get level:\t" + levelNames(false) + "\n";
     text += "Set level:\t" + levelNames(true) + "\n";
+    std::string switches;
+    for (const auto &entry : functions)
+        if (hasTuner || entry.control != Panel::tuner)
+            append(switches, entry.name);
+    append(switches, xitFunction.name);
+    text += "Get functions:\t" + switches + "\n";
+    text += "Set functions:\t" + switches + "\n";
+    text += "Max RIT:\t-9.999kHz/+9.999kHz\nMax XIT:\t-9.999kHz/+9.999kHz\n";
     text += "Preamp:\t" + preampList() + "\n";
     text += "Attenuator:\t" + attenuatorList(model) + "\n";
     text += "Can set Frequency:\tY\nCan get Frequency:\tY\n";
     text += "Can set Mode:\tY\nCan get Mode:\tY\n";
     text += "Can set PTT:\tY\nCan get PTT:\tY\n";
     text += "Can set VFO:\tY\nCan get VFO:\tY\n";
+    text += "Can set Split Freq:\tY\nCan get Split Freq:\tY\n";
+    text += "Can set Split Mode:\tY\nCan get Split Mode:\tY\n";
+    text += "Can set Split VFO:\tY\nCan get Split VFO:\tY\n";
+    text += "Can set RIT:\tY\nCan get RIT:\tY\nCan set XIT:\tY\nCan get XIT:\tY\n";
+    text += "Can send Morse:\tY\nCan stop Morse:\tY\n";
     return text;
 }
 

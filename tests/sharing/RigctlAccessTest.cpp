@@ -59,7 +59,8 @@ protected:
                       QStringLiteral("-c"), script});
         EXPECT_TRUE(realTimeUntil([&] { return client.state() == TestProcess::NotRunning; }));
         const auto out = client.readAllStandardOutput().toStdString();
-        EXPECT_EQ(out.rfind("answer:", 0), 0U) << out << client.readAllStandardError().toStdString();
+        EXPECT_EQ(out.rfind("answer:", 0), 0U)
+            << out << client.readAllStandardError().toStdString();
         return out.size() > 7 ? out.substr(7) : std::string();
     }
 
@@ -128,8 +129,7 @@ TEST_F(RigctlAccess, AtTheLimitTheLongestIdleClientMakesRoom) {
 
     auto newcomer = open();
     EXPECT_EQ(ask(*newcomer, "\\chk_vfo\n"), "0\n");
-    EXPECT_TRUE(
-        realTimeUntil([&] { return idle[1]->state() == QTcpSocket::UnconnectedState; }));
+    EXPECT_TRUE(realTimeUntil([&] { return idle[1]->state() == QTcpSocket::UnconnectedState; }));
     EXPECT_EQ(server.clientCount(), RigctlServer::maxClients);
     EXPECT_EQ(idle[0]->state(), QTcpSocket::ConnectedState);
     EXPECT_EQ(idle[2]->state(), QTcpSocket::ConnectedState);
