@@ -16,6 +16,8 @@ inline constexpr std::uint8_t readFrequency = 0x03;
 inline constexpr std::uint8_t readMode = 0x04;
 inline constexpr std::uint8_t setFrequency = 0x05;
 inline constexpr std::uint8_t setMode = 0x06;
+/// VFO and receiver selection, A=B and the exchange; the radio only acknowledges it.
+inline constexpr std::uint8_t vfoSelect = 0x07;
 inline constexpr std::uint8_t split = 0x0F;
 inline constexpr std::uint8_t attenuator = 0x11;
 inline constexpr std::uint8_t level = 0x14;
@@ -24,6 +26,11 @@ inline constexpr std::uint8_t function = 0x16;
 inline constexpr std::uint8_t identity = 0x19;
 inline constexpr std::uint8_t extended = 0x1A;
 inline constexpr std::uint8_t transmit = 0x1C;
+inline constexpr std::uint8_t ritXit = 0x21;
+/// The frequency of the selected or the unselected VFO.
+inline constexpr std::uint8_t vfoFrequency = 0x25;
+/// The mode, data mode and filter of the selected or the unselected VFO.
+inline constexpr std::uint8_t vfoMode = 0x26;
 inline constexpr std::uint8_t scope = 0x27;
 /// The radio's answer to a command it refused ("NG").
 inline constexpr std::uint8_t refused = 0xFA;
@@ -70,6 +77,26 @@ inline constexpr std::uint8_t scopeFixed = 0x01;
 inline constexpr std::uint8_t off = 0x00;
 inline constexpr std::uint8_t on = 0x01;
 
+// Sub-commands of `vfoSelect`.
+inline constexpr std::uint8_t vfoA = 0x00;
+inline constexpr std::uint8_t vfoB = 0x01;
+inline constexpr std::uint8_t vfoEqualize = 0xA0;
+inline constexpr std::uint8_t vfoExchange = 0xB0;
+inline constexpr std::uint8_t receiverMain = 0xD0;
+inline constexpr std::uint8_t receiverSub = 0xD1;
+
+// Sub-commands of `vfoFrequency` and `vfoMode`.
+inline constexpr std::uint8_t vfoSelected = 0x00;
+inline constexpr std::uint8_t vfoUnselected = 0x01;
+
+// Sub-commands of `ritXit`.
+inline constexpr std::uint8_t ritOffset = 0x00;
+inline constexpr std::uint8_t ritOnOff = 0x01;
+inline constexpr std::uint8_t xitOnOff = 0x02;
+/// The sign byte after the offset's digits.
+inline constexpr std::uint8_t offsetPlus = 0x00;
+inline constexpr std::uint8_t offsetMinus = 0x01;
+
 /// Whether the first payload byte of `command` is a sub-command, and so part of its identity.
 constexpr bool carriesSubCommand(std::uint8_t command) {
     switch (command) {
@@ -79,6 +106,9 @@ constexpr bool carriesSubCommand(std::uint8_t command) {
     case identity:
     case extended:
     case transmit:
+    case ritXit:
+    case vfoFrequency:
+    case vfoMode:
     case scope:
         return true;
     default:

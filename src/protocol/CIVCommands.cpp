@@ -99,6 +99,26 @@ CIVCommand readIdentity() {
     return withSubCommand(civcode::identity, civcode::identityAddress);
 }
 
+CIVCommand readOtherFrequency() {
+    return withSubCommand(civcode::vfoFrequency, civcode::vfoUnselected);
+}
+
+CIVCommand readOtherMode() {
+    return withSubCommand(civcode::vfoMode, civcode::vfoUnselected);
+}
+
+CIVCommand readRitOffset() {
+    return withSubCommand(civcode::ritXit, civcode::ritOffset);
+}
+
+CIVCommand readRit() {
+    return withSubCommand(civcode::ritXit, civcode::ritOnOff);
+}
+
+CIVCommand readXit() {
+    return withSubCommand(civcode::ritXit, civcode::xitOnOff);
+}
+
 CIVCommand setFrequency(std::int64_t hertz) {
     return {civcode::setFrequency, bcdLittleEndian(hertz, 5)};
 }
@@ -134,6 +154,51 @@ CIVCommand setAGC(std::int64_t value) {
 
 CIVCommand setAttenuator(std::int64_t decibels) {
     return {civcode::attenuator, bcdBigEndian(decibels, 1)};
+}
+
+CIVCommand selectVfo(Vfo vfo) {
+    return {civcode::vfoSelect, {vfo == Vfo::a ? civcode::vfoA : civcode::vfoB}};
+}
+
+CIVCommand equalizeVfos() {
+    return {civcode::vfoSelect, {civcode::vfoEqualize}};
+}
+
+CIVCommand exchangeVfos() {
+    return {civcode::vfoSelect, {civcode::vfoExchange}};
+}
+
+CIVCommand selectReceiver(Receiver receiver) {
+    return {civcode::vfoSelect,
+            {receiver == Receiver::main ? civcode::receiverMain : civcode::receiverSub}};
+}
+
+CIVCommand setSplit(bool on) {
+    return {civcode::split, {onOff(on)}};
+}
+
+CIVCommand setOtherFrequency(std::int64_t hertz) {
+    return withSubCommand(civcode::vfoFrequency, civcode::vfoUnselected, bcdLittleEndian(hertz, 5));
+}
+
+CIVCommand setOtherMode(std::uint8_t modeCode, std::int64_t dataMode, std::uint8_t filter) {
+    return withSubCommand(civcode::vfoMode, civcode::vfoUnselected,
+                          {modeCode, static_cast<std::uint8_t>(dataMode), filter});
+}
+
+CIVCommand setRitOffset(std::int64_t hertz) {
+    const std::int64_t size = std::min<std::int64_t>(hertz < 0 ? -hertz : hertz, 9999);
+    Bytes data = bcdLittleEndian(size, 2);
+    data.push_back(hertz < 0 ? civcode::offsetMinus : civcode::offsetPlus);
+    return withSubCommand(civcode::ritXit, civcode::ritOffset, data);
+}
+
+CIVCommand setRit(bool on) {
+    return withSubCommand(civcode::ritXit, civcode::ritOnOff, {onOff(on)});
+}
+
+CIVCommand setXit(bool on) {
+    return withSubCommand(civcode::ritXit, civcode::xitOnOff, {onOff(on)});
 }
 
 CIVCommand scopeOn() {

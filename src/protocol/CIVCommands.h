@@ -3,6 +3,7 @@
 #include "Bytes.h"
 #include "CIVCommandCodes.h"
 #include "RadioLevel.h"
+#include "Vfo.h"
 
 #include <compare>
 #include <cstdint>
@@ -53,6 +54,12 @@ CIVCommand readAttenuator();
 CIVCommand readAGC();
 CIVCommand readSplit();
 CIVCommand readIdentity();
+/// The unselected VFO's frequency, and its mode, data mode and filter.
+CIVCommand readOtherFrequency();
+CIVCommand readOtherMode();
+CIVCommand readRitOffset();
+CIVCommand readRit();
+CIVCommand readXit();
 
 // Sets. Values are not range-checked beyond what is stated: the caller knows the model's limits.
 /// 10 digits, least significant pair first; digits beyond them are dropped, negatives send 0.
@@ -68,6 +75,22 @@ CIVCommand setPreamp(std::int64_t value);
 CIVCommand setAGC(std::int64_t value);
 /// Two BCD digits of decibels.
 CIVCommand setAttenuator(std::int64_t decibels);
+
+// VFOs, split, RIT and ∆TX.
+CIVCommand selectVfo(Vfo vfo);
+/// A=B: the unselected VFO takes the selected one's frequency and mode.
+CIVCommand equalizeVfos();
+CIVCommand exchangeVfos();
+CIVCommand selectReceiver(Receiver receiver);
+CIVCommand setSplit(bool on);
+/// As `setFrequency`, for the unselected VFO.
+CIVCommand setOtherFrequency(std::int64_t hertz);
+/// The unselected VFO's mode, data mode (0 off, 1...3) and IF filter.
+CIVCommand setOtherMode(std::uint8_t modeCode, std::int64_t dataMode, std::uint8_t filter);
+/// Signed Hz; four digits of its size (held to 9999), then the sign.
+CIVCommand setRitOffset(std::int64_t hertz);
+CIVCommand setRit(bool on);
+CIVCommand setXit(bool on);
 
 // Scope.
 CIVCommand scopeOn();

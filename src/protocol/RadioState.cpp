@@ -46,6 +46,24 @@ auto levelField(State &state, RadioStateField field) -> decltype(&state.frequenc
         return &state.afGain;
     case RadioStateField::rfGain:
         return &state.rfGain;
+    case RadioStateField::selectedVfo:
+        return &state.selectedVfo;
+    case RadioStateField::otherFrequency:
+        return &state.otherFrequency;
+    case RadioStateField::otherModeCode:
+        return &state.otherModeCode;
+    case RadioStateField::otherDataMode:
+        return &state.otherDataMode;
+    case RadioStateField::otherFilter:
+        return &state.otherFilter;
+    case RadioStateField::ritOffset:
+        return &state.ritOffset;
+    case RadioStateField::ritOn:
+        return &state.ritOn;
+    case RadioStateField::xitOn:
+        return &state.xitOn;
+    case RadioStateField::selectedReceiver:
+        return &state.selectedReceiver;
     case RadioStateField::modeCode:
     case RadioStateField::isTransmitting:
     case RadioStateField::split:
@@ -144,14 +162,56 @@ RadioStateFields changedFields(const RadioState &before, const RadioState &after
     return changed;
 }
 
-std::string frequencyText(const RadioState &state) {
-    if (!state.frequency)
+namespace {
+
+std::string hertzText(std::optional<std::int64_t> hertz) {
+    if (!hertz)
         return "--.---.---";
-    const std::int64_t f = *state.frequency;
+    const std::int64_t f = *hertz;
     std::array<char, 64> text{};
     std::snprintf(text.data(), text.size(), "%lld.%03lld.%03lld",
                   static_cast<long long>(f / 1'000'000), static_cast<long long>((f / 1000) % 1000),
                   static_cast<long long>(f % 1000));
+    return text.data();
+}
+
+} // namespace
+
+std::string frequencyText(const RadioState &state) {
+    return hertzText(state.frequency);
+}
+
+// Split and ∆TX count as off until the radio has said otherwise: a radio that never answers
+// their reads keys on the selected VFO as it always did.
+std::optional<std::int64_t> transmitFrequency(const RadioState &state) {
+    const auto hertz = state.split.value_or(false) ? state.otherFrequency : state.frequency;
+    if (!hertz || state.xitOn.value_or(0) == 0)
+        return hertz;
+    if (!state.ritOffset)
+        return std::nullopt;
+    return *hertz + *state.ritOffset;
+}
+
+std::optional<std::int64_t> transmitModeCode(const RadioState &state) {
+    if (state.split.value_or(false))
+        return state.otherModeCode;
+    if (!state.modeCode)
+        return std::nullopt;
+    return *state.modeCode;
+}
+
+std::string transmitFrequencyText(const RadioState &state) {
+    return hertzText(transmitFrequency(state));
+}
+
+std::string offsetText(std::int64_t hertz) {
+    const std::int64_t size = hertz < 0 ? -hertz : hertz;
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%s%lld.%03lld kHz",
+                  hertz > 0   ? "+"
+                  : hertz < 0 ? "-"
+                              : "",
+                  static_cast<long long>(size / 1000), static_cast<long long>(size % 1000));
     return text.data();
 }
 

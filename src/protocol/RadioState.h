@@ -29,9 +29,18 @@ enum class RadioStateField {
     afGain,
     rfGain,
     split,
+    selectedVfo,
+    otherFrequency,
+    otherModeCode,
+    otherDataMode,
+    otherFilter,
+    ritOffset,
+    ritOn,
+    xitOn,
+    selectedReceiver,
 };
 
-inline constexpr int radioStateFieldCount = 17;
+inline constexpr int radioStateFieldCount = 26;
 
 /// A set of fields: what one change to the state touched, so that a view bound to one field
 /// repaints for that field alone.
@@ -44,7 +53,7 @@ public:
     }
     static constexpr RadioStateFields all() {
         RadioStateFields fields;
-        fields.bits_ = (std::uint32_t{1} << radioStateFieldCount) - 1;
+        fields.bits_ = (std::uint64_t{1} << radioStateFieldCount) - 1;
         return fields;
     }
 
@@ -61,11 +70,11 @@ public:
     constexpr bool operator==(const RadioStateFields &) const = default;
 
 private:
-    static constexpr std::uint32_t bit(RadioStateField field) {
-        return std::uint32_t{1} << static_cast<int>(field);
+    static constexpr std::uint64_t bit(RadioStateField field) {
+        return std::uint64_t{1} << static_cast<int>(field);
     }
 
-    std::uint32_t bits_ = 0;
+    std::uint64_t bits_ = 0;
 };
 
 /// A known new value for one field. Booleans travel as 0 and 1; the mode code as 0...255.
@@ -96,6 +105,21 @@ struct RadioState {
     std::optional<std::int64_t> afGain;
     std::optional<std::int64_t> rfGain;
     std::optional<bool> split;
+    /// The VFO the other fields of the receiver show: 0 A, 1 B. The radio has no read for it,
+    /// so it is known only once chosen here.
+    std::optional<std::int64_t> selectedVfo;
+    /// The unselected VFO of the selected receiver: with split on, the one keying transmits on.
+    std::optional<std::int64_t> otherFrequency;
+    std::optional<std::int64_t> otherModeCode;
+    std::optional<std::int64_t> otherDataMode;
+    std::optional<std::int64_t> otherFilter;
+    /// Signed Hz, -9999...9999, shared by RIT and ∆TX.
+    std::optional<std::int64_t> ritOffset;
+    std::optional<std::int64_t> ritOn;
+    /// ∆TX: the transmitter moves by `ritOffset`.
+    std::optional<std::int64_t> xitOn;
+    /// 0 main, 1 sub (IC-7760); like the VFO, known only once chosen here.
+    std::optional<std::int64_t> selectedReceiver;
 
     bool operator==(const RadioState &) const = default;
 
@@ -122,6 +146,16 @@ std::string powerLevelText(const RadioState &state, double maxWatts);
 std::string powerMeterText(const RadioState &state, double maxWatts);
 /// A 0...255 level as a percentage ("50%").
 std::string percentText(std::optional<std::int64_t> level);
+/// The frequency keying would put on the air: the other VFO's with split on, moved by the ∆TX
+/// offset while ∆TX is on. Split and ∆TX count as off while unknown; none when the frequency
+/// (or, with ∆TX on, the offset) that would be keyed is unknown.
+std::optional<std::int64_t> transmitFrequency(const RadioState &state);
+/// The mode code keying would transmit in: the other VFO's with split on (unknown: off).
+std::optional<std::int64_t> transmitModeCode(const RadioState &state);
+/// `transmitFrequency` as "14.205.000"; "--.---.---" when unknown.
+std::string transmitFrequencyText(const RadioState &state);
+/// A RIT/∆TX offset in kHz with its sign: "+1.250 kHz", "-0.030 kHz", "0.000 kHz".
+std::string offsetText(std::int64_t hertz);
 /// The frequencies the receiver listens to, for shading the spectrum; none when it is not known.
 std::optional<FrequencyRange> passband(const RadioState &state);
 

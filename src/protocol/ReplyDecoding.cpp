@@ -95,6 +95,15 @@ public:
         case civcode::extended:
             extended();
             break;
+        case civcode::vfoFrequency:
+            vfoFrequency();
+            break;
+        case civcode::vfoMode:
+            vfoMode();
+            break;
+        case civcode::ritXit:
+            ritXit();
+            break;
         case civcode::transmit:
             if (payload_.empty())
                 damaged();
@@ -169,6 +178,66 @@ private:
             const bool filterFits = payload_.size() == 2 || payload_[2] <= filterHighest;
             if (require(isChoice(dataModeChoices(model_), payload_[1]) && filterFits))
                 push(Field::dataMode, payload_[1]);
+        }
+    }
+
+    // Sub-command 00 is the selected VFO, 01 the other; any other is one we do not know.
+    std::optional<bool> vfoSelector() {
+        if (payload_.empty()) {
+            damaged();
+            return std::nullopt;
+        }
+        if (payload_[0] != civcode::vfoSelected && payload_[0] != civcode::vfoUnselected)
+            return std::nullopt;
+        return payload_[0] == civcode::vfoUnselected;
+    }
+
+    void vfoFrequency() {
+        const auto other = vfoSelector();
+        if (!other || !length(1 + static_cast<std::size_t>(frequencyFieldLength(model_))))
+            return;
+        const auto hertz = checkedBCDLittleEndian(payload_.subspan(1));
+        if (require(hertz && isReceivable(model_, *hertz)))
+            push(*other ? Field::otherFrequency : Field::frequency, *hertz);
+    }
+
+    // Mode, data mode and filter travel together, checked as the mode and data-mode replies are.
+    void vfoMode() {
+        const auto other = vfoSelector();
+        if (!other || !length(4))
+            return;
+        const auto mode = payload_[1];
+        const auto data = payload_[2];
+        const auto filter = payload_[3];
+        if (!require(offers(model_, mode) && isChoice(dataModeChoices(model_), data) &&
+                     filter >= filterLowest && filter <= filterHighest))
+            return;
+        push(*other ? Field::otherModeCode : Field::modeCode, mode);
+        push(*other ? Field::otherDataMode : Field::dataMode, data);
+        push(*other ? Field::otherFilter : Field::filter, filter);
+    }
+
+    void ritXit() {
+        if (payload_.empty())
+            return damaged();
+        switch (payload_[0]) {
+        case civcode::ritOffset: {
+            // Four digits of the size, least significant pair first, then the sign.
+            if (!length(4))
+                return;
+            const auto size = checkedBCDLittleEndian(payload_.subspan(1, 2));
+            const auto sign = payload_[3];
+            if (require(size && (sign == civcode::offsetPlus || sign == civcode::offsetMinus)))
+                push(Field::ritOffset, sign == civcode::offsetMinus ? -*size : *size);
+            return;
+        }
+        case civcode::ritOnOff:
+        case civcode::xitOnOff:
+            if (length(2) && require(payload_[1] == civcode::off || payload_[1] == civcode::on))
+                push(payload_[0] == civcode::ritOnOff ? Field::ritOn : Field::xitOn, payload_[1]);
+            return;
+        default:
+            return;
         }
     }
 

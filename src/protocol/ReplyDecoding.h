@@ -9,7 +9,8 @@
 
 namespace orvane {
 
-/// The updates one frame carries: at most two (mode and filter), so no allocation. A damaged
+/// The updates one frame carries: at most three (a VFO's mode, data mode and filter), so no
+/// allocation. A damaged
 /// frame carries none.
 class ReplyUpdates {
 public:
@@ -29,7 +30,7 @@ public:
     }
 
 private:
-    std::array<StateUpdate, 2> items_{};
+    std::array<StateUpdate, 3> items_{};
     std::size_t count_ = 0;
     bool damaged_ = false;
 };

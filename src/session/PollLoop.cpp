@@ -22,6 +22,11 @@ CIVCommand slowSetting(std::size_t index) {
         civ::readLevel(RadioLevel::afGain),
         civ::readLevel(RadioLevel::rfGain),
         civ::readSplit(),
+        civ::readOtherFrequency(),
+        civ::readOtherMode(),
+        civ::readRitOffset(),
+        civ::readRit(),
+        civ::readXit(),
     };
     return settings[index];
 }

@@ -15,8 +15,8 @@ namespace orvane {
 
 /// Keeps the picture of the radio fresh by asking for it: one read request every
 /// `pollInterval`, in cycles of the frequency, the transmit state, the meters of the current
-/// direction and one of ten settings that change rarely. After every cycle it checks that the
-/// radio still hears us: `silenceLimit` without any answer ends the connection.
+/// direction and one of the settings that change rarely (`slowSettingCount`). After every cycle it
+/// checks that the radio still hears us: `silenceLimit` without any answer ends the connection.
 ///
 /// Plain C++ on the clock seam. The owner reports every frame with `frameReceived`.
 class PollLoop {
@@ -24,7 +24,7 @@ public:
     static constexpr std::chrono::milliseconds pollInterval{40};
     static constexpr std::chrono::seconds silenceLimit{5};
     /// How many slow settings take turns, one per cycle.
-    static constexpr std::size_t slowSettingCount = 10;
+    static constexpr std::size_t slowSettingCount = 15;
 
     struct Handlers {
         std::function<void(const CIVCommand &request)> send;

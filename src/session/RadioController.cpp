@@ -66,7 +66,9 @@ RadioController::RadioController(Clock &clock, TransportFactory factory,
                  .state = [this]() -> const RadioState & { return state_; },
                  .send = [this](const CIVCommand &command) { send(command); },
                  .setLocally = [this](const StateUpdate &update) { setLocally(update); },
-                 .setDataMode = [this](std::int64_t value) { setDataMode(value); }})
+                 .setDataMode = [this](std::int64_t value) { setDataMode(value); },
+                 .model = [this] { return model_; },
+                 .setOtherDataMode = [this](std::int64_t value) { setOtherDataMode(value); }})
     , busyRetry_(clock, [this] { retryLogin(); })
     , health_(clock, {.transport = [this] { return transports_.current(); },
                       .token = [this] { return transports_.token(); },

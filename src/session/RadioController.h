@@ -20,6 +20,7 @@
 #include "protocol/RadioLevel.h"
 #include "protocol/RadioModel.h"
 #include "protocol/RadioState.h"
+#include "protocol/Vfo.h"
 
 #include <QObject>
 #include <QPointer>
@@ -197,6 +198,32 @@ public:
     /// is not positive gives `frequency` back.
     static std::int64_t steppedFrequency(std::int64_t frequency, bool up, std::int64_t step);
 
+    // VFOs, split, RIT and ∆TX (RadioControllerSplit.cpp); each does nothing unless connected.
+    // A VFO or receiver change moves what `state` shows, so it always goes at once: two
+    // exchanges coalesced into one would leave the VFOs the wrong way round.
+    void selectVfo(Vfo vfo);
+    /// A=B: the other VFO takes the selected one's frequency and mode.
+    void equalizeVfos();
+    void swapVfos();
+    void setSplit(bool on, CommandPace pace = CommandPace::atOnce);
+    /// The unselected VFO, which keying transmits on with split on; held to the model's range.
+    void setOtherFrequency(std::int64_t hertz, CommandPace pace = CommandPace::coalesced);
+    /// The unselected VFO's mode with a data mode (0 off, 1 to 3), which modes that cannot
+    /// carry computer audio turn off.
+    void setOtherMode(OperatingMode mode, std::int64_t dataMode,
+                      CommandPace pace = CommandPace::atOnce);
+    void setRit(bool on, CommandPace pace = CommandPace::atOnce);
+    void setXit(bool on, CommandPace pace = CommandPace::atOnce);
+    /// Signed Hz, shared by RIT and ∆TX; held to ±`ritOffsetLimit`.
+    void setRitOffset(std::int64_t hertz, CommandPace pace = CommandPace::coalesced);
+    void clearRitOffset();
+    static constexpr std::int64_t ritOffsetLimit = 9'999;
+    /// Main or sub on the IC-7760; false, and nothing sent, on a model with one receiver or
+    /// while not connected.
+    bool selectReceiver(Receiver receiver);
+    /// Whether the model has a sub receiver to select.
+    static bool hasSubReceiver(RadioModel model) { return model == RadioModel::ic7760; }
+
     // Scope.
     /// Switches the scope and its data output on.
     void enableScope() { scope_.enable(); }
@@ -268,6 +295,13 @@ private:
     void send(const CIVCommand &command, CommandPace pace);
     /// Puts the command on the line, whatever waits.
     void transmitFrame(const CIVCommand &command);
+    /// After a VFO or receiver change whose result `state` cannot foresee: reads what the
+    /// selected receiver's VFOs now hold, at once rather than in the slow list's turn.
+    void readVfos();
+    /// Moves the selected VFO's fields and the other VFO's fields as the radio just did.
+    void exchangeLocally();
+    /// The unselected VFO's data mode, in the mode it has; nothing while that is unknown.
+    void setOtherDataMode(std::int64_t value);
 
     Clock &clock_;
 

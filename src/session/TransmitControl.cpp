@@ -1,6 +1,7 @@
 #include "TransmitControl.h"
 
 #include "protocol/CIVCommandCodes.h"
+#include "protocol/TransmitCoverage.h"
 #include "settings/AppSettings.h"
 #include "transport/RadioTransport.h"
 
@@ -85,9 +86,23 @@ bool TransmitControl::isCurrent(std::uint64_t attempt) const {
 }
 
 bool TransmitControl::isInVoiceMode() const {
-    const auto &state = session_.state();
-    const auto mode = state.modeCode ? operatingMode(*state.modeCode) : std::nullopt;
+    const auto modeCode = transmitModeCode(session_.state());
+    const auto mode = modeCode && *modeCode >= 0 && *modeCode <= 0xFF
+                          ? operatingMode(static_cast<std::uint8_t>(*modeCode))
+                          : std::nullopt;
     return mode && canTransmitComputerAudio(*mode);
+}
+
+std::optional<QString> TransmitControl::bandRefusal() const {
+    const auto hertz = transmitFrequency(session_.state());
+    const auto model = session_.model();
+    if (!hertz || isTransmittable(model, *hertz))
+        return std::nullopt;
+    return QStringLiteral("%1 MHz is outside the %2's transmit bands. Tune the transmit "
+                          "frequency into a band before transmitting.")
+        .arg(QString::fromStdString(transmitFrequencyText(session_.state())),
+             QString::fromUtf8(rawValue(model).data(),
+                               static_cast<qsizetype>(rawValue(model).size())));
 }
 
 void TransmitControl::start(Keyer keyer) {
@@ -99,6 +114,11 @@ void TransmitControl::start(Keyer keyer) {
     setIssue(std::nullopt);
 
     const std::uint64_t attempt = ++attempt_;
+    if (const auto refusal = bandRefusal()) {
+        stop();
+        setIssue(*refusal);
+        return;
+    }
     if (keyer == Keyer::program && !session_.transport()->enablesTransmitAudio()) {
         if (!isInVoiceMode()) {
             stop();
@@ -206,9 +226,12 @@ void TransmitControl::built(std::uint64_t attempt,
 }
 
 void TransmitControl::switchDataModeOn() {
-    dataModeBefore_ = session_.state().dataMode.value_or(0);
+    const auto &state = session_.state();
+    // With split on, the audio goes out on the other VFO, whose own data mode carries it.
+    isDataModeOnOther_ = state.split.value_or(false);
+    dataModeBefore_ = (isDataModeOnOther_ ? state.otherDataMode : state.dataMode).value_or(0);
     if (*dataModeBefore_ != 1)
-        session_.setDataMode(1);
+        (isDataModeOnOther_ ? session_.setOtherDataMode : session_.setDataMode)(1);
 }
 
 void TransmitControl::keyWhenRested(std::uint64_t attempt) {
@@ -306,7 +329,10 @@ void TransmitControl::finish() {
     if (dataModeBefore_) {
         const auto before = *dataModeBefore_;
         dataModeBefore_.reset();
-        if (session_.state().dataMode != before)
+        const auto &state = session_.state();
+        if (isDataModeOnOther_ && state.otherDataMode != before)
+            session_.setOtherDataMode(before);
+        else if (!isDataModeOnOther_ && state.dataMode != before)
             session_.setDataMode(before);
     }
     closeGate();

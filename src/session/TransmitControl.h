@@ -4,6 +4,7 @@
 #include "protocol/CIVCommands.h"
 #include "protocol/CIVFrame.h"
 #include "protocol/Clock.h"
+#include "protocol/RadioModel.h"
 #include "protocol/RadioState.h"
 
 #include <QObject>
@@ -52,6 +53,10 @@ public:
         std::function<void(const StateUpdate &update)> setLocally;
         /// The session's own data-mode command, which sends only while connected.
         std::function<void(std::int64_t value)> setDataMode;
+        /// The model of the connection, whose transmit bands keying must keep to.
+        std::function<RadioModel()> model;
+        /// The data mode of the unselected VFO, which keying with split on transmits on.
+        std::function<void(std::int64_t value)> setOtherDataMode;
     };
 
     /// Who keys: the operator with the microphone, or another program that sends its own audio.
@@ -102,8 +107,11 @@ private:
     void proceed(std::uint64_t attempt, TransmitAudio::Destination destination,
                  std::shared_ptr<Gate> gate);
     void built(std::uint64_t attempt, AudioResult<std::unique_ptr<SessionAudio>> built);
-    /// Whether the radio's mode carries audio from the computer.
+    /// Whether the mode keying would transmit in carries audio from the computer.
     bool isInVoiceMode() const;
+    /// Why keying would put a signal outside the model's transmit bands; none when it would
+    /// not, or while the frequency to be keyed is unknown (the radio refuses for itself then).
+    std::optional<QString> bandRefusal() const;
     /// Data mode on, as every path does before it keys.
     void switchDataModeOn();
     /// Sends the key and arms the watchdog.
@@ -127,6 +135,8 @@ private:
     std::shared_ptr<Gate> gate_;
     std::unique_ptr<SessionAudio> audioPath_;
     std::optional<std::int64_t> dataModeBefore_;
+    /// The data mode was switched on the unselected VFO, the one split transmits on.
+    bool isDataModeOnOther_ = false;
     /// Counts starts, so that a start pressed again while an earlier one is under way wins.
     std::uint64_t attempt_ = 0;
     /// The connection the start was pressed on.

@@ -189,13 +189,13 @@ TEST_F(SessionTest, AReceivingCycleSendsFourRequests40msApart) {
     EXPECT_EQ(pollRequests(radio).back(), Bytes{0x03}); // the next cycle begins
 }
 
-TEST_F(SessionTest, TheEleventhCycleAsksForSlowItemZeroAgain) {
+TEST_F(SessionTest, TheCycleAfterTheSlowListAsksForSlowItemZeroAgain) {
     const auto openedAt = clock.now();
     auto &radio = connectAndOpen();
-    clock.advanceTo(openedAt + 11 * 160ms - 1ns);
+    clock.advanceTo(openedAt + 16 * 160ms - 1ns);
     std::vector<Bytes> slow;
     const auto requests = pollRequests(radio);
-    ASSERT_EQ(requests.size(), 44U);
+    ASSERT_EQ(requests.size(), 64U);
     for (std::size_t i = 3; i < requests.size(); i += 4)
         slow.push_back(requests[i]);
     EXPECT_EQ(slow, (std::vector<Bytes>{{0x04},
@@ -208,6 +208,11 @@ TEST_F(SessionTest, TheEleventhCycleAsksForSlowItemZeroAgain) {
                                         {0x14, 0x01},
                                         {0x14, 0x02},
                                         {0x0F},
+                                        {0x25, 0x01},
+                                        {0x26, 0x01},
+                                        {0x21, 0x00},
+                                        {0x21, 0x01},
+                                        {0x21, 0x02},
                                         {0x04}}));
 }
 

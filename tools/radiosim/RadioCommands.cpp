@@ -193,6 +193,42 @@ CommandReply vfoMode(RadioSettings &settings, ByteView payload) {
     return CommandReply::okIf(accepted);
 }
 
+// 21: the RIT/∆TX offset (00: four BCD digits least significant pair first, then 00 plus or
+// 01 minus) and the RIT (01) and ∆TX (02) switches.
+CommandReply ritXit(RadioSettings &settings, ByteView payload) {
+    if (payload.empty())
+        return CommandReply::ng();
+    const auto &state = settings.state();
+    const auto value = payload.subspan(1);
+    switch (payload[0]) {
+    case 0x00: {
+        if (value.empty()) {
+            const auto offset = *state.ritOffset;
+            const auto digits = bcdLittleEndian(offset < 0 ? -offset : offset, 2);
+            return CommandReply::data(
+                0x21, {0x00, digits[0], digits[1], std::uint8_t(offset < 0 ? 0x01 : 0x00)});
+        }
+        if (value.size() != 3 || !isBCD(value.first(2)) || value[2] > 0x01)
+            return CommandReply::ng();
+        const auto size = decodeBCDLittleEndian(value.first(2));
+        return CommandReply::okIf(settings.setRitOffset(value[2] == 0x01 ? -size : size));
+    }
+    case 0x01:
+    case 0x02: {
+        const bool rit = payload[0] == 0x01;
+        if (value.empty())
+            return CommandReply::data(0x21,
+                                      {payload[0], byteOf(rit ? *state.ritOn : *state.xitOn)});
+        if (value.size() != 1 || value[0] > 0x01)
+            return CommandReply::ng();
+        rit ? settings.setRit(value[0] == 0x01) : settings.setXit(value[0] == 0x01);
+        return CommandReply::ok();
+    }
+    default:
+        return CommandReply::ng();
+    }
+}
+
 CommandReply transmit(RadioParts &radio, ByteView payload, MonotonicTime now) {
     if (payload.empty() || payload[0] != 0x00 || payload.size() > 2)
         return CommandReply::ng();
@@ -207,8 +243,8 @@ CommandReply transmit(RadioParts &radio, ByteView payload, MonotonicTime now) {
         return CommandReply::ok();
     }
     const auto vfo = settings.transmitVfo();
-    if (const auto refusal =
-            SimulatedTransmitter::refusal(settings.model(), vfo.frequency, vfo.modeCode)) {
+    if (const auto refusal = SimulatedTransmitter::refusal(
+            settings.model(), settings.transmitFrequency(), vfo.modeCode)) {
         radio.events.push_back(*refusal);
         return CommandReply::ng();
     }
@@ -261,6 +297,8 @@ CommandReply answer(RadioParts &radio, Link link, const CIVFrame &frame, Monoton
         return extended(settings, payload);
     case 0x1C:
         return transmit(radio, payload, now);
+    case 0x21:
+        return ritXit(settings, payload);
     case 0x25:
         return vfoFrequency(settings, payload);
     case 0x26:

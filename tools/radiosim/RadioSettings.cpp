@@ -59,6 +59,9 @@ RadioSettings::RadioSettings(RadioModel model, std::int64_t frequency)
     state_.attenuator = 0;
     state_.agc = 2;
     state_.split = false;
+    state_.ritOffset = 0;
+    state_.ritOn = 0;
+    state_.xitOn = 0;
     state_.isTransmitting = false;
     setMeters(0, 0, 0, 0);
     recallWidth();
@@ -70,6 +73,17 @@ RadioSettings::RadioSettings(RadioModel model, std::int64_t frequency)
 OperatingMode RadioSettings::mode() const {
     // The mode code only ever holds codes of offered modes.
     return *operatingMode(*state_.modeCode);
+}
+
+bool RadioSettings::setRitOffset(std::int64_t hertz) {
+    if (hertz < -9'999 || hertz > 9'999)
+        return false;
+    state_.ritOffset = hertz;
+    return true;
+}
+
+std::int64_t RadioSettings::transmitFrequency() const {
+    return transmitVfo().frequency + (*state_.xitOn != 0 ? *state_.ritOffset : 0);
 }
 
 bool RadioSettings::setFrequency(std::int64_t frequency) {

@@ -61,6 +61,13 @@ public:
     /// One of the model's attenuator steps, dB.
     bool setAttenuator(std::int64_t decibels);
     void setSplit(bool on) { state_.split = on; }
+    /// The RIT/∆TX offset, signed Hz within ±9999.
+    bool setRitOffset(std::int64_t hertz);
+    void setRit(bool on) { state_.ritOn = on ? 1 : 0; }
+    void setXit(bool on) { state_.xitOn = on ? 1 : 0; }
+    /// Where keying puts the carrier: the transmit VFO's frequency, moved by the offset with ∆TX
+    /// on.
+    std::int64_t transmitFrequency() const;
 
     /// 0 VFO A, 1 VFO B.
     void selectVfo(std::size_t vfo);
