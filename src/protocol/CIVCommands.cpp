@@ -45,6 +45,8 @@ std::uint8_t subCommand(RadioMeter meter) {
         return civcode::meterSWR;
     case RadioMeter::alc:
         return civcode::meterALC;
+    case RadioMeter::compression:
+        return civcode::meterCompression;
     }
     return civcode::meterS;
 }
@@ -117,6 +119,15 @@ CIVCommand readRit() {
 
 CIVCommand readXit() {
     return withSubCommand(civcode::ritXit, civcode::xitOnOff);
+}
+
+CIVCommand readFunction(RadioFunction function) {
+    const auto code = functionCode(function);
+    return withSubCommand(code.command, code.subCommand);
+}
+
+CIVCommand readSquelchStatus() {
+    return withSubCommand(civcode::meter, civcode::meterSquelchStatus);
 }
 
 CIVCommand setFrequency(std::int64_t hertz) {
@@ -201,6 +212,13 @@ CIVCommand setXit(bool on) {
     return withSubCommand(civcode::ritXit, civcode::xitOnOff, {onOff(on)});
 }
 
+CIVCommand setFunction(RadioFunction function, std::int64_t value) {
+    const auto code = functionCode(function);
+    return withSubCommand(
+        code.command, code.subCommand,
+        {static_cast<std::uint8_t>(std::clamp<std::int64_t>(value, 0, code.highest))});
+}
+
 CIVCommand scopeOn() {
     return withSubCommand(civcode::scope, civcode::scopeOnOff, {civcode::on});
 }
@@ -224,6 +242,14 @@ CIVCommand setScopeCentered(bool isCentered) {
 
 CIVCommand setTransmitting(bool on) {
     return withSubCommand(civcode::transmit, civcode::transmitState, {onOff(on)});
+}
+
+CIVCommand sendMorse(std::string_view text) {
+    return {civcode::sendMorse, Bytes(text.begin(), text.end())};
+}
+
+CIVCommand stopMorse() {
+    return {civcode::sendMorse, {civcode::morseStop}};
 }
 
 } // namespace civ

@@ -2,12 +2,14 @@
 
 #include "Bytes.h"
 #include "CIVCommandCodes.h"
+#include "RadioFunction.h"
 #include "RadioLevel.h"
 #include "Vfo.h"
 
 #include <compare>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace orvane {
 
@@ -34,7 +36,7 @@ struct CIVCommand {
     bool operator==(const CIVCommand &) const = default;
 };
 
-enum class RadioMeter { sMeter, power, swr, alc };
+enum class RadioMeter { sMeter, power, swr, alc, compression };
 
 /// The sub-command that reads `meter`.
 std::uint8_t subCommand(RadioMeter meter);
@@ -60,6 +62,9 @@ CIVCommand readOtherMode();
 CIVCommand readRitOffset();
 CIVCommand readRit();
 CIVCommand readXit();
+CIVCommand readFunction(RadioFunction function);
+/// 15 01: whether the squelch is open.
+CIVCommand readSquelchStatus();
 
 // Sets. Values are not range-checked beyond what is stated: the caller knows the model's limits.
 /// 10 digits, least significant pair first; digits beyond them are dropped, negatives send 0.
@@ -75,6 +80,8 @@ CIVCommand setPreamp(std::int64_t value);
 CIVCommand setAGC(std::int64_t value);
 /// Two BCD digits of decibels.
 CIVCommand setAttenuator(std::int64_t decibels);
+/// The value is held to the function's range (see `functionCode`).
+CIVCommand setFunction(RadioFunction function, std::int64_t value);
 
 // VFOs, split, RIT and ∆TX.
 CIVCommand selectVfo(Vfo vfo);
@@ -101,6 +108,9 @@ CIVCommand setScopeCentered(bool isCentered);
 
 // Transmit.
 CIVCommand setTransmitting(bool on);
+/// The text's bytes as they are: the caller keeps to the radio's characters and length.
+CIVCommand sendMorse(std::string_view text);
+CIVCommand stopMorse();
 
 } // namespace civ
 } // namespace orvane

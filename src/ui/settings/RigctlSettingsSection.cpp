@@ -27,21 +27,22 @@ RigctlSettingsSection::RigctlSettingsSection(AppSettings &settings, QWidget *par
     first->addStretch(1);
     rows->addLayout(first);
 
+    // Both reach beyond the operator's own programs: side by side, so the tab stays short.
+    auto *second = new QHBoxLayout;
     allInterfaces_ = new QCheckBox(tr("Listen on all network interfaces"), this);
-    rows->addWidget(allInterfaces_);
+    second->addWidget(allInterfaces_);
+    everyUser_ = new QCheckBox(tr("Serve every user's programs"), this);
+    everyUser_->setToolTip(everyUserWarning());
+    everyUser_->setAccessibleDescription(everyUserWarning());
+    second->addWidget(everyUser_);
+    second->addStretch(1);
+    rows->addLayout(second);
     warning_ = new QLabel(networkWarning(), this);
     warning_->setWordWrap(true);
     auto font = warning_->font();
     font.setPointSizeF(font.pointSizeF() * 0.9);
     warning_->setFont(font);
     rows->addWidget(warning_);
-
-    everyUser_ = new QCheckBox(tr("Serve programs of every user of this computer"), this);
-    rows->addWidget(everyUser_);
-    everyUserWarning_ = new QLabel(everyUserWarning(), this);
-    everyUserWarning_->setWordWrap(true);
-    everyUserWarning_->setFont(font);
-    rows->addWidget(everyUserWarning_);
 
     followSettings();
     connect(enabled_, &QCheckBox::toggled, this,

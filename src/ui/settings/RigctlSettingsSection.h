@@ -22,7 +22,7 @@ public:
 
     /// The warning shown under the all-interfaces switch.
     static QString networkWarning();
-    /// The warning shown under the every-user switch.
+    /// The every-user switch's tooltip and description: what it lets in.
     static QString everyUserWarning();
 
 private:
@@ -34,7 +34,6 @@ private:
     QCheckBox *allInterfaces_ = nullptr;
     QLabel *warning_ = nullptr;
     QCheckBox *everyUser_ = nullptr;
-    QLabel *everyUserWarning_ = nullptr;
 };
 
 } // namespace orvane

@@ -65,7 +65,7 @@ TEST_F(RigctlControls, TheAllInterfacesCaptionWarnsThatAnyoneCanKeyTheRadio) {
 // Off by default: another user's program could key the transmitter.
 TEST_F(RigctlControls, EveryUsersProgramsAreServedOnlyWhenTheOperatorSaysSo) {
     showView();
-    auto *everyUser = box(QStringLiteral("Serve programs of every user"));
+    auto *everyUser = box(QStringLiteral("Serve every user"));
     ASSERT_NE(everyUser, nullptr);
     EXPECT_FALSE(everyUser->isChecked());
     EXPECT_FALSE(everyUser->isEnabled()) << "nothing to set while the server is off";
@@ -75,11 +75,10 @@ TEST_F(RigctlControls, EveryUsersProgramsAreServedOnlyWhenTheOperatorSaysSo) {
     EXPECT_TRUE(settings.rigctlAllowsEveryLocalUser());
     settings.setRigctlAllowsEveryLocalUser(false);
     EXPECT_FALSE(everyUser->isChecked());
-    bool warned = false;
-    for (auto *label : section().findChildren<QLabel *>())
-        warned = warned || (label->text() == RigctlSettingsSection::everyUserWarning() &&
-                            label->isVisible());
-    EXPECT_TRUE(warned);
+    EXPECT_EQ(everyUser->toolTip(), RigctlSettingsSection::everyUserWarning());
+    EXPECT_EQ(everyUser->accessibleDescription(), RigctlSettingsSection::everyUserWarning());
+    EXPECT_TRUE(RigctlSettingsSection::everyUserWarning().contains(
+        QStringLiteral("every user of this computer can tune the radio and key its transmitter")));
 }
 
 class RigctlStatus : public MainWindowTest {};
