@@ -99,53 +99,22 @@ inline std::vector<Bytes> payloads(const std::vector<ScriptedLink::Sent> &sent) 
 
 /// Whether the frame is one of the poll loop's read requests or a scope switch.
 inline bool isPollOrScope(const CIVFrame &frame) {
-    static const std::vector<Bytes> requests = {{0x03},
-                                                {0x1C, 0x00},
-                                                {0x15, 0x02},
-                                                {0x15, 0x11},
-                                                {0x15, 0x12},
-                                                {0x15, 0x13},
-                                                {0x04},
-                                                {0x14, 0x0A},
-                                                {0x1A, 0x03},
-                                                {0x1A, 0x06},
-                                                {0x16, 0x02},
-                                                {0x11},
-                                                {0x16, 0x12},
-                                                {0x14, 0x01},
-                                                {0x14, 0x02},
-                                                {0x0F},
-                                                {0x25, 0x01},
-                                                {0x26, 0x01},
-                                                {0x21, 0x00},
-                                                {0x21, 0x01},
-                                                {0x21, 0x02},
-                                                // The front panel's.
-                                                {0x14, 0x03},
-                                                {0x14, 0x06},
-                                                {0x14, 0x07},
-                                                {0x14, 0x08},
-                                                {0x14, 0x09},
-                                                {0x14, 0x0B},
-                                                {0x14, 0x0C},
-                                                {0x14, 0x0D},
-                                                {0x14, 0x0E},
-                                                {0x14, 0x0F},
-                                                {0x14, 0x12},
-                                                {0x16, 0x22},
-                                                {0x16, 0x40},
-                                                {0x16, 0x41},
-                                                {0x16, 0x44},
-                                                {0x16, 0x46},
-                                                {0x16, 0x47},
-                                                {0x16, 0x48},
-                                                {0x15, 0x01},
-                                                {0x15, 0x14},
-                                                {0x1C, 0x01}};
+    static const std::vector<Bytes> requests = {
+        {0x03},       {0x1C, 0x00}, {0x15, 0x02}, {0x15, 0x11}, {0x15, 0x12}, {0x15, 0x13},
+        {0x04},       {0x14, 0x0A}, {0x1A, 0x03}, {0x1A, 0x06}, {0x16, 0x02}, {0x11},
+        {0x16, 0x12}, {0x14, 0x01}, {0x14, 0x02}, {0x0F},       {0x25, 0x01}, {0x26, 0x01},
+        {0x21, 0x00}, {0x21, 0x01}, {0x21, 0x02}};
+    // The front panel's.
+    static const std::vector<Bytes> panelRequests = {
+        {0x14, 0x03}, {0x14, 0x06}, {0x14, 0x07}, {0x14, 0x08}, {0x14, 0x09}, {0x14, 0x0B},
+        {0x14, 0x0C}, {0x14, 0x0D}, {0x14, 0x0E}, {0x14, 0x0F}, {0x14, 0x12}, {0x16, 0x22},
+        {0x16, 0x40}, {0x16, 0x41}, {0x16, 0x44}, {0x16, 0x46}, {0x16, 0x47}, {0x16, 0x48},
+        {0x15, 0x01}, {0x15, 0x14}, {0x1C, 0x01}};
     Bytes request{frame.command};
     request.insert(request.end(), frame.payload.begin(), frame.payload.end());
     return frame.command == 0x27 ||
-           std::find(requests.begin(), requests.end(), request) != requests.end();
+           std::find(requests.begin(), requests.end(), request) != requests.end() ||
+           std::find(panelRequests.begin(), panelRequests.end(), request) != panelRequests.end();
 }
 
 /// The commands sent from `from` on, poll requests and scope switches left out, each as its
