@@ -4,6 +4,8 @@
 #include "RigctlCommands.h"
 #include "RigctlLineBuffer.h"
 #include "SharingAudioFactory.h"
+#include "protocol/MorseText.h"
+#include "protocol/TransmitCoverage.h"
 #include "session/RadioController.h"
 
 #include <QTcpServer>
@@ -13,6 +15,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <chrono>
 #include <deque>
 #include <iterator>
@@ -82,28 +86,63 @@ public:
             controller().stopTransmit();
     }
 
-    bool hasSubReceiver() const override { return model() == RadioModel::ic7760; }
-    std::optional<rigctl::Vfo> selectedVfo() const override { return std::nullopt; }
-    std::optional<rigctl::Receiver> selectedReceiver() const override { return std::nullopt; }
-    rigctl::OtherVfo otherVfo() const override { return {}; }
-    rigctl::Offsets offsets() const override { return {}; }
-    void selectVfo(rigctl::Vfo) override {}
-    void selectReceiver(rigctl::Receiver) override {}
-    void equalizeVfos() override {}
-    void swapVfos() override {}
-    void setSplit(bool) override {}
-    void setOtherFrequency(std::int64_t) override {}
-    void setOtherMode(OperatingMode, std::int64_t) override {}
-    void setRit(bool) override {}
-    void setXit(bool) override {}
-    void setOffset(std::int64_t) override {}
+    bool hasSubReceiver() const override { return RadioController::hasSubReceiver(model()); }
+    std::optional<rigctl::Vfo> selectedVfo() const override {
+        const auto &vfo = state().selectedVfo;
+        if (!vfo)
+            return std::nullopt;
+        return *vfo == 0 ? rigctl::Vfo::a : rigctl::Vfo::b;
+    }
+    std::optional<rigctl::Receiver> selectedReceiver() const override {
+        const auto &receiver = state().selectedReceiver;
+        if (!receiver)
+            return std::nullopt;
+        return *receiver == 0 ? rigctl::Receiver::main : rigctl::Receiver::sub;
+    }
+    rigctl::OtherVfo otherVfo() const override {
+        const auto &s = state();
+        std::optional<std::uint8_t> mode;
+        if (s.otherModeCode && *s.otherModeCode >= 0 && *s.otherModeCode <= 0xFF)
+            mode = static_cast<std::uint8_t>(*s.otherModeCode);
+        return {s.otherFrequency, mode, s.otherDataMode, s.otherFilter};
+    }
+    rigctl::Offsets offsets() const override {
+        const auto &s = state();
+        const auto on = [](const std::optional<std::int64_t> &value) -> std::optional<bool> {
+            if (!value)
+                return std::nullopt;
+            return *value != 0;
+        };
+        return {s.ritOffset, on(s.ritOn), on(s.xitOn)};
+    }
+    // A VFO or receiver change moves what every later answer reads, so it goes at once.
+    void selectVfo(rigctl::Vfo vfo) override {
+        controller().selectVfo(vfo == rigctl::Vfo::a ? Vfo::a : Vfo::b);
+    }
+    void selectReceiver(rigctl::Receiver receiver) override {
+        controller().selectReceiver(receiver == rigctl::Receiver::main ? Receiver::main
+                                                                       : Receiver::sub);
+    }
+    void equalizeVfos() override { controller().equalizeVfos(); }
+    void swapVfos() override { controller().swapVfos(); }
+    void setSplit(bool on) override { controller().setSplit(on, paced); }
+    void setOtherFrequency(std::int64_t hertz) override {
+        controller().setOtherFrequency(hertz, paced);
+    }
+    void setOtherMode(OperatingMode mode, std::int64_t dataMode) override {
+        controller().setOtherMode(mode, dataMode, paced);
+    }
+    void setRit(bool on) override { controller().setRit(on, paced); }
+    void setXit(bool on) override { controller().setXit(on, paced); }
+    void setOffset(std::int64_t hertz) override { controller().setRitOffset(hertz, paced); }
 
-    bool hasTuner() const override { return model() != RadioModel::ic705; }
-    std::optional<std::int64_t> panel(rigctl::Panel) const override { return std::nullopt; }
-    void setPanel(rigctl::Panel, std::int64_t) override {}
-    bool startTuning() override { return false; }
-    bool sendMorse(std::string_view) override { return false; }
-    void stopMorse() override {}
+    bool hasTuner() const override { return hasInternalTuner(model()); }
+    std::optional<std::int64_t> panel(rigctl::Panel control) const override;
+    void setPanel(rigctl::Panel control, std::int64_t value) override;
+    bool startTuning() override;
+    bool sendMorse(std::string_view text) override;
+    void stopMorse() override { controller().stopMorse(); }
+    bool transmitsHere() const;
 
     /// The outcome the next `key` gives, once the radio has settled a pending key.
     void settle(KeyAnswer answer) { settled_ = answer; }
@@ -150,9 +189,17 @@ RigctlRadio::KeyAnswer ClientRadio::key() {
         return KeyAnswer::refused;
     // The transmit button's own checks would refuse later and say why in the window; a client
     // is told at once, and the operator's window is left alone.
-    const auto &mode = radio.state().modeCode;
-    const auto operating = mode ? operatingMode(*mode) : std::nullopt;
-    if (!operating || !canTransmitComputerAudio(*operating))
+    // The mode and frequency are those keying puts on the air: the other VFO's with split on.
+    // CW keys too, as through rigctld: the program sends the carrier itself.
+    const auto mode = transmitModeCode(radio.state());
+    const auto operating = mode && *mode >= 0 && *mode <= 0xFF
+                               ? operatingMode(static_cast<std::uint8_t>(*mode))
+                               : std::nullopt;
+    const bool isCW = operating == OperatingMode::cw || operating == OperatingMode::cwR;
+    if (!operating || (!canTransmitComputerAudio(*operating) && !isCW))
+        return KeyAnswer::refused;
+    const auto hertz = transmitFrequency(radio.state());
+    if (hertz && !isTransmittable(radio.model(), *hertz))
         return KeyAnswer::refused;
     if (server_.audio_ != nullptr)
         server_.audio_->setProgramKeying(true);
@@ -164,6 +211,95 @@ RigctlRadio::KeyAnswer ClientRadio::key() {
     }
     server_.keyedBy_ = &client_;
     return standing();
+}
+
+namespace {
+
+struct PanelPlace {
+    rigctl::Panel control;
+    std::optional<RadioLevel> level;
+    std::optional<RadioFunction> function;
+    std::optional<std::int64_t> RadioState::*field;
+};
+
+constexpr std::array<PanelPlace, 19> panelPlaces{{
+    {rigctl::Panel::squelch, RadioLevel::squelch, std::nullopt, &RadioState::squelch},
+    {rigctl::Panel::noiseBlankerLevel, RadioLevel::noiseBlankerLevel, std::nullopt,
+     &RadioState::noiseBlankerLevel},
+    {rigctl::Panel::noiseReductionLevel, RadioLevel::noiseReductionLevel, std::nullopt,
+     &RadioState::noiseReductionLevel},
+    {rigctl::Panel::notchPosition, RadioLevel::notchPosition, std::nullopt,
+     &RadioState::notchPosition},
+    {rigctl::Panel::pbtInner, RadioLevel::pbtInner, std::nullopt, &RadioState::pbtInner},
+    {rigctl::Panel::pbtOuter, RadioLevel::pbtOuter, std::nullopt, &RadioState::pbtOuter},
+    {rigctl::Panel::micGain, RadioLevel::micGain, std::nullopt, &RadioState::micGain},
+    {rigctl::Panel::compressorLevel, RadioLevel::compressorLevel, std::nullopt,
+     &RadioState::compressorLevel},
+    {rigctl::Panel::keySpeed, RadioLevel::keySpeed, std::nullopt, &RadioState::keySpeed},
+    {rigctl::Panel::cwPitch, RadioLevel::cwPitch, std::nullopt, &RadioState::cwPitch},
+    {rigctl::Panel::breakInDelay, RadioLevel::breakInDelay, std::nullopt,
+     &RadioState::breakInDelay},
+    {rigctl::Panel::noiseBlanker, std::nullopt, RadioFunction::noiseBlanker,
+     &RadioState::noiseBlanker},
+    {rigctl::Panel::noiseReduction, std::nullopt, RadioFunction::noiseReduction,
+     &RadioState::noiseReduction},
+    {rigctl::Panel::autoNotch, std::nullopt, RadioFunction::autoNotch, &RadioState::autoNotch},
+    {rigctl::Panel::manualNotch, std::nullopt, RadioFunction::manualNotch,
+     &RadioState::manualNotch},
+    {rigctl::Panel::compressor, std::nullopt, RadioFunction::compressor, &RadioState::compressor},
+    {rigctl::Panel::vox, std::nullopt, RadioFunction::vox, &RadioState::vox},
+    {rigctl::Panel::breakIn, std::nullopt, RadioFunction::breakIn, &RadioState::breakIn},
+    {rigctl::Panel::tuner, std::nullopt, RadioFunction::tuner, &RadioState::tuner},
+}};
+
+const PanelPlace &placeOf(rigctl::Panel control) {
+    return *std::find_if(panelPlaces.begin(), panelPlaces.end(),
+                         [control](const PanelPlace &place) { return place.control == control; });
+}
+
+} // namespace
+
+std::optional<std::int64_t> ClientRadio::panel(rigctl::Panel control) const {
+    return state().*(placeOf(control).field);
+}
+
+void ClientRadio::setPanel(rigctl::Panel control, std::int64_t value) {
+    const auto &place = placeOf(control);
+    if (place.level)
+        controller().setLevel(*place.level, value, paced);
+    else
+        controller().setFunction(*place.function, value, paced);
+}
+
+/// Whether the radio would put its carrier on the air legally now: the frequency keying uses
+/// within the model's transmit bands.
+bool ClientRadio::transmitsHere() const {
+    const auto hertz = transmitFrequency(state());
+    return hertz && isTransmittable(model(), *hertz);
+}
+
+bool ClientRadio::startTuning() {
+    // The tuner's cycle sends a carrier: the band check of a key holds for it too.
+    if (!hasTuner() || !transmitsHere())
+        return false;
+    controller().startTuning();
+    return true;
+}
+
+bool ClientRadio::sendMorse(std::string_view text) {
+    // Refused here, the program is told; the controller's refusal would speak in the window.
+    const auto mode = transmitModeCode(state());
+    if ((mode != code(OperatingMode::cw) && mode != code(OperatingMode::cwR)) || !transmitsHere())
+        return false;
+    QString message;
+    for (const char character : text) {
+        const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(character)));
+        if (!isMorseCharacter(upper))
+            return false;
+        message.append(QLatin1Char(upper));
+    }
+    controller().sendMorse(message);
+    return true;
 }
 
 RigctlServer::RigctlServer(RadioController &controller, SharingAudioFactory *audio, QObject *parent)
