@@ -126,7 +126,7 @@ TEST_F(RigctlReplyTable, OurAnswersToTheLinesRigctldWasSent) {
         EXPECT_EQ(answer, wanted) << row.line;
         // The radio takes each change and reports it before the next line, as it had time to
         // for rigctld.
-        passVirtualTime(600ms);
+        passVirtualTime(250ms);
     }
 }
 
