@@ -520,8 +520,9 @@ std::string dumpState(RadioModel model, bool hasTuner) {
     line("0x0"); // parameters set
     line("vfo_ops=" + hex(opCopy | opExchange | opToggle | (hasTuner ? opTune : 0)));
     line("ptt_type=0x1"); // the radio keys on command
-    // Commands name no VFO (\chk_vfo says 0): each acts on the selected VFO, and the other is
-    // reached through the split commands.
+    // Commands name no VFO (\chk_vfo says 0) and act on the selected VFO. Hamlib's client
+    // then reads the other VFO by selecting it and back, which shows on the radio; told the
+    // VFOs were targetable it would answer a split read with the selected VFO's frequency.
     line("targetable_vfo=0x0");
     line("has_set_vfo=1");
     line("has_get_vfo=1");
