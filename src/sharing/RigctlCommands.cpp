@@ -1,6 +1,6 @@
 #include "RigctlCommands.h"
 
-#include "RigctlValues.h"
+#include "RigctlCommandKit.h"
 
 #include <algorithm>
 #include <array>
@@ -12,44 +12,7 @@
 #include <variant>
 #include <vector>
 
-namespace orvane {
-
-namespace {
-
-using rigctl::Error;
-
-/// One value in an answer, with the key the extended form shows before it.
-struct Value {
-    std::string key;
-    std::string text;
-};
-
-struct Outcome {
-    std::vector<Value> values;
-    std::optional<Error> error;
-    /// A multi-line block sent as it is (the capabilities), plain form or not.
-    std::string block;
-    bool closes = false;
-    bool waits = false;
-};
-
-Outcome failed(Error error) {
-    Outcome outcome;
-    outcome.error = error;
-    return outcome;
-}
-
-Outcome done() {
-    return {};
-}
-
-Outcome values(std::vector<Value> list) {
-    Outcome outcome;
-    outcome.values = std::move(list);
-    return outcome;
-}
-
-using Arguments = std::vector<std::string_view>;
+namespace orvane::rigctl::kit {
 
 std::optional<double> number(std::string_view text) {
     double value = 0;
@@ -67,51 +30,27 @@ std::optional<std::int64_t> integer(std::string_view text) {
     return static_cast<std::int64_t>(std::llround(*value));
 }
 
-using rigctl::Receiver;
-using rigctl::Vfo;
-
-/// What a client's VFO name asks for.
-struct VfoTarget {
-    /// The selected VFO, whichever it is.
-    bool isCurrent = false;
-    std::optional<Vfo> vfo;
-    std::optional<Receiver> receiver;
-};
-
-/// "VFOA", "Sub" and the like. On a radio without a sub receiver Main and Sub are VFO A and B,
-/// as clients of the single-receiver models take them.
-std::optional<VfoTarget> vfoTarget(std::string_view name, const RigctlRadio &radio) {
-    if (name == "currVFO" || name == "VFO" || name == "RX")
-        return VfoTarget{true, std::nullopt, std::nullopt};
-    if (name == "VFOA" || name == "A")
-        return VfoTarget{false, Vfo::a, std::nullopt};
-    if (name == "VFOB" || name == "B")
-        return VfoTarget{false, Vfo::b, std::nullopt};
-    const bool isMain = name == "Main" || name == "MAIN";
-    const bool isSub = name == "Sub" || name == "SUB";
-    if (!isMain && !isSub)
-        return std::nullopt;
-    if (radio.hasSubReceiver())
-        return VfoTarget{false, std::nullopt, isMain ? Receiver::main : Receiver::sub};
-    return VfoTarget{false, isMain ? Vfo::a : Vfo::b, std::nullopt};
+/// A frequency within the model's range, or the error for it.
+std::variant<std::int64_t, Error> tunable(std::string_view text, RadioModel model) {
+    const auto asked = number(text);
+    if (!asked || *asked < 0 || *asked > 1e12)
+        return Error::invalidArgument;
+    // The operator's controls hold a wish at the model's edge; a program is told, as the radio
+    // itself would tell it, instead of transmitting later on a frequency it never asked for.
+    const auto hertz = static_cast<std::int64_t>(std::llround(*asked));
+    if (hertz < minimumFrequency || hertz > maximumFrequency(model))
+        return Error::rejected;
+    return hertz;
 }
 
-std::string_view vfoName(Vfo vfo) {
-    return vfo == Vfo::a ? "VFOA" : "VFOB";
-}
+} // namespace orvane::rigctl::kit
 
-Vfo otherVfo(Vfo vfo) {
-    return vfo == Vfo::a ? Vfo::b : Vfo::a;
-}
+namespace orvane {
 
-/// The VFO the radio shows; A until it has said, as after power-on.
-Vfo selected(const RigctlRadio &radio) {
-    return radio.selectedVfo().value_or(Vfo::a);
-}
+namespace {
 
-bool isSplit(const RigctlRadio &radio) {
-    return radio.state().split.value_or(false);
-}
+using namespace rigctl::kit;
+using rigctl::Error;
 
 struct Command {
     char shortName;
@@ -127,8 +66,6 @@ Outcome getFrequency(const Arguments &, RigctlRadio &radio) {
         return failed(Error::rejected);
     return values({{"Frequency", std::to_string(*frequency)}});
 }
-
-std::variant<std::int64_t, Error> tunable(std::string_view text, RadioModel model);
 
 Outcome setFrequency(const Arguments &arguments, RigctlRadio &radio) {
     const auto hertz = tunable(arguments[0], radio.model());
@@ -174,29 +111,6 @@ Outcome setMode(const Arguments &arguments, RigctlRadio &radio) {
     return done();
 }
 
-Outcome getVFO(const Arguments &, RigctlRadio &radio) {
-    if (radio.hasSubReceiver() && radio.selectedReceiver() == Receiver::sub)
-        return values({{"VFO", "Sub"}});
-    return values({{"VFO", std::string(vfoName(selected(radio)))}});
-}
-
-Outcome setVFO(const Arguments &arguments, RigctlRadio &radio) {
-    const auto target = vfoTarget(arguments[0], radio);
-    if (!target)
-        return failed(Error::invalidArgument);
-    if (target->isCurrent)
-        return done();
-    if (!radio.isConnected())
-        return failed(Error::rejected);
-    if (target->receiver) {
-        if (radio.selectedReceiver() != target->receiver)
-            radio.selectReceiver(*target->receiver);
-    } else if (radio.selectedVfo() != target->vfo) {
-        radio.selectVfo(*target->vfo);
-    }
-    return done();
-}
-
 Outcome getPTT(const Arguments &, RigctlRadio &radio) {
     return values({{"PTT", radio.isKeyed() ? "1" : "0"}});
 }
@@ -220,152 +134,6 @@ Outcome setPTT(const Arguments &arguments, RigctlRadio &radio) {
     Outcome outcome;
     outcome.waits = true;
     return outcome;
-}
-
-Outcome getSplit(const Arguments &, RigctlRadio &radio) {
-    const auto current = selected(radio);
-    const auto transmitting = isSplit(radio) ? otherVfo(current) : current;
-    return values(
-        {{"Split", isSplit(radio) ? "1" : "0"}, {"TX VFO", std::string(vfoName(transmitting))}});
-}
-
-Outcome setSplit(const Arguments &arguments, RigctlRadio &radio) {
-    const auto value = integer(arguments[0]);
-    if (!value || (*value != 0 && *value != 1))
-        return failed(Error::invalidArgument);
-    const bool on = *value == 1;
-    if (on && arguments.size() > 1) {
-        // The radio transmits on the VFO it does not show: a client naming the shown one asks
-        // for what it cannot do.
-        const auto target = vfoTarget(arguments[1], radio);
-        if (!target || target->receiver)
-            return failed(Error::invalidArgument);
-        if (target->vfo == selected(radio))
-            return failed(Error::rejected);
-    }
-    if (radio.state().split != on)
-        radio.setSplit(on);
-    return done();
-}
-
-/// The frequency and mode that will be transmitted on: the other VFO's with split on.
-struct Transmitting {
-    std::optional<std::int64_t> frequency;
-    std::optional<std::uint8_t> modeCode;
-    std::optional<std::int64_t> dataMode;
-    std::int64_t passband = 0;
-};
-
-Transmitting vfoReading(RigctlRadio &radio, bool isOther) {
-    if (!isOther) {
-        const auto &state = radio.state();
-        return {state.frequency, state.modeCode, state.dataMode, rigctl::passbandWidth(state)};
-    }
-    const auto other = radio.otherVfo();
-    const auto mode = other.modeCode ? operatingMode(*other.modeCode) : std::nullopt;
-    return {other.frequency, other.modeCode, other.dataMode,
-            mode ? rigctl::defaultFilterWidth(*mode, other.filter.value_or(1)) : 0};
-}
-
-std::optional<std::string> modeName(const Transmitting &reading) {
-    RadioState picture;
-    picture.modeCode = reading.modeCode;
-    picture.dataMode = reading.dataMode;
-    const auto name = rigctl::clientModeName(picture);
-    if (!name)
-        return std::nullopt;
-    return std::string(*name);
-}
-
-Outcome getSplitFrequency(const Arguments &, RigctlRadio &radio) {
-    const auto reading = vfoReading(radio, isSplit(radio));
-    if (!reading.frequency)
-        return failed(Error::rejected);
-    return values({{"TX Frequency", std::to_string(*reading.frequency)}});
-}
-
-/// A frequency within the model's range, or the error for it.
-std::variant<std::int64_t, Error> tunable(std::string_view text, RadioModel model) {
-    const auto asked = number(text);
-    if (!asked || *asked < 0 || *asked > 1e12)
-        return Error::invalidArgument;
-    // The operator's controls hold a wish at the model's edge; a program is told, as the radio
-    // itself would tell it, instead of transmitting later on a frequency it never asked for.
-    const auto hertz = static_cast<std::int64_t>(std::llround(*asked));
-    if (hertz < minimumFrequency || hertz > maximumFrequency(model))
-        return Error::rejected;
-    return hertz;
-}
-
-Outcome setSplitFrequency(const Arguments &arguments, RigctlRadio &radio) {
-    const auto hertz = tunable(arguments[0], radio.model());
-    if (const auto *error = std::get_if<Error>(&hertz))
-        return failed(*error);
-    radio.setOtherFrequency(std::get<std::int64_t>(hertz));
-    return done();
-}
-
-Outcome getSplitMode(const Arguments &, RigctlRadio &radio) {
-    const auto reading = vfoReading(radio, isSplit(radio));
-    const auto name = modeName(reading);
-    if (!name)
-        return failed(Error::rejected);
-    return values({{"TX Mode", *name}, {"TX Passband", std::to_string(reading.passband)}});
-}
-
-Outcome setSplitMode(const Arguments &arguments, RigctlRadio &radio) {
-    const auto mode = rigctl::clientMode(arguments[0]);
-    if (!mode)
-        return failed(Error::invalidArgument);
-    if (arguments.size() > 1 && !integer(arguments[1]))
-        return failed(Error::invalidArgument);
-    // The other VFO keeps its filter: the radio takes a filter number there, not a width.
-    const auto other = radio.otherVfo();
-    const std::int64_t dataMode = mode->isPacket ? 1 : 0;
-    if (other.modeCode != code(mode->mode) || other.dataMode != dataMode)
-        radio.setOtherMode(mode->mode, dataMode);
-    return done();
-}
-
-Outcome getVfoInfo(const Arguments &arguments, RigctlRadio &radio) {
-    const auto target = vfoTarget(arguments[0], radio);
-    if (!target || target->receiver)
-        return failed(Error::invalidArgument);
-    const bool isOther = !target->isCurrent && target->vfo != selected(radio);
-    const auto reading = vfoReading(radio, isOther);
-    const auto name = modeName(reading);
-    if (!reading.frequency || !name)
-        return failed(Error::rejected);
-    return values({{"Freq", std::to_string(*reading.frequency)},
-                   {"Mode", *name},
-                   {"Width", std::to_string(reading.passband)},
-                   {"Split", isSplit(radio) ? "1" : "0"},
-                   {"SatMode", "0"}});
-}
-
-Outcome getOffset(const Arguments &, RigctlRadio &radio, const char *key) {
-    const auto hertz = radio.offsets().hertz;
-    if (!hertz)
-        return failed(Error::rejected);
-    return values({{key, std::to_string(*hertz)}});
-}
-
-Outcome getRit(const Arguments &arguments, RigctlRadio &radio) {
-    return getOffset(arguments, radio, "RIT");
-}
-
-Outcome getXit(const Arguments &arguments, RigctlRadio &radio) {
-    return getOffset(arguments, radio, "XIT");
-}
-
-/// RIT and XIT share the radio's one offset: setting either sets both.
-Outcome setOffset(const Arguments &arguments, RigctlRadio &radio) {
-    const auto hertz = integer(arguments[0]);
-    if (!hertz || std::llabs(*hertz) > 9'999)
-        return failed(Error::invalidArgument);
-    if (radio.offsets().hertz != *hertz)
-        radio.setOffset(*hertz);
-    return done();
 }
 
 Outcome getLevel(const Arguments &arguments, RigctlRadio &radio) {
@@ -454,93 +222,6 @@ Outcome setLevel(const Arguments &arguments, RigctlRadio &radio) {
     default:
         return failed(Error::notAvailable);
     }
-}
-
-Outcome getFunction(const Arguments &arguments, RigctlRadio &radio) {
-    if (arguments[0] == "?")
-        return values({{"Funcs", rigctl::functionNames()}});
-    const auto function = rigctl::function(arguments[0]);
-    if (!function || (function->control == rigctl::Panel::tuner && !radio.hasTuner()))
-        return failed(Error::notAvailable);
-    std::optional<bool> on;
-    if (function->control) {
-        if (const auto value = radio.panel(*function->control))
-            on = function->control == rigctl::Panel::breakIn ? *value == function->onValue
-                                                             : *value != 0;
-    } else {
-        const auto offsets = radio.offsets();
-        on = function->name == "RIT" ? offsets.rit : offsets.xit;
-    }
-    if (!on)
-        return failed(Error::rejected);
-    return values({{"Func Status", *on ? "1" : "0"}});
-}
-
-Outcome setFunction(const Arguments &arguments, RigctlRadio &radio) {
-    if (arguments[0] == "?")
-        return values({{"Funcs", rigctl::functionNames()}});
-    const auto function = rigctl::function(arguments[0]);
-    if (!function || (function->control == rigctl::Panel::tuner && !radio.hasTuner()))
-        return failed(Error::notAvailable);
-    if (arguments.size() < 2)
-        return failed(Error::invalidArgument);
-    const auto value = integer(arguments[1]);
-    if (!value || (*value != 0 && *value != 1))
-        return failed(Error::invalidArgument);
-    const bool on = *value == 1;
-    if (!function->control) {
-        if (function->name == "RIT")
-            radio.setRit(on);
-        else
-            radio.setXit(on);
-        return done();
-    }
-    // VOX would key the transmitter on any sound in the room; it is only ever switched off.
-    if (function->control == rigctl::Panel::vox && on)
-        return failed(Error::rejected);
-    radio.setPanel(*function->control, on ? function->onValue : 0);
-    return done();
-}
-
-Outcome vfoOperation(const Arguments &arguments, RigctlRadio &radio) {
-    if (arguments[0] == "?")
-        return values({{"VFO Ops", rigctl::vfoOperationNames()}});
-    const auto operation = rigctl::vfoOperation(arguments[0]);
-    if (!operation)
-        return failed(Error::invalidArgument);
-    switch (*operation) {
-    case rigctl::VfoOperation::copy:
-        radio.equalizeVfos();
-        break;
-    case rigctl::VfoOperation::exchange:
-        radio.swapVfos();
-        break;
-    case rigctl::VfoOperation::toggle:
-        radio.selectVfo(otherVfo(selected(radio)));
-        break;
-    case rigctl::VfoOperation::tune:
-        if (!radio.hasTuner())
-            return failed(Error::notAvailable);
-        if (!radio.startTuning())
-            return failed(Error::rejected);
-        break;
-    }
-    return done();
-}
-
-Outcome sendMorse(const Arguments &arguments, RigctlRadio &radio) {
-    std::string text;
-    for (const auto &word : arguments) {
-        if (!text.empty())
-            text.push_back(' ');
-        text.append(word);
-    }
-    return radio.sendMorse(text) ? done() : failed(Error::rejected);
-}
-
-Outcome stopMorse(const Arguments &, RigctlRadio &radio) {
-    radio.stopMorse();
-    return done();
 }
 
 Outcome dumpState(const Arguments &, RigctlRadio &radio) {
