@@ -9,6 +9,7 @@
 
 namespace orvane {
 
+/// One client's view of the radio: the controller's operations, and who keyed.
 class ClientRadio : public RigctlRadio {
 public:
     ClientRadio(RigctlServer &server, RigctlServer::Client &client)

@@ -87,8 +87,13 @@ struct Function {
     std::uint64_t bit;
 };
 std::optional<Function> function(std::string_view name);
-/// The switches' names, space-separated.
-std::string functionNames();
+/// The switches' names, space-separated; the tuner's only for a radio with one.
+std::string functionNames(bool hasTuner = true);
+/// The switches' and the levels' bits in the capabilities.
+std::uint64_t functionMask(bool hasTuner);
+std::uint64_t levelMask(bool settableOnly);
+/// The modes' names, space-separated.
+std::string modeList();
 
 /// The names of the readable (or settable) levels, space-separated.
 std::string levelNames(bool settableOnly);
@@ -106,6 +111,7 @@ std::string vfoOperationNames();
 /// whose width setting the radio does not report; 0 when the mode is unknown.
 std::int64_t defaultFilterWidth(OperatingMode mode, std::int64_t filter);
 
+// The capabilities (RigctlCapabilities.cpp).
 /// The capabilities block a client's network backend reads when it opens the connection.
 std::string dumpState(RadioModel model, bool hasTuner);
 /// The capabilities in words, for people and for clients that list them.
