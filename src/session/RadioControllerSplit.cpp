@@ -58,17 +58,7 @@ void RadioController::swapVfos() {
 }
 
 void RadioController::exchangeLocally() {
-    const std::pair<Field, Field> pairs[] = {
-        {Field::frequency, Field::otherFrequency},
-        {Field::modeCode, Field::otherModeCode},
-        {Field::dataMode, Field::otherDataMode},
-        {Field::filter, Field::otherFilter},
-    };
     RadioState after = state_;
-    for (const auto &[selected, other] : pairs) {
-        commands_.markSet(selected);
-        commands_.markSet(other);
-    }
     std::swap(after.frequency, after.otherFrequency);
     std::swap(after.dataMode, after.otherDataMode);
     std::swap(after.filter, after.otherFilter);
@@ -78,7 +68,27 @@ void RadioController::exchangeLocally() {
             ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(*after.otherModeCode))
             : std::nullopt;
     after.otherModeCode = selectedMode ? std::optional<std::int64_t>(*selectedMode) : std::nullopt;
+
+    // What moved is held against stale replies; what became unknown is asked for at once.
+    const std::pair<Field, bool> moved[] = {
+        {Field::frequency, after.frequency.has_value()},
+        {Field::otherFrequency, after.otherFrequency.has_value()},
+        {Field::modeCode, after.modeCode.has_value()},
+        {Field::otherModeCode, after.otherModeCode.has_value()},
+        {Field::dataMode, after.dataMode.has_value()},
+        {Field::otherDataMode, after.otherDataMode.has_value()},
+        {Field::filter, after.filter.has_value()},
+        {Field::otherFilter, after.otherFilter.has_value()},
+    };
+    bool isComplete = true;
+    for (const auto &[field, known] : moved) {
+        if (known)
+            commands_.markSet(field);
+        isComplete = isComplete && known;
+    }
     setState(after);
+    if (!isComplete)
+        readVfos();
 }
 
 void RadioController::readVfos() {

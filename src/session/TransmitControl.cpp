@@ -99,9 +99,12 @@ bool TransmitControl::isInKeyedMode() const {
 }
 
 std::optional<QString> TransmitControl::bandRefusal() const {
-    const auto hertz = transmitFrequency(session_.state());
+    const auto &state = session_.state();
+    const auto hertz = transmitFrequency(state);
     const auto model = session_.model();
-    if (!hertz || isTransmittable(model, *hertz))
+    // Keying on the selected VFO itself is left to the radio, which refuses out of band and is
+    // told apart by the watchdog; split and ∆TX move the key where the operator may not look.
+    if (!hertz || hertz == state.frequency || isTransmittable(model, *hertz))
         return std::nullopt;
     return QStringLiteral("%1 MHz is outside the %2's transmit bands. Tune the transmit "
                           "frequency into a band before transmitting.")

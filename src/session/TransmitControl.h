@@ -111,8 +111,9 @@ private:
     bool isInVoiceMode() const;
     /// Whether the mode keyed is CW, whose carrier a program's key sends without audio.
     bool isInKeyedMode() const;
-    /// Why keying would put a signal outside the model's transmit bands; none when it would
-    /// not, or while the frequency to be keyed is unknown (the radio refuses for itself then).
+    /// Why keying with split or ∆TX would put a signal outside the model's transmit bands, naming
+    /// where; none when it would not, while that frequency is unknown, or when it is the selected
+    /// VFO's own (the radio refuses that itself).
     std::optional<QString> bandRefusal() const;
     /// Data mode on, as every path does before it keys.
     void switchDataModeOn();

@@ -50,6 +50,25 @@ TEST_F(SplitTest, TheRadiosRepliesFillBothVfosSplitAndTheOffset) {
     EXPECT_FALSE(state.selectedVfo) << "the radio has no read for it";
 }
 
+// A change made on the radio itself comes as a report to every controller; a damaged one is
+// counted and believed in nothing.
+TEST_F(SplitTest, ReportsFromTheRadiosFrontPanelUpdateTheStateAndDamagedOnesAreDropped) {
+    auto &radio = connectWithVfos();
+    radio.push(radioFrame(0x0F, {0x01}, 0x94, 0x00));
+    radio.push(radioFrame(0x25, {0x01, 0x00, 0x00, 0x21, 0x14, 0x00}, 0x94, 0x00));
+    radio.push(radioFrame(0x21, {0x00, 0x00, 0x05, 0x01}, 0x94, 0x00));
+    EXPECT_EQ(controller.state().split, true);
+    EXPECT_EQ(controller.state().otherFrequency, 14'210'000);
+    EXPECT_EQ(controller.state().ritOffset, -500);
+    const auto damaged = controller.damagedFrames();
+    radio.push(radioFrame(0x25, {0x01, 0x00, 0x00, 0x21, 0x14}, 0x94, 0x00)); // a byte lost
+    radio.push(radioFrame(0x21, {0x00, 0x00, 0x05, 0x07}));                   // no sign
+    EXPECT_EQ(controller.damagedFrames(), damaged + 2);
+    EXPECT_EQ(controller.state().otherFrequency, 14'210'000);
+    EXPECT_EQ(controller.state().ritOffset, -500);
+    EXPECT_EQ(transmitFrequency(controller.state()), 14'210'000);
+}
+
 struct OperationCase {
     const char *name;
     std::function<void(RadioController &)> operate;
@@ -187,6 +206,23 @@ TEST_F(SplitTest, SelectingAVfoExchangesWhatTheStateShowsOnceTheSelectionIsKnown
     EXPECT_EQ(commandsSent(radio, before), (std::vector<Bytes>{{0x07, 0x00}, {0x07, 0x00}}));
 }
 
+TEST_F(SplitTest, AnExchangeWithTheOtherVfoUnknownAsksWhatBothHold) {
+    auto &radio = connectAndOpen();
+    radio.push(radioFrame(0x03, {0x00, 0x00, 0x20, 0x14, 0x00}));
+    const auto before = radio.sent.size();
+    controller.swapVfos();
+    EXPECT_EQ(controller.state().otherFrequency, 14'200'000);
+    EXPECT_FALSE(controller.state().frequency);
+    std::vector<std::uint8_t> commands;
+    for (auto i = before; i < radio.sent.size(); ++i)
+        commands.push_back(radio.sent[i].frame.command);
+    EXPECT_EQ(commands, (std::vector<std::uint8_t>{0x07, 0x03, 0x04, 0x1A, 0x25, 0x26}));
+    radio.push(radioFrame(0x03, {0x00, 0x00, 0x10, 0x07, 0x00}));
+    EXPECT_EQ(controller.state().frequency, 7'100'000) << "the answer is not held off";
+    radio.push(radioFrame(0x25, {0x01, 0x00, 0x00, 0x10, 0x07, 0x00}));
+    EXPECT_EQ(controller.state().otherFrequency, 14'200'000) << "a stale one is";
+}
+
 TEST_F(SplitTest, TheIc7760SelectsItsSubReceiverAndAsksWhatItsVfosHold) {
     settings.setRigModel(RadioModel::ic7760);
     settings.setCivAddress(0xB2);
@@ -269,6 +305,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {0x25, {0x01, 0x00, 0x00, 0x50, 0x14, 0x00}}},
                  QStringLiteral("14.500.000 MHz is outside the IC-7300's transmit bands. Tune the "
                                 "transmit frequency into a band before transmitting.")},
+        // Out of band on the selected VFO is the radio's to refuse, as without split.
+        BandCase{"selectedVfoOutOfBandIsLeftToTheRadio",
+                 {{0x03, {0x00, 0x00, 0x00, 0x09, 0x00}}},
+                 std::nullopt},
         BandCase{"splitOffOtherVfoOutOfBandDoesNotMatter",
                  {{0x25, {0x01, 0x00, 0x00, 0x50, 0x14, 0x00}}},
                  std::nullopt},

@@ -79,6 +79,21 @@ QWidget *operating() {
                  "The Band menu tunes to the middle of an amateur band and chooses LSB below "
                  "10 MHz or USB above it. The meter shows S-units while receiving and power, SWR, "
                  "and ALC while transmitting.")),
+             paragraph(HelpWindow::tr(
+                 "Beside the model, VFO shows which of the radio's two VFOs the frequency is "
+                 "on. A/B selects the other one, A=B copies this VFO's frequency and mode to the "
+                 "other, and A\u21C4B exchanges them. Split transmits on the other VFO: its "
+                 "frequency appears as TX under the main one, a smaller display that tunes like "
+                 "it, and the spectrum marks it with a dashed orange line; Shift+click in the "
+                 "spectrum "
+                 "sets it there. The Transmit button's "
+                 "tip names the frequency that keying will use; outside the radio's transmit "
+                 "bands it refuses and says which frequency it would have keyed.")),
+             paragraph(HelpWindow::tr(
+                 "RIT moves the receiver and \u2206TX the transmitter by the offset beside them, "
+                 "up to 9.999 kHz either way. Turn the wheel over the offset (with Shift for "
+                 "100 Hz a step) or drag it up and down; Clear sets it to zero. On the IC-7760, "
+                 "Main/Sub switches between the two receivers, each with its own VFOs.")),
              new Callout(HelpWindow::tr(
                  "Transmit keys the connected radio. Confirm your antenna, operating frequency, "
                  "mode, power, and local regulations before using it."))},
@@ -117,6 +132,15 @@ QWidget *keyboard() {
                     HelpWindow::tr("Ctrl+K connects and disconnects. Ctrl+T keys the transmitter "
                                    "and unkeys it again; Transmit is left out of the Tab order so "
                                    "that a stray Space cannot key it.")),
+                tip(HelpWindow::tr("VFOs, split and offsets"),
+                    HelpWindow::tr("Ctrl+Shift+V selects the other VFO, Ctrl+Shift+E copies "
+                                   "A=B, Ctrl+Shift+W exchanges them and Ctrl+Shift+S turns "
+                                   "split on and off; Ctrl+Shift+F types the transmit frequency "
+                                   "while split is on. Ctrl+Shift+R switches RIT, Ctrl+Shift+X "
+                                   "\u2206TX and Ctrl+Shift+C clears the offset; with the "
+                                   "offset focused, Up and Down move it 10 Hz, Page Up and Page "
+                                   "Down 100 Hz. Ctrl+Shift+M switches main and sub on the "
+                                   "IC-7760.")),
                 tip(HelpWindow::tr("Hear the radio"),
                     HelpWindow::tr("F5 speaks the frequency, F6 the S meter, or power and SWR "
                                    "while transmitting, without moving the focus. Keying, "

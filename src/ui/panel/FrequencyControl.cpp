@@ -29,32 +29,38 @@ constexpr double unitScale = 1.5;
 
 } // namespace
 
-FrequencyControl::FrequencyControl(AppSettings &settings, RadioController &radio, QWidget *parent)
+FrequencyControl::FrequencyControl(AppSettings &settings, RadioController &radio, QWidget *parent,
+                                   FrequencyDisplay::Target target)
     : QWidget(parent)
     , radio_(radio)
-    , display_(new FrequencyDisplay(radio, this))
+    , display_(new FrequencyDisplay(radio, this, target))
     , entry_(new QLineEdit(this))
     , unit_(new QLabel(tr("MHz"), this))
     , editAction_(new QAction(this))
     , editButton_(new QToolButton(this))
     , stepMenu_(new TuningStepMenu(settings, this)) {
-    setObjectName(QStringLiteral("frequencyControl"));
+    const bool selected = target == FrequencyDisplay::Target::selected;
+    setObjectName(selected ? QStringLiteral("frequencyControl")
+                           : QStringLiteral("transmitFrequencyControl"));
     display_->setKeyStep([&settings] { return settings.tuningStepHz(); });
 
-    entry_->setObjectName(QStringLiteral("frequencyEntry"));
+    entry_->setObjectName(selected ? QStringLiteral("frequencyEntry")
+                                   : QStringLiteral("transmitFrequencyEntry"));
     entry_->setFont(display_->font());
     entry_->setFrame(false);
     entry_->setPlaceholderText(tr("e.g. 14.074 or 7100k"));
-    entry_->setAccessibleName(tr("Frequency"));
+    entry_->setAccessibleName(display_->accessibleName());
     entry_->setAccessibleDescription(
         tr("Type a frequency in megahertz, kilohertz or hertz, then press Return."));
     // The field stands where the digits stood, the same height, so the row does not jump.
-    entry_->setFixedSize(entryWidth, display_->sizeHint().height());
+    entry_->setFixedSize(selected ? entryWidth : display_->sizeHint().width(),
+                         display_->sizeHint().height());
     entry_->hide();
     entry_->installEventFilter(this);
 
     auto unitFont = font();
-    unitFont.setPointSizeF(unitFont.pointSizeF() * unitScale);
+    if (selected)
+        unitFont.setPointSizeF(unitFont.pointSizeF() * unitScale);
     unit_->setFont(unitFont);
     unit_->setForegroundRole(QPalette::PlaceholderText);
 
@@ -92,6 +98,9 @@ FrequencyControl::FrequencyControl(AppSettings &settings, RadioController &radio
     stepTitle->setBuddy(stepMenu_);
     side->addWidget(stepTitle, 0, Qt::AlignVCenter);
     side->addWidget(stepMenu_, 0, Qt::AlignVCenter);
+    // One tuning step for both frequencies, chosen beside the main one.
+    stepTitle->setVisible(selected);
+    stepMenu_->setVisible(selected);
     layout->addLayout(side);
     layout->setAlignment(side, Qt::AlignBottom);
     layout->addStretch(1);
@@ -122,8 +131,14 @@ void FrequencyControl::followEditing() {
     } else {
         editAction_->setText(tr("Enter Frequency"));
         editAction_->setIcon(SymbolIcons::icon(u"keyboard"));
-        editAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-        editAction_->setToolTip(tr("Type a frequency (Ctrl+F)"));
+        if (display_->target() == FrequencyDisplay::Target::selected) {
+            editAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+            editAction_->setToolTip(tr("Type a frequency (Ctrl+F)"));
+        } else {
+            editAction_->setText(tr("Enter Transmit Frequency"));
+            editAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+            editAction_->setToolTip(tr("Type the transmit frequency (Ctrl+Shift+F)"));
+        }
     }
 }
 
@@ -156,7 +171,10 @@ void FrequencyControl::submitEntry() {
         emit entryRejected();
         return;
     }
-    radio_.setFrequency(*hertz);
+    if (display_->target() == FrequencyDisplay::Target::selected)
+        radio_.setFrequency(*hertz);
+    else
+        radio_.setOtherFrequency(*hertz);
     endEntry();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FrequencyDisplay.h"
+
 #include <QWidget>
 
 class QAction;
@@ -10,7 +12,6 @@ class QToolButton;
 namespace orvane {
 
 class AppSettings;
-class FrequencyDisplay;
 class RadioController;
 class TuningStepMenu;
 
@@ -24,11 +25,15 @@ class TuningStepMenu;
 /// it is sent; a rejected one stays in the field in red, with the alert sound. Typing ends with
 /// Return, Escape, the Cancel button or the field losing the focus, and whenever the radio is
 /// no longer connected.
+///
+/// For `Target::transmit` the same control, smaller and without the step menu, shows and
+/// tunes the unselected VFO, the one split transmits on (Ctrl+Shift+F types it).
 class FrequencyControl : public QWidget {
     Q_OBJECT
 
 public:
-    FrequencyControl(AppSettings &settings, RadioController &radio, QWidget *parent = nullptr);
+    FrequencyControl(AppSettings &settings, RadioController &radio, QWidget *parent = nullptr,
+                     FrequencyDisplay::Target target = FrequencyDisplay::Target::selected);
 
     FrequencyDisplay &display() const { return *display_; }
     QLineEdit &entryField() const { return *entry_; }

@@ -20,8 +20,10 @@ namespace orvane {
 
 namespace {
 
-// Points. The digits read from across the room, like the radio's own display.
+// Points. The digits read from across the room, like the radio's own display; the transmit
+// frequency beside them is the second thing looked at, and smaller.
 constexpr int digitPixelSize = 52;
+constexpr int transmitDigitPixelSize = 30;
 // Room above and below the digits' columns for the hovered digit's chevrons.
 constexpr double chevronRoom = 10.0;
 // A column reaches this far above the digits' tops and below their baseline.
@@ -37,22 +39,23 @@ constexpr double unknownOpacity = 0.4;
 // Room beside a character's advance for antialiasing that spills over it.
 constexpr double glyphMargin = 2.0;
 
-QFont digitFont() {
+QFont digitFont(FrequencyDisplay::Target target) {
     auto font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(digitPixelSize);
+    font.setPixelSize(target == FrequencyDisplay::Target::selected ? digitPixelSize
+                                                                   : transmitDigitPixelSize);
     font.setWeight(QFont::Medium);
     return font;
 }
 
-QString textOf(const RadioState &state) {
+QString textOf(std::optional<std::int64_t> hertz) {
+    RadioState state;
+    state.frequency = hertz;
     return QString::fromStdString(frequencyText(state));
 }
 
 /// The widest text the model's frequencies give: as many digits as its highest, all 8s.
 QString widestFor(RadioModel model) {
-    RadioState state;
-    state.frequency = maximumFrequency(model);
-    auto text = textOf(state);
+    auto text = textOf(maximumFrequency(model));
     for (auto &c : text)
         if (c != u'.')
             c = u'8';
@@ -64,22 +67,25 @@ constexpr Qt::KeyboardModifiers heldModifiers =
 
 } // namespace
 
-FrequencyDisplay::FrequencyDisplay(RadioController &radio, QWidget *parent)
+FrequencyDisplay::FrequencyDisplay(RadioController &radio, QWidget *parent, Target target)
     : QWidget(parent)
     , radio_(radio)
-    , font_(digitFont()) {
+    , target_(target)
+    , font_(digitFont(target)) {
     FrequencyDisplayAccessible::install();
-    setObjectName(QStringLiteral("frequencyDisplay"));
+    const bool selected = target == Target::selected;
+    setObjectName(selected ? QStringLiteral("frequencyDisplay")
+                           : QStringLiteral("transmitFrequencyDisplay"));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setFont(font_);
-    setAccessibleName(tr("Frequency"));
+    setAccessibleName(selected ? tr("Frequency") : tr("Transmit frequency"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     connect(&radio_, &RadioController::stateChanged, this, &FrequencyDisplay::followState);
     connect(&radio_, &RadioController::statusChanged, this, &FrequencyDisplay::followStatus);
     connect(&radio_, &RadioController::modelChanged, this, &FrequencyDisplay::followModel);
-    text_ = textOf(radio_.state());
+    text_ = textOf(frequency());
     widestText_ = widestFor(radio_.model());
     relayout();
 }
@@ -90,7 +96,7 @@ FrequencyDisplay::~FrequencyDisplay() {
 }
 
 bool FrequencyDisplay::isInteractive() const {
-    return radio_.status().isConnected() && radio_.state().frequency.has_value();
+    return radio_.status().isConnected() && frequency().has_value();
 }
 
 double FrequencyDisplay::lineTop() const {
@@ -121,9 +127,14 @@ void FrequencyDisplay::relayout() {
 }
 
 void FrequencyDisplay::followState(RadioStateFields fields) {
-    if (!fields.contains(RadioStateField::frequency))
+    using enum RadioStateField;
+    const auto shown = target_ == Target::selected ? frequency : otherFrequency;
+    // The selected frequency's spoken text names the transmit frequency while split is on.
+    if (target_ == Target::selected && fields.intersects({split, otherFrequency, xitOn, ritOffset}))
+        AccessibleReading::notifyChanged(this);
+    if (!fields.contains(shown))
         return;
-    const auto text = textOf(radio_.state());
+    const auto text = textOf(this->frequency());
     if (text == text_)
         return;
     text_ = text;
@@ -178,7 +189,23 @@ void FrequencyDisplay::clearHover() {
 }
 
 std::optional<std::int64_t> FrequencyDisplay::frequency() const {
-    return radio_.state().frequency;
+    const auto &state = radio_.state();
+    return target_ == Target::selected ? state.frequency : state.otherFrequency;
+}
+
+QString FrequencyDisplay::spokenText() const {
+    auto spoken = FrequencyDisplayAccessible::valueText(text_);
+    const auto &state = radio_.state();
+    if (target_ == Target::selected && state.split.value_or(false))
+        spoken += tr(", transmit %1").arg(QString::fromStdString(transmitFrequencyText(state)));
+    return spoken;
+}
+
+void FrequencyDisplay::request(std::int64_t hertz) {
+    if (target_ == Target::selected)
+        radio_.setFrequency(hertz);
+    else
+        radio_.setOtherFrequency(hertz);
 }
 
 std::int64_t FrequencyDisplay::highestFrequency() const {
@@ -187,14 +214,14 @@ std::int64_t FrequencyDisplay::highestFrequency() const {
 
 void FrequencyDisplay::tuneTo(std::int64_t hertz) {
     if (isInteractive())
-        radio_.setFrequency(hertz);
+        request(hertz);
 }
 
 void FrequencyDisplay::tuneBy(std::int64_t hertz) {
-    const auto frequency = radio_.state().frequency;
-    if (!frequency || !radio_.status().isConnected())
+    const auto shown = frequency();
+    if (!shown || !radio_.status().isConnected())
         return;
-    radio_.setFrequency(*frequency + hertz);
+    request(*shown + hertz);
 }
 
 void FrequencyDisplay::resizeEvent(QResizeEvent *) {
@@ -244,7 +271,7 @@ const QPixmap &FrequencyDisplay::glyph(QChar character, bool isSeparator) {
     // dash and an unknown one no separator, so the characters alone tell the colours apart.)
     if (isSeparator)
         ink.setAlphaF(ink.alphaF() * separatorOpacity);
-    else if (!radio_.state().frequency)
+    else if (!frequency())
         ink.setAlphaF(ink.alphaF() * unknownOpacity);
     painter.setPen(ink);
     painter.drawText(QPointF(glyphMargin, baseline()), QString(character));
@@ -263,7 +290,7 @@ void FrequencyDisplay::paintEvent(QPaintEvent *) {
         painter.setBrush(fill);
         painter.drawRoundedRect(hovered->rect, highlightRadius, highlightRadius);
     }
-    const bool known = radio_.state().frequency.has_value();
+    const bool known = frequency().has_value();
     for (const auto &cell : digits_.cells())
         painter.drawPixmap(QPointF(cell.rect.left() - glyphMargin, 0),
                            glyph(cell.character, known && !cell.place));
@@ -312,12 +339,12 @@ void FrequencyDisplay::mouseMoveEvent(QMouseEvent *event) {
         return;
     if (!isDragging_) {
         isDragging_ = true;
-        dragStartFrequency_ = radio_.state().frequency;
+        dragStartFrequency_ = frequency();
     }
     if (!dragStartFrequency_ || !radio_.status().isConnected())
         return;
-    radio_.setFrequency(FrequencyDigits::stepped(*dragStartFrequency_, *pressedPlace_,
-                                                 FrequencyDigits::dragSteps(translation.y())));
+    request(FrequencyDigits::stepped(*dragStartFrequency_, *pressedPlace_,
+                                     FrequencyDigits::dragSteps(translation.y())));
 }
 
 void FrequencyDisplay::mouseReleaseEvent(QMouseEvent *event) {

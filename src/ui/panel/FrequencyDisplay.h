@@ -25,13 +25,20 @@ class RadioController;
 /// change is a request to the controller; the digits show only what the radio state holds. While
 /// not connected the digits are plain text.
 ///
+/// The same digits, smaller, show and tune the unselected VFO: the transmit frequency while
+/// split is on (`Target::transmit`).
+///
 /// Paints only when the text, the hovered digit, the connection or the look changes; each
 /// character is drawn once into a pixmap at the screen's pixel ratio and reused.
 class FrequencyDisplay : public QWidget {
     Q_OBJECT
 
 public:
-    explicit FrequencyDisplay(RadioController &radio, QWidget *parent = nullptr);
+    /// Which of the radio's frequencies the digits show and tune.
+    enum class Target { selected, transmit };
+
+    explicit FrequencyDisplay(RadioController &radio, QWidget *parent = nullptr,
+                              Target target = Target::selected);
     ~FrequencyDisplay() override;
 
     /// What the digits show: the radio's frequency text, or "--.---.---".
@@ -46,6 +53,10 @@ public:
 
     /// The radio's frequency; none while unknown.
     std::optional<std::int64_t> frequency() const;
+    Target target() const { return target_; }
+    /// What a screen reader hears: "14.200.300 megahertz", and while split is on
+    /// ", transmit 14.205.000" after it.
+    QString spokenText() const;
     /// The highest frequency the radio's model tunes.
     std::int64_t highestFrequency() const;
     /// How far Up and Down move the frequency while the digits have the focus; Page Up and
@@ -85,6 +96,8 @@ private:
     void followState(RadioStateFields fields);
     void followStatus();
     void followModel();
+    /// Asks the controller for `hertz` on the frequency the digits show.
+    void request(std::int64_t hertz);
     void relayout();
     void setHoveredPlace(std::optional<int> place);
     void hoverAt(QPointF point);
@@ -100,6 +113,7 @@ private:
     double lineHeight() const;
 
     RadioController &radio_;
+    Target target_;
     QFont font_;
     QString text_;
     /// The widest text the model's range gives, which fixes the width.

@@ -28,7 +28,7 @@ FrequencyDisplayAccessible::FrequencyDisplayAccessible(FrequencyDisplay *display
                   .minimum = static_cast<double>(minimumFrequency),
                   .maximum = static_cast<double>(display->highestFrequency()),
                   .step = static_cast<double>(adjustmentHertz),
-                  .text = valueText(display->text()),
+                  .text = display->spokenText(),
               };
           },
           [display](double hertz) { display->tuneTo(static_cast<std::int64_t>(hertz)); }) {}
@@ -48,7 +48,7 @@ FrequencyDisplay *FrequencyDisplayAccessible::display() const {
 
 QString FrequencyDisplayAccessible::text(QAccessible::Text type) const {
     if (type == QAccessible::Name)
-        return FrequencyDisplay::tr("Frequency");
+        return display()->accessibleName();
     return AccessibleReading::text(type);
 }
 

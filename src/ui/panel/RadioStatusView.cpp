@@ -7,6 +7,7 @@
 #include "MeterBar.h"
 #include "MeterReading.h"
 #include "TransmitButton.h"
+#include "VfoControls.h"
 #include "session/RadioController.h"
 #include "ui/widgets/Announcer.h"
 #include "ui/widgets/PanelStyle.h"
@@ -55,7 +56,8 @@ RadioStatusView::RadioStatusView(AppSettings &settings, RadioController &radio, 
     , swrMeter_(new MeterBar(tr("SWR"), this))
     , alcMeter_(new MeterBar(tr("ALC"), this))
     , sMeter_(new MeterBar(tr("S"), this))
-    , controls_(new ControlsRow(radio, this)) {
+    , controls_(new ControlsRow(radio, this))
+    , vfos_(new VfoControls(settings, radio, this)) {
     auto *panel = new QVBoxLayout(this);
     panel->setContentsMargins(0, 0, 0, 0);
     panel->setSpacing(controlsSpacing);
@@ -73,9 +75,16 @@ RadioStatusView::RadioStatusView(AppSettings &settings, RadioController &radio, 
     header->addWidget(badge_, 0, Qt::AlignVCenter);
     header->addWidget(model_, 0, Qt::AlignVCenter);
     header->addWidget(split_, 0, Qt::AlignVCenter);
+    header->addSpacing(rowSpacing);
+    header->addWidget(&vfos_->selectionRow(), 0, Qt::AlignVCenter);
     header->addStretch(1);
     left->addLayout(header);
-    left->addWidget(frequency_, 0, Qt::AlignLeft);
+    // The digits' own room for their chevrons already parts them from the row below.
+    auto *tuning = new QVBoxLayout;
+    tuning->setSpacing(0);
+    tuning->addWidget(frequency_, 0, Qt::AlignLeft);
+    tuning->addWidget(vfos_, 0, Qt::AlignLeft);
+    left->addLayout(tuning);
     left->addStretch(1);
     top->addLayout(left);
     top->addStretch(1);
@@ -131,7 +140,7 @@ void RadioStatusView::buildActions() {
 }
 
 QString RadioStatusView::frequencySpoken() const {
-    return FrequencyDisplayAccessible::valueText(frequency_->display().text());
+    return frequency_->display().spokenText();
 }
 
 QString RadioStatusView::metersSpoken() const {
@@ -151,11 +160,13 @@ void RadioStatusView::follow(RadioStateFields fields) {
         split_->setVisible(radio_.state().split.value_or(false));
     showMeters(fields);
     controls_->follow(fields);
+    vfos_->follow(fields);
 }
 
 void RadioStatusView::followModel() {
     model_->setText(QString::fromLatin1(rawValue(radio_.model()).data()));
     controls_->followModel();
+    vfos_->followModel();
     // The power meter's watts depend on the model.
     showMeters({RadioStateField::powerMeter});
 }

@@ -15,6 +15,7 @@ class FrequencyControl;
 class MeterBar;
 class RadioController;
 class TransmitButton;
+class VfoControls;
 
 /// The controls panel at the top of the main window. Above: the receive/transmit badge, the
 /// model and the split indicator over the frequency control, and on the right the transmit
@@ -39,6 +40,8 @@ public:
     FrequencyControl &frequencyControl() const { return *frequency_; }
     TransmitButton &transmitButton() const { return *transmit_; }
     ControlsRow &controls() const { return *controls_; }
+    /// VFO A/B, split with the transmit frequency, RIT and ∆TX.
+    VfoControls &vfoControls() const { return *vfos_; }
     MeterBar &sMeter() const { return *sMeter_; }
     MeterBar &powerMeter() const { return *powerMeter_; }
     MeterBar &swrMeter() const { return *swrMeter_; }
@@ -73,6 +76,7 @@ private:
     MeterBar *alcMeter_;
     MeterBar *sMeter_;
     ControlsRow *controls_;
+    VfoControls *vfos_;
     QAction *transmitAction_ = nullptr;
     QAction *sayFrequency_ = nullptr;
     QAction *sayMeters_ = nullptr;

@@ -89,6 +89,11 @@ TransmitButton::TransmitButton(RadioController &radio, QWidget *parent)
             press(checked);
     });
     connect(&radio_, &RadioController::transmitRequestedChanged, this, &TransmitButton::follow);
+    connect(&radio_, &RadioController::stateChanged, this, [this](RadioStateFields fields) {
+        using enum RadioStateField;
+        if (fields.intersects({frequency, split, otherFrequency, xitOn, ritOffset}))
+            showTip();
+    });
     isRequested_ = !radio_.isTransmitRequested();
     follow();
 }
@@ -107,18 +112,34 @@ void TransmitButton::follow() {
     if (requested) {
         setText(tr("Stop Transmitting"));
         setIcon(QIcon(new ButtonIcon(true)));
-        setToolTip(tr("Return to receive"));
         setAccessibleDescription(tr("Returns the radio to receive"));
         tint_ = panel::transmitRed();
     } else {
         setText(tr("Transmit"));
         setIcon(QIcon(new ButtonIcon(false)));
-        setToolTip(
-            tr("Key the transmitter and send the microphone chosen in Settings \u203A Audio"));
         setAccessibleDescription(tr("Puts the radio into transmit"));
         tint_ = palette().color(QPalette::Active, QPalette::Highlight);
     }
+    showTip();
     update();
+}
+
+QString TransmitButton::keyedFrequency() const {
+    const auto &state = radio_.state();
+    if (!transmitFrequency(state))
+        return {};
+    const auto text = QString::fromStdString(transmitFrequencyText(state));
+    return state.split.value_or(false) ? tr(" on %1 MHz (split)").arg(text)
+                                       : tr(" on %1 MHz").arg(text);
+}
+
+void TransmitButton::showTip() {
+    if (isRequested_)
+        setToolTip(tr("Return to receive"));
+    else
+        setToolTip(tr("Key the transmitter%1 and send the microphone chosen in Settings \u203A "
+                      "Audio")
+                       .arg(keyedFrequency()));
 }
 
 void TransmitButton::press(bool keyed) {

@@ -30,6 +30,9 @@ private:
     void press(bool keyed);
     /// Shows the controller's request without taking it for the operator's toggle.
     void showRequest(bool requested);
+    /// " on 14.205.000 MHz (split)": where keying puts the signal; empty while unknown.
+    QString keyedFrequency() const;
+    void showTip();
 
     RadioController &radio_;
     bool isRequested_ = false;

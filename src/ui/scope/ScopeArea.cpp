@@ -15,8 +15,11 @@ namespace orvane {
 namespace {
 
 /// The fields the views show: the marker, and the passband that mode and filter shape.
-constexpr RadioStateFields tuningFields{RadioStateField::frequency, RadioStateField::modeCode,
-                                        RadioStateField::filter, RadioStateField::filterWidthIndex};
+constexpr RadioStateFields tuningFields{
+    RadioStateField::frequency, RadioStateField::modeCode,
+    RadioStateField::filter,    RadioStateField::filterWidthIndex,
+    RadioStateField::split,     RadioStateField::otherFrequency,
+    RadioStateField::xitOn,     RadioStateField::ritOffset};
 
 } // namespace
 
@@ -76,6 +79,8 @@ void ScopeArea::takeState(RadioStateFields fields) {
     const auto &state = radio_->state();
     spectrum_->setTunedFrequency(state.frequency);
     spectrum_->setPassband(passband(state));
+    spectrum_->setTransmitFrequency(state.split.value_or(false) ? transmitFrequency(state)
+                                                                : std::nullopt);
     showOffsets();
 }
 

@@ -116,7 +116,7 @@ bool ScopePointer::release(QMouseEvent *event) {
         setCursors(false);
         return true;
     }
-    click(pressedAt.x());
+    click(pressedAt.x(), event->modifiers().testFlag(Qt::ShiftModifier));
     return true;
 }
 
@@ -130,12 +130,17 @@ void ScopePointer::abandonPress() {
         radio_.setFrequency(start->frequency);
 }
 
-void ScopePointer::click(double x) {
+void ScopePointer::click(double x, bool setsTransmit) {
     const auto &frame = radio_.spectrum();
     const auto frequency = scope::frequencyAt(x, scopeWidth(), frame, radio_.state().frequency);
     if (!frequency)
         return;
-    radio_.setFrequency(scope::snapped(*frequency, tuningStep()));
+    const auto snapped = scope::snapped(*frequency, tuningStep());
+    // In a pileup the operator listens where he is and picks where to call with Shift.
+    if (setsTransmit && radio_.state().split.value_or(false))
+        radio_.setOtherFrequency(snapped);
+    else
+        radio_.setFrequency(snapped);
 }
 
 void ScopePointer::dragTo(double translation) {

@@ -22,7 +22,8 @@ class RadioController;
 /// The pointer over the scope views, as tuning: a click tunes to the frequency under it, a drag
 /// moves the tuning with the pointer, a pinch zooms one standard span, and the wheel tunes one
 /// tuning step per notch (with Ctrl held, zooms one span per notch). Every tuning lands on a
-/// multiple of the settings' tuning step.
+/// multiple of the settings' tuning step. With split on, a click with Shift held sets the
+/// transmit frequency instead.
 ///
 /// A touchpad pinches with native zoom gestures, a touch screen through Qt's pinch recognizer;
 /// there one finger is the mouse (a tap tunes, a slide drags), and once a second finger makes a
@@ -63,7 +64,8 @@ private:
     bool release(QMouseEvent *event);
     /// Forgets the press without a click, and takes back what its drag tuned.
     void abandonPress();
-    void click(double x);
+    /// With `setsTransmit` (Shift) and split on, the transmit frequency is set instead.
+    void click(double x, bool setsTransmit);
     void dragTo(double translation);
     bool wheel(QWheelEvent *event);
     bool nativeGesture(QNativeGestureEvent *event);

@@ -25,6 +25,10 @@ const QColor fillTop = scope::withOpacity(Qt::cyan, 0.55);
 const QColor fillBottom = scope::withOpacity(Qt::blue, 0.15);
 const QColor peakColour = scope::withOpacity(Qt::yellow, 0.55);
 const QColor markerColour = Qt::red;
+// Split's transmit frequency, in the colour of the panel's SPLIT, dashed so it never reads as
+// the tuned frequency.
+const QColor transmitMarkerColour = QColor(0xff, 0x9f, 0x0a);
+constexpr double transmitMarkerWidth = 1.5;
 const QColor outOfRangeColour = QColor(0xff, 0xa5, 0x00); // Qt's named "orange"
 constexpr double lineWidth = 1.0;
 constexpr double minimumPassbandWidth = 2.0;
@@ -70,7 +74,13 @@ QString SpectrumView::description(const std::optional<SpectrumFrame> &frame,
 }
 
 void SpectrumView::describe() {
-    const auto text = description(frame_, tunedFrequency_);
+    auto text = description(frame_, tunedFrequency_);
+    if (!text.isEmpty() && transmitFrequency_) {
+        RadioState transmit;
+        transmit.frequency = transmitFrequency_;
+        text += QLatin1Char(' ') + tr("Split, transmitting on %1 MHz.")
+                                       .arg(QString::fromStdString(frequencyText(transmit)));
+    }
     if (text != accessibleDescription())
         setAccessibleDescription(text);
 }
@@ -123,8 +133,10 @@ void SpectrumView::paintEvent(QPaintEvent *) {
     paintTrace();
     painter.drawImage(QPointF(0.0, 0.0), canvas_);
 
-    if (span > 0)
+    if (span > 0) {
+        paintTransmitMarker(painter, static_cast<double>(visibleLower), static_cast<double>(span));
         paintMarker(painter, static_cast<double>(visibleLower), static_cast<double>(span), dpr);
+    }
     paintCaption(painter);
 }
 
@@ -202,6 +214,30 @@ void SpectrumView::paintCaption(QPainter &painter) const {
                                                       -captionPadding, -captionPadding);
         painter.drawText(inside, Qt::AlignTop | Qt::AlignTrailing, tr("Out of range"));
     }
+}
+
+void SpectrumView::setTransmitFrequency(std::optional<std::int64_t> frequency) {
+    if (frequency == transmitFrequency_)
+        return;
+    transmitFrequency_ = frequency;
+    describe();
+    update();
+}
+
+void SpectrumView::paintTransmitMarker(QPainter &painter, double visibleLower, double span) const {
+    if (!transmitFrequency_)
+        return;
+    const double offset = (static_cast<double>(*transmitFrequency_) - visibleLower) / span;
+    if (offset < 0.0 || offset > 1.0)
+        return;
+    const double x = width() * offset;
+    QPen pen(transmitMarkerColour, transmitMarkerWidth, Qt::DashLine);
+    painter.save();
+    painter.setPen(pen);
+    painter.drawLine(QPointF(x, 0.0), QPointF(x, height()));
+    painter.setFont(scope::captionFont());
+    painter.drawText(QPointF(x + 3.0, captionPadding + painter.fontMetrics().ascent()), tr("TX"));
+    painter.restore();
 }
 
 } // namespace orvane

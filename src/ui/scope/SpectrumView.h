@@ -40,6 +40,11 @@ public:
     /// The receive passband (Hz) for the current frequency, mode and filter.
     void setPassband(std::optional<FrequencyRange> passband);
 
+    std::optional<std::int64_t> transmitFrequency() const { return transmitFrequency_; }
+    /// The frequency split transmits on (Hz), marked dashed in orange while set; none while
+    /// split is off.
+    void setTransmitFrequency(std::optional<std::int64_t> frequency);
+
     QSize sizeHint() const override { return {1040, 220}; }
 
 protected:
@@ -62,11 +67,13 @@ private:
     void paintTrace();
     void paintMarker(QPainter &painter, double visibleLower, double span, double dpr) const;
     void paintCaption(QPainter &painter) const;
+    void paintTransmitMarker(QPainter &painter, double visibleLower, double span) const;
 
     std::optional<SpectrumFrame> frame_;
     std::optional<std::int64_t> tunedFrequency_;
     double displayOffset_ = 0.0;
     std::optional<FrequencyRange> passband_;
+    std::optional<std::int64_t> transmitFrequency_;
     /// The black ground and the grid at the current size and pixel ratio; remade when either
     /// changes, since it is the same for every frame.
     QImage grid_;

@@ -77,6 +77,27 @@ TEST_F(ScopeAreaTest, AClickWithoutASpectrumTunesNowhere) {
     EXPECT_TRUE(frequenciesSent(before).empty());
 }
 
+TEST_F(ScopeAreaTest, AShiftClickSetsTheTransmitFrequencyWhileSplitIsOn) {
+    connectAndOpen();
+    reportFrequency(centre);
+    reportCentred();
+    link().push(radioFrame(0x25, {0x01, 0x00, 0x00, 0x10, 0x14, 0x00}));
+    QTest::mouseClick(&view(View::spectrum), Qt::LeftButton, Qt::ShiftModifier,
+                      at(View::spectrum, 768));
+    EXPECT_EQ(controller.state().frequency, centre + halfSpan / 2) << "split off: it tunes";
+    EXPECT_EQ(controller.state().otherFrequency, centre);
+
+    link().push(radioFrame(0x0F, {0x01}));
+    QTest::mouseClick(&view(View::spectrum), Qt::LeftButton, Qt::ShiftModifier,
+                      at(View::spectrum, 128));
+    // The view follows the tuning: 384 points (100 Hz each) left of the tuned frequency.
+    EXPECT_EQ(controller.state().otherFrequency, centre + halfSpan / 2 - 38'400);
+    EXPECT_EQ(controller.state().frequency, centre + halfSpan / 2) << "the receiver stays";
+    click(View::spectrum, 512);
+    EXPECT_EQ(controller.state().otherFrequency, centre + halfSpan / 2 - 38'400)
+        << "a plain click tunes the receiver alone";
+}
+
 TEST_F(ScopeAreaTest, PointerInputSendsNothingUntilConnected) {
     click(View::spectrum, 300);
     drag(View::spectrum, at(View::spectrum, 300), {{50, 0}});

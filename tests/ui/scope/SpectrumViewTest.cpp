@@ -352,5 +352,49 @@ TEST(SpectrumViewDescription, FollowsTheFramesAndTheTunedFrequency) {
     EXPECT_TRUE(view.accessibleDescription().endsWith(QStringLiteral("14.210.000 MHz.")));
 }
 
+// Split's transmit frequency: a dashed orange line where it falls in view, beside the red tuned
+// marker, which it never hides.
+TEST(SpectrumView, SplitsTransmitFrequencyIsMarkedInOrange) {
+    const struct {
+        const char *name;
+        std::optional<std::int64_t> transmit;
+        std::optional<int> column;
+        const char *said; // how the description ends
+    } cases[] = {
+        {"in view", 14'150'000, 750,
+         "Tuned to 14.100.000 MHz. Split, transmitting on 14.150.000 MHz."},
+        {"below the frame", 13'990'000, std::nullopt,
+         "Tuned to 14.100.000 MHz. Split, transmitting on 13.990.000 MHz."},
+        {"split off", std::nullopt, std::nullopt, "Tuned to 14.100.000 MHz."},
+    };
+    for (const auto &c : cases) {
+        SpectrumView view;
+        view.setFrame(flatFrame(14'000'000, 14'200'000));
+        view.setTunedFrequency(14'100'000);
+        view.setTransmitFrequency(c.transmit);
+        const QImage image = renderView(view, spectrumSize);
+        // Below the caption beside the line, above the trace at level 0.
+        std::vector<int> orangeRows;
+        std::vector<int> orangeColumns;
+        for (int row = 40; row < spectrumHeight - 20; ++row) {
+            for (const int column : columnsWhere(image, row, test::isOrangeish)) {
+                orangeRows.push_back(row);
+                orangeColumns.push_back(column);
+            }
+        }
+        if (c.column) {
+            EXPECT_GT(orangeRows.size(), 40U) << c.name << ": dashed, so more than a dot";
+            EXPECT_LT(orangeRows.size(), std::size_t(2 * (spectrumHeight - 60))) << c.name;
+            for (const int column : orangeColumns)
+                EXPECT_LE(std::abs(column - *c.column), 1) << c.name;
+        } else {
+            EXPECT_TRUE(orangeRows.empty()) << c.name;
+        }
+        EXPECT_EQ(columnsWhere(image, quietRow, test::isRed), std::vector<int>{500}) << c.name;
+        // A screen reader hears it after the tuning, wherever it is.
+        EXPECT_TRUE(view.accessibleDescription().endsWith(QString::fromUtf8(c.said))) << c.name;
+    }
+}
+
 } // namespace
 } // namespace orvane
