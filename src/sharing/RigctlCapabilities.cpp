@@ -1,9 +1,9 @@
 #include "RigctlValues.h"
 
-#include "protocol/AmateurBand.h"
+#include "protocol/TransmitCoverage.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <vector>
 
 namespace orvane::rigctl {
 
@@ -66,7 +66,10 @@ std::string preampList() {
 std::string dumpState(RadioModel model, bool hasTuner) {
     const auto hertz = [](std::int64_t value) { return std::to_string(value) + ".000000"; };
     const auto milliwatts = maximumPowerWatts(model) * 1000;
-    const auto modes = hex(allModes);
+    const auto offered = offeredModes(model);
+    const bool hasWFM =
+        std::find(offered.begin(), offered.end(), OperatingMode::wfm) != offered.end();
+    const auto modes = hex(hasWFM ? allModes : allModes & ~modeWFM);
     // AM carries a quarter of the power; the radio's lowest setting is a fiftieth of its most.
     const auto voiceModes = hex(allModes & ~modeWFM & ~modeAM);
     std::string text;
@@ -78,18 +81,14 @@ std::string dumpState(RadioModel model, bool hasTuner) {
     line(hertz(minimumFrequency) + " " + hertz(maximumFrequency(model)) + " " + modes + " -1 -1 " +
          vfos + " 0x1");
     line("0 0 0 0 0 0 0");
-    // Where the radio transmits: the amateur bands it tunes, without the two below 160 m
-    // that these radios do not transmit on.
-    std::vector<AmateurBand> transmitting;
-    for (const auto &band : bands(model))
-        if (band.range.lower >= 1'800'000)
-            transmitting.push_back(band);
-    for (const auto &band : transmitting)
-        line(hertz(band.range.lower) + " " + hertz(band.range.upper) + " " + voiceModes + " " +
+    // Where keying is allowed, the same ranges the transmit checks use.
+    const auto transmitting = transmitRanges(model);
+    for (const auto &range : transmitting)
+        line(hertz(range.lower) + " " + hertz(range.upper) + " " + voiceModes + " " +
              std::to_string(milliwatts / 50) + " " + std::to_string(milliwatts) + " " + vfos +
              " 0x1");
-    for (const auto &band : transmitting)
-        line(hertz(band.range.lower) + " " + hertz(band.range.upper) + " " + hex(modeAM) + " " +
+    for (const auto &range : transmitting)
+        line(hertz(range.lower) + " " + hertz(range.upper) + " " + hex(modeAM) + " " +
              std::to_string(milliwatts / 200) + " " + std::to_string(milliwatts / 4) + " " + vfos +
              " 0x1");
     line("0 0 0 0 0 0 0");

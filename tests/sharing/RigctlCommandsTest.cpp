@@ -504,5 +504,46 @@ TEST(RigctlDumpState, TheBlockEndsWithTheLevelMasksAndNamesTheModelsRange) {
     EXPECT_EQ(text.substr(text.size() - 5), "done\n");
 }
 
+// Each model's block: where it receives, and per transmit range its modes and power in mW (AM a
+// quarter of the most), as Hamlib's network client reads them.
+struct DumpStateCase {
+    const char *name;
+    RadioModel model;
+    bool hasTuner;
+    std::vector<std::string> lines;
+    std::vector<std::string> absent;
+};
+
+class RigctlDumpStateOfModel : public ::testing::TestWithParam<DumpStateCase> {};
+
+TEST_P(RigctlDumpStateOfModel, NamesItsRangesPowerAndTuner) {
+    const auto &c = GetParam();
+    const auto text = rigctl::dumpState(c.model, c.hasTuner);
+    for (const auto &line : c.lines)
+        EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos) << line << "\n" << text;
+    for (const auto &line : c.absent)
+        EXPECT_EQ(text.find(line), std::string::npos) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, RigctlDumpStateOfModel,
+    ::testing::Values(DumpStateCase{"ic705",
+                                    RadioModel::ic705,
+                                    false,
+                                    {"30000.000000 470000000.000000 0x1dff -1 -1 0x3 0x1",
+                                     "144000000.000000 148000000.000000 0x1dbe 200 10000 0x3 0x1",
+                                     "430000000.000000 450000000.000000 0x1 50 2500 0x3 0x1",
+                                     "vfo_ops=0x1003", "0x810023ce"},
+                                    {"135700.000000", "0xc10023ce"}},
+                      DumpStateCase{"ic7760",
+                                    RadioModel::ic7760,
+                                    true,
+                                    {"30000.000000 60000000.000000 0x1dbf -1 -1 0x3 0x1",
+                                     "1800000.000000 1999999.000000 0x1dbe 4000 200000 0x3 0x1",
+                                     "50000000.000000 54000000.000000 0x1 1000 50000 0x3 0x1",
+                                     "vfo_ops=0x1803", "0xc10023ce"},
+                                    {"144000000.000000", "70000000.000000"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace orvane
