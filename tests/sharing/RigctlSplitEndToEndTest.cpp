@@ -4,6 +4,7 @@
 
 #include "RigctlSession.h"
 #include "protocol/BCD.h"
+#include "session/AudioSession.h"
 
 #include <algorithm>
 
@@ -120,6 +121,48 @@ TEST_P(RigctlSplitEndToEnd, MorseIsSentInCWOnlyAndStops) {
 
 INSTANTIATE_TEST_SUITE_P(Links, RigctlSplitEndToEnd, ::testing::Values(Link::serial, Link::network),
                          [](const auto &info) { return linkName(info.param); });
+
+// The IC-7760's receivers: Main and Sub select them, and each keeps its own VFO.
+class RigctlTwoReceivers : public AudioSession {
+protected:
+    void SetUp() override {
+        connectOver(Link::serial, RadioModel::ic7760);
+        ASSERT_EQ(server.listen(0, false), std::nullopt);
+    }
+    void TearDown() override {
+        server.close();
+        AudioSession::TearDown();
+    }
+    std::string ask(QTcpSocket &socket, const std::string &line) {
+        const auto sent = line + "\n";
+        socket.write(sent.data(), static_cast<qint64>(sent.size()));
+        std::string answer;
+        virtualTimeUntil([&] {
+            answer += socket.readAll().toStdString();
+            return !answer.empty() && answer.back() == '\n';
+        });
+        passVirtualTime(250ms); // the radio takes the change and reports it
+        return answer;
+    }
+    RigctlServer server{controller};
+};
+
+TEST_F(RigctlTwoReceivers, MainAndSubAreTheReceiversEachWithItsOwnFrequency) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, server.port());
+    ASSERT_TRUE(realTimeUntil([&] { return socket.state() == QTcpSocket::ConnectedState; }));
+    EXPECT_EQ(ask(socket, "F 14074000"), "RPRT 0\n");
+    EXPECT_EQ(ask(socket, "V Sub"), "RPRT 0\n");
+    EXPECT_EQ(controller.state().selectedReceiver, 1);
+    EXPECT_EQ(ask(socket, "v"), "Sub\n");
+    EXPECT_EQ(ask(socket, "F 7100000"), "RPRT 0\n");
+    EXPECT_EQ(ask(socket, "f"), "7100000\n");
+    EXPECT_EQ(ask(socket, "V Main"), "RPRT 0\n");
+    passVirtualTime(1s);
+    EXPECT_EQ(ask(socket, "v"), "VFOA\n");
+    EXPECT_EQ(ask(socket, "f"), "14074000\n");
+    EXPECT_EQ(simulator->snapshot().state.frequency, 14'074'000);
+}
 
 } // namespace
 } // namespace orvane::sim
