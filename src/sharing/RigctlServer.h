@@ -21,8 +21,10 @@ class SharingAudioFactory;
 /// port. Every command goes through the controller's own operations, and its settings go through
 /// the command queue's slots as a drag's changes do and within the programs' share of the line,
 /// so a client that floods them cannot crowd out the poll loop. A client may key only where the
-/// transmit button may, the transmit watchdog applies (a key it ended must be released before the
-/// next), and a client that leaves while its key stands unkeys the radio. A key is answered once
+/// transmit button may (on the frequency and in the mode keying puts on the air), and in CW too,
+/// where its key sends the carrier alone, as through rigctld; the transmit watchdog applies (a key
+/// it ended must be released before the next), and a client that leaves while its key stands
+/// unkeys the radio. A key is answered once
 /// the radio has reported transmitting or the key has ended; that client's later lines wait behind
 /// the answer. A key is released by the client that keyed it, by the operator, or when that client
 /// goes: another client's "T 0" leaves it standing.
