@@ -62,7 +62,8 @@ Application::Application(AppSettings &settings, TerminationSignals &terminationS
     followRigctlSettings();
     for (const auto signal :
          {&AppSettings::rigctlServerEnabledChanged, &AppSettings::rigctlServerPortChanged,
-          &AppSettings::rigctlListensOnAllInterfacesChanged})
+          &AppSettings::rigctlListensOnAllInterfacesChanged,
+          &AppSettings::rigctlAllowsEveryLocalUserChanged})
         connect(&settings_, signal, rigctl_.get(), [this] { followRigctlSettings(); });
     connect(rigctl_.get(), &RigctlServer::clientCountChanged, window_.get(),
             [this] { showRigctlClients(); });
@@ -109,6 +110,7 @@ void Application::followRigctlSettings() {
     if (!settings_.rigctlServerEnabled())
         return;
     const auto port = static_cast<std::uint16_t>(settings_.rigctlServerPort());
+    rigctl_->setAllowsEveryLocalUser(settings_.rigctlAllowsEveryLocalUser());
     if (const auto error = rigctl_->listen(port, settings_.rigctlListensOnAllInterfaces())) {
         window_->setRigctlFailure(QStringLiteral("port %1: %2").arg(port).arg(*error));
         return;

@@ -93,6 +93,11 @@ bool TransmitControl::isInVoiceMode() const {
     return mode && canTransmitComputerAudio(*mode);
 }
 
+bool TransmitControl::isInKeyedMode() const {
+    const auto modeCode = transmitModeCode(session_.state());
+    return modeCode == code(OperatingMode::cw) || modeCode == code(OperatingMode::cwR);
+}
+
 std::optional<QString> TransmitControl::bandRefusal() const {
     const auto &state = session_.state();
     const auto hertz = transmitFrequency(state);
@@ -120,6 +125,14 @@ void TransmitControl::start(Keyer keyer) {
     if (const auto refusal = bandRefusal()) {
         stop();
         setIssue(*refusal);
+        return;
+    }
+    // A program keying in CW sends the carrier itself, as through rigctld: no audio path and
+    // no data mode, on either link.
+    if (keyer == Keyer::program && isInKeyedMode()) {
+        closeGate();
+        startToken_ = session_.token();
+        keyWhenRested(attempt);
         return;
     }
     if (keyer == Keyer::program && !session_.transport()->enablesTransmitAudio()) {

@@ -78,7 +78,7 @@ public:
     /// The transmit button while not requested: checks, data mode on, microphone path, then keys.
     /// A program's key over a link without transmit audio (USB) has no audio path of ours: the
     /// program plays into the radio's own sound device, so neither the microphone nor that device
-    /// is looked for.
+    /// is looked for. A program's key in CW sends the carrier alone, with no audio at all.
     void start(Keyer keyer = Keyer::operatorMicrophone);
     /// The transmit button while requested, and every failed check: unkeys, then data mode back.
     void stop();
@@ -109,6 +109,8 @@ private:
     void built(std::uint64_t attempt, AudioResult<std::unique_ptr<SessionAudio>> built);
     /// Whether the mode keying would transmit in carries audio from the computer.
     bool isInVoiceMode() const;
+    /// Whether the mode keyed is CW, whose carrier a program's key sends without audio.
+    bool isInKeyedMode() const;
     /// Why keying with split or ∆TX would put a signal outside the model's transmit bands, naming
     /// where; none when it would not, while that frequency is unknown, or when it is the selected
     /// VFO's own (the radio refuses that itself).

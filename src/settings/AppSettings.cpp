@@ -147,6 +147,8 @@ void AppSettings::readAll() {
                                         .value_or(keys::rigctlListensOnAllInterfaces.fallback);
     reconnectsWhenPluggedIn_ = boolean(stored(keys::reconnectsWhenPluggedIn.key))
                                    .value_or(keys::reconnectsWhenPluggedIn.fallback);
+    rigctlAllowsEveryLocalUser_ = boolean(stored(keys::rigctlAllowsEveryLocalUser.key))
+                                      .value_or(keys::rigctlAllowsEveryLocalUser.fallback);
 }
 
 void AppSettings::setRigModel(RadioModel model) {
@@ -341,6 +343,13 @@ void AppSettings::setReconnectsWhenPluggedIn(bool reconnects) {
     store(keys::reconnectsWhenPluggedIn.key, QVariant(reconnects), changed);
     if (changed)
         emit reconnectsWhenPluggedInChanged();
+}
+
+void AppSettings::setRigctlAllowsEveryLocalUser(bool allows) {
+    const bool changed = assign(rigctlAllowsEveryLocalUser_, allows);
+    store(keys::rigctlAllowsEveryLocalUser.key, QVariant(allows), changed);
+    if (changed)
+        emit rigctlAllowsEveryLocalUserChanged();
 }
 
 } // namespace orvane

@@ -61,6 +61,8 @@ class AppSettings : public QObject {
                    setRigctlListensOnAllInterfaces NOTIFY rigctlListensOnAllInterfacesChanged)
     Q_PROPERTY(bool reconnectsWhenPluggedIn READ reconnectsWhenPluggedIn WRITE
                    setReconnectsWhenPluggedIn NOTIFY reconnectsWhenPluggedInChanged)
+    Q_PROPERTY(bool rigctlAllowsEveryLocalUser READ rigctlAllowsEveryLocalUser WRITE
+                   setRigctlAllowsEveryLocalUser NOTIFY rigctlAllowsEveryLocalUserChanged)
     Q_PROPERTY(orvane::SpectrumDisplaySettings spectrumDisplay READ spectrumDisplay WRITE
                    setSpectrumDisplay NOTIFY spectrumDisplayChanged)
     Q_PROPERTY(double scopeSplit READ scopeSplit WRITE setScopeSplit NOTIFY scopeSplitChanged)
@@ -150,6 +152,9 @@ public:
     /// waterfall has the rest.
     double scopeSplit() const { return scopeSplit_; }
     void setScopeSplit(double share);
+    /// Whether programs of every user of this computer are served, not only the operator's own.
+    bool rigctlAllowsEveryLocalUser() const { return rigctlAllowsEveryLocalUser_; }
+    void setRigctlAllowsEveryLocalUser(bool allows);
 
     SpectrumDisplaySettings spectrumDisplay() const { return spectrumDisplay_; }
     /// Writes all four of its keys.
@@ -181,6 +186,7 @@ signals:
     void rigctlServerPortChanged();
     void rigctlListensOnAllInterfacesChanged();
     void reconnectsWhenPluggedInChanged();
+    void rigctlAllowsEveryLocalUserChanged();
 
 private:
     void followCredentialProblem();
@@ -220,6 +226,7 @@ private:
     std::int64_t rigctlServerPort_ = 0;
     bool rigctlListensOnAllInterfaces_ = false;
     bool reconnectsWhenPluggedIn_ = false;
+    bool rigctlAllowsEveryLocalUser_ = false;
 };
 
 } // namespace orvane

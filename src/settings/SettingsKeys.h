@@ -51,6 +51,8 @@ inline constexpr Setting<bool> rigctlServerEnabled{"rigctlServerEnabled", false}
 inline constexpr Setting<std::int64_t> rigctlServerPort{"rigctlServerPort", 4532};
 /// Off: the server takes connections from this computer only.
 inline constexpr Setting<bool> rigctlListensOnAllInterfaces{"rigctlListensOnAllInterfaces", false};
+/// Off: only programs of the user running Orvane are served.
+inline constexpr Setting<bool> rigctlAllowsEveryLocalUser{"rigctlAllowsEveryLocalUser", false};
 
 /// On: the radio set up here is connected again by itself when it is plugged in again.
 inline constexpr Setting<bool> reconnectsWhenPluggedIn{"reconnectsWhenPluggedIn", false};

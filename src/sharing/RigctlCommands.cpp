@@ -1,6 +1,6 @@
 #include "RigctlCommands.h"
 
-#include "RigctlValues.h"
+#include "RigctlCommandKit.h"
 
 #include <algorithm>
 #include <array>
@@ -9,46 +9,10 @@
 #include <cmath>
 #include <optional>
 #include <utility>
+#include <variant>
 #include <vector>
 
-namespace orvane {
-
-namespace {
-
-using rigctl::Error;
-
-/// One value in an answer, with the key the extended form shows before it.
-struct Value {
-    std::string key;
-    std::string text;
-};
-
-struct Outcome {
-    std::vector<Value> values;
-    std::optional<Error> error;
-    /// A multi-line block sent as it is (the capabilities), plain form or not.
-    std::string block;
-    bool closes = false;
-    bool waits = false;
-};
-
-Outcome failed(Error error) {
-    Outcome outcome;
-    outcome.error = error;
-    return outcome;
-}
-
-Outcome done() {
-    return {};
-}
-
-Outcome values(std::vector<Value> list) {
-    Outcome outcome;
-    outcome.values = std::move(list);
-    return outcome;
-}
-
-using Arguments = std::vector<std::string_view>;
+namespace orvane::rigctl::kit {
 
 std::optional<double> number(std::string_view text) {
     double value = 0;
@@ -66,9 +30,27 @@ std::optional<std::int64_t> integer(std::string_view text) {
     return static_cast<std::int64_t>(std::llround(*value));
 }
 
-bool isCurrentVFO(std::string_view name) {
-    return name == "VFOA" || name == "currVFO" || name == "Main" || name == "VFO";
+/// A frequency within the model's range, or the error for it.
+std::variant<std::int64_t, Error> tunable(std::string_view text, RadioModel model) {
+    const auto asked = number(text);
+    if (!asked || *asked < 0 || *asked > 1e12)
+        return Error::invalidArgument;
+    // The operator's controls hold a wish at the model's edge; a program is told, as the radio
+    // itself would tell it, instead of transmitting later on a frequency it never asked for.
+    const auto hertz = static_cast<std::int64_t>(std::llround(*asked));
+    if (hertz < minimumFrequency || hertz > maximumFrequency(model))
+        return Error::rejected;
+    return hertz;
 }
+
+} // namespace orvane::rigctl::kit
+
+namespace orvane {
+
+namespace {
+
+using namespace rigctl::kit;
+using rigctl::Error;
 
 struct Command {
     char shortName;
@@ -86,15 +68,10 @@ Outcome getFrequency(const Arguments &, RigctlRadio &radio) {
 }
 
 Outcome setFrequency(const Arguments &arguments, RigctlRadio &radio) {
-    const auto asked = number(arguments[0]);
-    if (!asked || *asked < 0 || *asked > 1e12)
-        return failed(Error::invalidArgument);
-    // The operator's controls hold a wish at the model's edge; a program is told, as the radio
-    // itself would tell it, instead of transmitting later on a frequency it never asked for.
-    const auto hertz = static_cast<std::int64_t>(std::llround(*asked));
-    if (hertz < minimumFrequency || hertz > maximumFrequency(radio.model()))
-        return failed(Error::rejected);
-    radio.setFrequency(hertz);
+    const auto hertz = tunable(arguments[0], radio.model());
+    if (const auto *error = std::get_if<Error>(&hertz))
+        return failed(*error);
+    radio.setFrequency(std::get<std::int64_t>(hertz));
     return done();
 }
 
@@ -134,14 +111,6 @@ Outcome setMode(const Arguments &arguments, RigctlRadio &radio) {
     return done();
 }
 
-Outcome getVFO(const Arguments &, RigctlRadio &) {
-    return values({{"VFO", "VFOA"}});
-}
-
-Outcome setVFO(const Arguments &arguments, RigctlRadio &) {
-    return isCurrentVFO(arguments[0]) ? done() : failed(Error::notAvailable);
-}
-
 Outcome getPTT(const Arguments &, RigctlRadio &radio) {
     return values({{"PTT", radio.isKeyed() ? "1" : "0"}});
 }
@@ -167,26 +136,18 @@ Outcome setPTT(const Arguments &arguments, RigctlRadio &radio) {
     return outcome;
 }
 
-Outcome getSplit(const Arguments &, RigctlRadio &radio) {
-    const bool isSplit = radio.state().split.value_or(false);
-    return values({{"Split", isSplit ? "1" : "0"}, {"TX VFO", isSplit ? "VFOB" : "VFOA"}});
-}
-
-Outcome setSplit(const Arguments &arguments, RigctlRadio &radio) {
-    const auto value = integer(arguments[0]);
-    if (!value)
-        return failed(Error::invalidArgument);
-    // Nothing here switches split; a client asking for what already holds is answered yes.
-    const bool isSplit = radio.state().split.value_or(false);
-    return (*value != 0) == isSplit ? done() : failed(Error::notAvailable);
-}
-
 Outcome getLevel(const Arguments &arguments, RigctlRadio &radio) {
     if (arguments[0] == "?")
         return values({{"Levels", rigctl::levelNames(false)}});
     const auto level = rigctl::level(arguments[0]);
     if (!level)
         return failed(Error::notAvailable);
+    if (const auto control = rigctl::panelOf(*level)) {
+        const auto value = radio.panel(*control);
+        if (!value)
+            return failed(Error::rejected);
+        return values({{"Level Value", rigctl::panelLevelText(*level, *value)}});
+    }
     auto text = rigctl::levelText(*level, radio.state());
     if (!text)
         return failed(Error::rejected);
@@ -210,6 +171,14 @@ Outcome setLevel(const Arguments &arguments, RigctlRadio &radio) {
     if (arguments.size() < 2)
         return failed(Error::invalidArgument);
     const auto &text = arguments[1];
+    if (const auto control = rigctl::panelOf(*level)) {
+        const auto asked = number(text);
+        const auto value = asked ? rigctl::panelLevelValue(*level, *asked) : std::nullopt;
+        if (!value)
+            return failed(Error::invalidArgument);
+        radio.setPanel(*control, *value);
+        return done();
+    }
     switch (*level) {
     case rigctl::Level::rfPower:
     case rigctl::Level::af:
@@ -257,13 +226,13 @@ Outcome setLevel(const Arguments &arguments, RigctlRadio &radio) {
 
 Outcome dumpState(const Arguments &, RigctlRadio &radio) {
     Outcome outcome;
-    outcome.block = rigctl::dumpState(radio.model());
+    outcome.block = rigctl::dumpState(radio.model(), radio.hasTuner());
     return outcome;
 }
 
 Outcome dumpCaps(const Arguments &, RigctlRadio &radio) {
     Outcome outcome;
-    outcome.block = rigctl::dumpCaps(radio.model());
+    outcome.block = rigctl::dumpCaps(radio.model(), radio.hasTuner());
     return outcome;
 }
 
@@ -293,7 +262,7 @@ Outcome quit(const Arguments &, RigctlRadio &) {
     return outcome;
 }
 
-constexpr std::array<Command, 20> commands{{
+constexpr std::array<Command, 34> commands{{
     {'f', "get_freq", 0, true, getFrequency},
     {'F', "set_freq", 1, true, setFrequency},
     {'m', "get_mode", 0, true, getMode},
@@ -304,8 +273,22 @@ constexpr std::array<Command, 20> commands{{
     {'T', "set_ptt", 1, true, setPTT},
     {'s', "get_split_vfo", 0, true, getSplit},
     {'S', "set_split_vfo", 1, true, setSplit},
+    {'i', "get_split_freq", 0, true, getSplitFrequency},
+    {'I', "set_split_freq", 1, true, setSplitFrequency},
+    {'x', "get_split_mode", 0, true, getSplitMode},
+    {'X', "set_split_mode", 1, true, setSplitMode},
+    {'\0', "get_vfo_info", 1, true, getVfoInfo},
+    {'j', "get_rit", 0, true, getRit},
+    {'J', "set_rit", 1, true, setOffset},
+    {'z', "get_xit", 0, true, getXit},
+    {'Z', "set_xit", 1, true, setOffset},
+    {'u', "get_func", 1, true, getFunction},
+    {'U', "set_func", 1, true, setFunction},
     {'l', "get_level", 1, true, getLevel},
     {'L', "set_level", 1, true, setLevel},
+    {'G', "vfo_op", 1, true, vfoOperation},
+    {'b', "send_morse", 1, true, sendMorse},
+    {'\0', "stop_morse", 0, true, stopMorse},
     {'\0', "dump_state", 0, false, dumpState},
     {'1', "dump_caps", 0, false, dumpCaps},
     {'\0', "chk_vfo", 0, false, checkVFO},

@@ -1,5 +1,7 @@
 #include "RigctlServer.h"
 
+#include "LocalPeerOwner.h"
+#include "RigctlClientRadio.h"
 #include "RigctlCommands.h"
 #include "RigctlLineBuffer.h"
 #include "SharingAudioFactory.h"
@@ -9,63 +11,38 @@
 #include <QTcpSocket>
 
 #include <QMetaObject>
+#include <QTimer>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <deque>
 #include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 namespace orvane {
 
-/// One client's view of the radio: the controller, and who keyed.
-class ClientRadio : public RigctlRadio {
-public:
-    ClientRadio(RigctlServer &server, RigctlServer::Client &client)
-        : server_(server)
-        , client_(client) {}
+namespace {
 
-    bool isConnected() const override { return controller().status().isConnected(); }
-    RadioModel model() const override { return controller().model(); }
-    const RadioState &state() const override { return controller().state(); }
-    bool isKeyed() const override {
-        return controller().isTransmitRequested() || controller().state().isTransmitting;
-    }
-    // A program may send a switch thousands of times a second: each goes through its slot, so
-    // the radio gets the latest value at most once per flush delay, and all of them together
-    // within the programs' share of the line, so the poll loop still gets through.
-    void setFrequency(std::int64_t hertz) override { controller().setFrequency(hertz, paced); }
-    void setMode(OperatingMode mode) override { controller().setMode(mode, paced); }
-    void setDataMode(std::int64_t value) override { controller().setDataMode(value, paced); }
-    void setFilter(std::int64_t filter) override { controller().setFilter(filter, paced); }
-    void setFilterWidth(std::int64_t index) override { controller().setFilterWidth(index, paced); }
-    void setLevel(RadioLevel level, std::int64_t value) override {
-        controller().setLevel(level, value, paced);
-    }
-    void setPreamp(std::int64_t value) override { controller().setPreamp(value, paced); }
-    void setAGC(std::int64_t value) override { controller().setAGC(value, paced); }
-    void setAttenuator(std::int64_t decibels) override {
-        controller().setAttenuator(decibels, paced);
-    }
+/// How long a client that is let go after its answers may take to read them.
+constexpr std::chrono::seconds partingLimit{5};
 
-    KeyAnswer key() override;
-    void unkey() override { controller().stopTransmit(); }
+TcpEndpoint endpointOf(const QHostAddress &address, quint16 port) {
+    bool isIPv4 = false;
+    const auto ipv4 = address.toIPv4Address(&isIPv4);
+    if (isIPv4)
+        return TcpEndpoint::ipv4(ipv4, port);
+    const Q_IPV6ADDR ipv6 = address.toIPv6Address();
+    std::array<std::uint8_t, 16> bytes{};
+    std::copy(std::begin(ipv6.c), std::end(ipv6.c), bytes.begin());
+    return TcpEndpoint::ipv6(bytes, port);
+}
 
-    /// The outcome the next `key` gives, once the radio has settled a pending key.
-    void settle(KeyAnswer answer) { settled_ = answer; }
-
-private:
-    static constexpr auto paced = CommandPace::program;
-
-    RadioController &controller() const { return server_.controller_; }
-    KeyAnswer standing() const {
-        return controller().isTransmitConfirmed() ? KeyAnswer::accepted : KeyAnswer::pending;
-    }
-
-    RigctlServer &server_;
-    RigctlServer::Client &client_;
-    std::optional<KeyAnswer> settled_;
-};
+} // namespace
 
 class RigctlServer::Client {
 public:
@@ -80,35 +57,9 @@ public:
     std::deque<std::string> unanswered;
     /// The first of them waits for the radio: nothing more is answered or read meanwhile.
     bool isWaiting = false;
+    /// The server's activity count when the client last sent something.
+    std::uint64_t lastActive = 0;
 };
-
-RigctlRadio::KeyAnswer ClientRadio::key() {
-    if (const auto answer = std::exchange(settled_, std::nullopt))
-        return *answer;
-    auto &radio = controller();
-    if (radio.isTransmitRequested())
-        return standing();
-    // A program that keys again and again would otherwise transmit past the limit with a short
-    // gap each time; it has to unkey first, as the operator has to let go of the button.
-    if (radio.awaitsTransmitRelease())
-        return KeyAnswer::refused;
-    // The transmit button's own checks would refuse later and say why in the window; a client
-    // is told at once, and the operator's window is left alone.
-    const auto &mode = radio.state().modeCode;
-    const auto operating = mode ? operatingMode(*mode) : std::nullopt;
-    if (!operating || !canTransmitComputerAudio(*operating))
-        return KeyAnswer::refused;
-    if (server_.audio_ != nullptr)
-        server_.audio_->setProgramKeying(true);
-    radio.startProgramTransmit();
-    if (!radio.isTransmitRequested()) {
-        if (server_.audio_ != nullptr)
-            server_.audio_->setProgramKeying(false);
-        return KeyAnswer::refused;
-    }
-    server_.keyedBy_ = &client_;
-    return standing();
-}
 
 RigctlServer::RigctlServer(RadioController &controller, SharingAudioFactory *audio, QObject *parent)
     : QObject(parent)
@@ -159,6 +110,13 @@ std::uint16_t RigctlServer::port() const {
 void RigctlServer::accept() {
     while (server_ && server_->hasPendingConnections()) {
         QTcpSocket *socket = server_->nextPendingConnection();
+        if (!admits(*socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        if (clientCount() >= maxClients)
+            dropLongestIdle();
         if (clientCount() >= maxClients) {
             socket->abort();
             socket->deleteLater();
@@ -169,6 +127,7 @@ void RigctlServer::accept() {
         socket->setReadBufferSize(64 * 1024);
         auto client = std::make_unique<Client>(*this, socket);
         Client *raw = client.get();
+        raw->lastActive = ++activity_;
         clients_.emplace(raw, std::move(client));
 
         QObject::connect(socket, &QTcpSocket::readyRead, this, [this, raw] {
@@ -183,7 +142,32 @@ void RigctlServer::accept() {
     }
 }
 
-void RigctlServer::drop(Client *client) {
+bool RigctlServer::admits(const QTcpSocket &socket) const {
+    if (allowsEveryLocalUser_)
+        return true;
+    const auto peer = endpointOf(socket.peerAddress(), socket.peerPort());
+    if (const auto owner =
+            localPeerOwner(peer, endpointOf(socket.localAddress(), socket.localPort())))
+        return *owner == ::geteuid();
+    // No socket of this computer's: another host, reached only when listening on every
+    // interface. A loopback peer is this computer's, and one already gone is not served.
+    return !peer.isLoopback();
+}
+
+void RigctlServer::dropLongestIdle() {
+    Client *idlest = nullptr;
+    for (const auto &[client, owned] : clients_) {
+        // Closing the key's holder would unkey it; one waiting on its key is busy.
+        if (client == keyedBy_ || client->isWaiting)
+            continue;
+        if (idlest == nullptr || client->lastActive < idlest->lastActive)
+            idlest = client;
+    }
+    if (idlest != nullptr)
+        drop(idlest);
+}
+
+void RigctlServer::drop(Client *client, Parting parting) {
     const auto found = clients_.find(client);
     if (found == clients_.end())
         return;
@@ -194,9 +178,21 @@ void RigctlServer::drop(Client *client) {
         controller_.stopTransmit();
     }
     owned->socket->disconnect(this);
-    owned->socket->abort();
     // The socket may be inside one of its own signals; it goes once they have returned.
-    owned->socket.release()->deleteLater();
+    QTcpSocket *socket = owned->socket.release();
+    if (parting == Parting::afterAnswers && socket->state() == QAbstractSocket::ConnectedState) {
+        socket->setParent(this);
+        QObject::connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+        QTimer::singleShot(partingLimit, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
+        // Closes once everything written has gone out.
+        socket->disconnectFromHost();
+    } else {
+        socket->abort();
+        socket->deleteLater();
+    }
     emit clientCountChanged();
 }
 
@@ -210,12 +206,14 @@ void RigctlServer::serve(Client *client) {
             break;
         std::vector<std::string> lines;
         const QByteArray bytes = client->socket->read(64 * 1024);
+        client->lastActive = ++activity_;
         client->lines.append(std::span<const char>(bytes.constData(), bytes.size()), lines);
         client->unanswered.insert(client->unanswered.end(), std::make_move_iterator(lines.begin()),
                                   std::make_move_iterator(lines.end()));
     }
+    // The lines before the overlong one have their answers.
     if (!client->isWaiting && client->lines.hasOverflowed())
-        drop(client);
+        drop(client, Parting::afterAnswers);
 }
 
 bool RigctlServer::answerLines(Client *client) {
@@ -233,8 +231,7 @@ bool RigctlServer::answerLines(Client *client) {
         if (!reply.text.empty())
             client->socket->write(reply.text.data(), static_cast<qint64>(reply.text.size()));
         if (reply.closes) {
-            client->socket->flush();
-            drop(client);
+            drop(client, Parting::afterAnswers);
             return false;
         }
         // A client that sends without reading would make its answers pile up here.

@@ -21,10 +21,17 @@ class SharingAudioFactory;
 /// port. Every command goes through the controller's own operations, and its settings go through
 /// the command queue's slots as a drag's changes do and within the programs' share of the line,
 /// so a client that floods them cannot crowd out the poll loop. A client may key only where the
-/// transmit button may, the transmit watchdog applies (a key it ended must be released before the
-/// next), and a client that leaves while its key stands unkeys the radio. A key is answered once
+/// transmit button may (on the frequency and in the mode keying puts on the air), and in CW too,
+/// where its key sends the carrier alone, as through rigctld; the transmit watchdog applies (a key
+/// it ended must be released before the next), and a client that leaves while its key stands
+/// unkeys the radio. A key is answered once
 /// the radio has reported transmitting or the key has ended; that client's later lines wait behind
-/// the answer.
+/// the answer. A key is released by the client that keyed it, by the operator, or when that client
+/// goes: another client's "T 0" leaves it standing.
+///
+/// Only programs of the user running this application are served unless every local user is
+/// allowed: on a shared computer another user's program could otherwise key the transmitter. A
+/// peer on another host is served only when listening on every interface, which says so.
 ///
 /// Lives on the GUI thread; the controller must outlive it.
 class RigctlServer : public QObject {
@@ -33,8 +40,9 @@ class RigctlServer : public QObject {
     Q_PROPERTY(bool isListening READ isListening NOTIFY listeningChanged)
 
 public:
-    /// More clients than this at once are turned away, so that a flood of connections cannot
-    /// use up the application's file descriptors.
+    /// At most this many clients at once, so that a flood of connections cannot use up the
+    /// application's file descriptors. At the limit the longest-idle client makes room for the
+    /// new one: programs that connect and never leave would otherwise lock every other out.
     static constexpr int maxClients = 64;
     /// A client that leaves this much of its answers unread is disconnected.
     static constexpr std::int64_t maxUnsent = 1 << 20;
@@ -51,6 +59,11 @@ public:
     /// Stops listening and disconnects every client, unkeying what a client keyed.
     void close();
 
+    /// Serve programs of every user of this computer, not only the user running this one.
+    /// Takes effect for connections made from now on.
+    void setAllowsEveryLocalUser(bool allows) { allowsEveryLocalUser_ = allows; }
+    bool allowsEveryLocalUser() const { return allowsEveryLocalUser_; }
+
     bool isListening() const;
     std::uint16_t port() const;
     int clientCount() const { return static_cast<int>(clients_.size()); }
@@ -63,7 +76,13 @@ private:
     class Client;
 
     void accept();
-    void drop(Client *client);
+    /// Whether the peer of a new connection may be served.
+    bool admits(const QTcpSocket &socket) const;
+    /// Makes room for one more client by closing the longest-idle one that holds no key.
+    void dropLongestIdle();
+    /// How a client is let go: at once, or once what it was answered has been sent.
+    enum class Parting { abort, afterAnswers };
+    void drop(Client *client, Parting parting = Parting::abort);
     /// Answers what the client sent, reading on while no answer waits for the radio.
     void serve(Client *client);
     /// Answers the lines already read up to one that waits; false once the client is gone.
@@ -78,6 +97,9 @@ private:
     std::map<Client *, std::unique_ptr<Client>> clients_;
     /// The client whose key holds the transmitter; none when nobody or the operator keyed.
     Client *keyedBy_ = nullptr;
+    bool allowsEveryLocalUser_ = false;
+    /// Counts what clients send: a client's last count says how long it has been idle.
+    std::uint64_t activity_ = 0;
 
     friend class ClientRadio;
 };

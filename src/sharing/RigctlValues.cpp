@@ -1,31 +1,18 @@
 #include "RigctlValues.h"
 
+#include "protocol/AmateurBand.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 namespace orvane::rigctl {
 
 namespace {
-
-// Mode bits of the capabilities block.
-constexpr std::uint64_t modeAM = 1U << 0;
-constexpr std::uint64_t modeCW = 1U << 1;
-constexpr std::uint64_t modeUSB = 1U << 2;
-constexpr std::uint64_t modeLSB = 1U << 3;
-constexpr std::uint64_t modeRTTY = 1U << 4;
-constexpr std::uint64_t modeFM = 1U << 5;
-constexpr std::uint64_t modeWFM = 1U << 6;
-constexpr std::uint64_t modeCWR = 1U << 7;
-constexpr std::uint64_t modeRTTYR = 1U << 8;
-constexpr std::uint64_t modePKTLSB = 1U << 10;
-constexpr std::uint64_t modePKTUSB = 1U << 11;
-constexpr std::uint64_t modePKTFM = 1U << 12;
-constexpr std::uint64_t allModes = modeAM | modeCW | modeUSB | modeLSB | modeRTTY | modeFM |
-                                   modeWFM | modeCWR | modeRTTYR | modePKTLSB | modePKTUSB |
-                                   modePKTFM;
 
 struct ModeName {
     std::string_view name;
@@ -54,20 +41,55 @@ struct LevelInfo {
     std::string_view name;
     std::uint64_t bit;
     bool isSettable;
+    std::optional<Panel> control;
 };
 
-constexpr std::array<LevelInfo, 10> levels{{
-    {Level::preamp, "PREAMP", std::uint64_t{1} << 0, true},
-    {Level::att, "ATT", std::uint64_t{1} << 1, true},
-    {Level::af, "AF", std::uint64_t{1} << 3, true},
-    {Level::rf, "RF", std::uint64_t{1} << 4, true},
-    {Level::rfPower, "RFPOWER", std::uint64_t{1} << 12, true},
-    {Level::agc, "AGC", std::uint64_t{1} << 17, true},
-    {Level::swr, "SWR", std::uint64_t{1} << 28, false},
-    {Level::alc, "ALC", std::uint64_t{1} << 29, false},
-    {Level::strength, "STRENGTH", std::uint64_t{1} << 30, false},
-    {Level::rfPowerMeter, "RFPOWER_METER", std::uint64_t{1} << 32, false},
+constexpr std::uint64_t bit(int n) {
+    return std::uint64_t{1} << n;
+}
+
+// In the order of their bits, which is the order clients list them in.
+constexpr std::array<LevelInfo, 21> levels{{
+    {Level::preamp, "PREAMP", bit(0), true, std::nullopt},
+    {Level::att, "ATT", bit(1), true, std::nullopt},
+    {Level::af, "AF", bit(3), true, std::nullopt},
+    {Level::rf, "RF", bit(4), true, std::nullopt},
+    {Level::sql, "SQL", bit(5), true, Panel::squelch},
+    {Level::nr, "NR", bit(8), true, Panel::noiseReductionLevel},
+    {Level::pbtIn, "PBT_IN", bit(9), true, Panel::pbtInner},
+    {Level::pbtOut, "PBT_OUT", bit(10), true, Panel::pbtOuter},
+    {Level::cwPitch, "CWPITCH", bit(11), true, Panel::cwPitch},
+    {Level::rfPower, "RFPOWER", bit(12), true, std::nullopt},
+    {Level::micGain, "MICGAIN", bit(13), true, Panel::micGain},
+    {Level::keySpeed, "KEYSPD", bit(14), true, Panel::keySpeed},
+    {Level::notchf, "NOTCHF", bit(15), true, Panel::notchPosition},
+    {Level::comp, "COMP", bit(16), true, Panel::compressorLevel},
+    {Level::agc, "AGC", bit(17), true, std::nullopt},
+    {Level::breakInDelay, "BKINDL", bit(18), true, Panel::breakInDelay},
+    {Level::swr, "SWR", bit(28), false, std::nullopt},
+    {Level::alc, "ALC", bit(29), false, std::nullopt},
+    {Level::strength, "STRENGTH", bit(30), false, std::nullopt},
+    {Level::rfPowerMeter, "RFPOWER_METER", bit(32), false, std::nullopt},
+    {Level::nb, "NB", bit(38), true, Panel::noiseBlankerLevel},
 }};
+
+// In the order of their bits. RIT and XIT are the offsets' switches, not the panel's.
+constexpr std::array<Function, 10> functions{{
+    {"NB", Panel::noiseBlanker, 1, bit(1)},
+    {"COMP", Panel::compressor, 1, bit(2)},
+    {"VOX", Panel::vox, 1, bit(3)},
+    {"SBKIN", Panel::breakIn, 1, bit(6)},
+    {"FBKIN", Panel::breakIn, 2, bit(7)},
+    {"ANF", Panel::autoNotch, 1, bit(8)},
+    {"NR", Panel::noiseReduction, 1, bit(9)},
+    {"MN", Panel::manualNotch, 1, bit(13)},
+    {"RIT", std::nullopt, 1, bit(24)},
+    {"TUNER", Panel::tuner, 1, bit(30)},
+}};
+constexpr Function xitFunction{"XIT", std::nullopt, 1, bit(31)};
+
+/// PBT's 0...255 spans this much either side of the centre at 128.
+constexpr double pbtSpanHz = 1200;
 
 const LevelInfo &info(Level level) {
     return *std::find_if(levels.begin(), levels.end(),
@@ -112,13 +134,17 @@ std::int64_t strengthDB(std::int64_t reading) {
     return static_cast<std::int64_t>(std::lround(db));
 }
 
-std::string hex(std::uint64_t value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
-    return text;
+} // namespace
+
+std::uint64_t functionMask(bool hasTuner) {
+    std::uint64_t bits = xitFunction.bit;
+    for (const auto &entry : functions)
+        if (hasTuner || entry.control != Panel::tuner)
+            bits |= entry.bit;
+    return bits;
 }
 
-std::uint64_t levelBits(bool settableOnly) {
+std::uint64_t levelMask(bool settableOnly) {
     std::uint64_t bits = 0;
     for (const auto &entry : levels)
         if (!settableOnly || entry.isSettable)
@@ -126,23 +152,12 @@ std::uint64_t levelBits(bool settableOnly) {
     return bits;
 }
 
-std::string attenuatorList(RadioModel model) {
+std::string modeList() {
     std::string text;
-    for (const auto step : attenuatorSteps(model))
-        if (step != 0)
-            append(text, std::to_string(step));
+    for (const auto &entry : modeNames)
+        append(text, entry.name);
     return text;
 }
-
-std::string preampList() {
-    std::string text;
-    for (const auto &choice : preampChoices())
-        if (choice.value != 0)
-            append(text, std::to_string(choice.value));
-    return text;
-}
-
-} // namespace
 
 std::optional<ClientMode> clientMode(std::string_view name) {
     for (const auto &entry : modeNames)
@@ -207,6 +222,124 @@ bool isSettable(Level level) {
     return info(level).isSettable;
 }
 
+std::optional<Panel> panelOf(Level level) {
+    return info(level).control;
+}
+
+std::string panelLevelText(Level level, std::int64_t value) {
+    const auto v = static_cast<double>(value);
+    switch (level) {
+    case Level::keySpeed:
+        return whole(std::lround(6.0 + v * 42.0 / 255.0));
+    case Level::cwPitch:
+        return whole(std::lround(300.0 + v * 600.0 / 255.0));
+    case Level::pbtIn:
+    case Level::pbtOut:
+        return fraction(std::round((v - 128.0) * pbtSpanHz / 128.0));
+    case Level::notchf:
+    case Level::breakInDelay:
+        return whole(value);
+    default:
+        return fraction(v / 255.0);
+    }
+}
+
+std::optional<std::int64_t> panelLevelValue(Level level, double value) {
+    double raw = 0;
+    switch (level) {
+    case Level::keySpeed:
+        if (value < 6 || value > 48)
+            return std::nullopt;
+        raw = (value - 6.0) * 255.0 / 42.0;
+        break;
+    case Level::cwPitch:
+        if (value < 300 || value > 900)
+            return std::nullopt;
+        raw = (value - 300.0) * 255.0 / 600.0;
+        break;
+    case Level::pbtIn:
+    case Level::pbtOut:
+        if (std::abs(value) > pbtSpanHz)
+            return std::nullopt;
+        raw = std::min(128.0 + value * 128.0 / pbtSpanHz, 255.0);
+        break;
+    case Level::notchf:
+    case Level::breakInDelay:
+        raw = value;
+        break;
+    default:
+        if (value < 0 || value > 1)
+            return std::nullopt;
+        raw = value * 255.0;
+        break;
+    }
+    if (raw < 0 || raw > 255)
+        return std::nullopt;
+    return static_cast<std::int64_t>(std::lround(raw));
+}
+
+std::optional<Function> function(std::string_view name) {
+    if (name == xitFunction.name)
+        return xitFunction;
+    for (const auto &entry : functions)
+        if (entry.name == name)
+            return entry;
+    return std::nullopt;
+}
+
+std::string functionNames(bool hasTuner) {
+    std::string text;
+    for (const auto &entry : functions)
+        if (hasTuner || entry.control != Panel::tuner)
+            append(text, entry.name);
+    append(text, xitFunction.name);
+    return text;
+}
+
+std::optional<VfoOperation> vfoOperation(std::string_view name) {
+    if (name == "CPY")
+        return VfoOperation::copy;
+    if (name == "XCHG")
+        return VfoOperation::exchange;
+    if (name == "TOGGLE")
+        return VfoOperation::toggle;
+    if (name == "TUNE")
+        return VfoOperation::tune;
+    return std::nullopt;
+}
+
+std::string vfoOperationNames() {
+    return "CPY XCHG TUNE TOGGLE";
+}
+
+std::int64_t defaultFilterWidth(OperatingMode mode, std::int64_t filter) {
+    const auto index = static_cast<std::size_t>(std::clamp<std::int64_t>(filter, 1, 3) - 1);
+    constexpr std::array<std::int64_t, 3> ssb{3'000, 2'400, 1'800};
+    constexpr std::array<std::int64_t, 3> cw{1'200, 500, 250};
+    constexpr std::array<std::int64_t, 3> rtty{2'400, 500, 250};
+    constexpr std::array<std::int64_t, 3> am{9'000, 6'000, 3'000};
+    switch (mode) {
+    case OperatingMode::lsb:
+    case OperatingMode::usb:
+        return ssb[index];
+    case OperatingMode::cw:
+    case OperatingMode::cwR:
+        return cw[index];
+    case OperatingMode::rtty:
+    case OperatingMode::rttyR:
+        return rtty[index];
+    case OperatingMode::am:
+        return am[index];
+    case OperatingMode::fm:
+        return fmWidths[index];
+    case OperatingMode::wfm:
+        return 180'000;
+    case OperatingMode::dv:
+        return 6'250;
+    }
+    return 0;
+}
+
 std::optional<std::string> levelText(Level level, const RadioState &state) {
     const auto scaled = [](const std::optional<std::int64_t> &value) -> std::optional<std::string> {
         if (!value)
@@ -257,8 +390,10 @@ std::optional<std::string> levelText(Level level, const RadioState &state) {
             return std::nullopt;
         return whole(*agc);
     }
+    default:
+        // The front panel's levels, read through the radio's panel.
+        return std::nullopt;
     }
-    return std::nullopt;
 }
 
 std::string levelNames(bool settableOnly) {
@@ -287,75 +422,6 @@ std::optional<std::int64_t> radioAGC(std::int64_t clientAGC) {
         if (rigctl::clientAGC(radio) == clientAGC)
             return radio;
     return std::nullopt;
-}
-
-std::string dumpState(RadioModel model) {
-    const auto lowest = std::to_string(minimumFrequency) + ".000000";
-    const auto highest = std::to_string(maximumFrequency(model)) + ".000000";
-    const auto milliwatts = std::to_string(maximumPowerWatts(model) * 1000);
-    const auto modes = hex(allModes);
-    const auto txModes = hex(allModes & ~modeWFM);
-    std::string text;
-    const auto line = [&text](const std::string &value) { text += value + "\n"; };
-    line("0"); // protocol version
-    line("2"); // the network model
-    line("0"); // ITU region, unused
-    line(lowest + " " + highest + " " + modes + " -1 -1 0x1 0x1");
-    line("0 0 0 0 0 0 0");
-    line(lowest + " " + highest + " " + txModes + " 1000 " + milliwatts + " 0x1 0x1");
-    line("0 0 0 0 0 0 0");
-    line(modes + " 1");
-    line("0 0");
-    line(hex(modeUSB | modeLSB | modePKTUSB | modePKTLSB) + " 2400");
-    line(hex(modeUSB | modeLSB | modePKTUSB | modePKTLSB) + " 1800");
-    line(hex(modeUSB | modeLSB | modePKTUSB | modePKTLSB) + " 3000");
-    line(hex(modeCW | modeCWR | modeRTTY | modeRTTYR) + " 500");
-    line(hex(modeCW | modeCWR | modeRTTY | modeRTTYR) + " 250");
-    line(hex(modeCW | modeCWR | modeRTTY | modeRTTYR) + " 1200");
-    line(hex(modeAM) + " 6000");
-    line(hex(modeFM | modePKTFM) + " 15000");
-    line(hex(modeFM | modePKTFM) + " 10000");
-    line(hex(modeFM | modePKTFM) + " 7000");
-    line(hex(modeWFM) + " 180000");
-    line("0 0");
-    line("0"); // most RIT
-    line("0"); // most XIT
-    line("0"); // most IF shift
-    line("0"); // announcements
-    line(preampList());
-    line(attenuatorList(model));
-    line("0x0"); // functions read
-    line("0x0"); // functions set
-    line(hex(levelBits(false)));
-    line(hex(levelBits(true)));
-    line("0x0"); // parameters read
-    line("0x0"); // parameters set
-    return text;
-}
-
-std::string dumpCaps(RadioModel model) {
-    std::string text;
-    text += "Caps dump for model: 2\n";
-    text += "Model name:\tOrvane " + std::string(rawValue(model)) + "\n";
-    text += "Mfg name:\tIcom\n";
-    text += "Rig type:\tTransceiver\n";
-    text += "PTT type:\tRig capable\n";
-    text += "Frequency range:\t" + std::to_string(minimumFrequency) + " - " +
-            std::to_string(maximumFrequency(model)) + " Hz\n";
-    std::string modes;
-    for (const auto &entry : modeNames)
-        modes += std::string(entry.name) + " ";
-    text += "Mode list:\t" + modes + "\n";
-    text += "VFO list:\tVFOA\n";
-    text += "Get level:\t" + levelNames(false) + "\n";
-    text += "Set level:\t" + levelNames(true) + "\n";
-    text += "Preamp:\t" + preampList() + "\n";
-    text += "Attenuator:\t" + attenuatorList(model) + "\n";
-    text += "Can set Frequency:\tY\nCan get Frequency:\tY\n";
-    text += "Can set Mode:\tY\nCan get Mode:\tY\n";
-    text += "Can set PTT:\tY\nCan get PTT:\tY\n";
-    text += "Can set VFO:\tY\nCan get VFO:\tY\n";
-    return text;
 }
 
 } // namespace orvane::rigctl

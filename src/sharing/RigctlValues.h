@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RigctlRadio.h"
 #include "protocol/OperatingMode.h"
 #include "protocol/RadioModel.h"
 #include "protocol/RadioState.h"
@@ -39,13 +40,60 @@ std::optional<std::int64_t> nearestWidthIndex(OperatingMode mode, std::int64_t h
 std::int64_t nearestFMFilter(std::int64_t hertz);
 
 /// The levels clients can name.
-enum class Level { strength, rfPower, af, rf, swr, alc, rfPowerMeter, preamp, att, agc };
+enum class Level {
+    strength,
+    rfPower,
+    af,
+    rf,
+    swr,
+    alc,
+    rfPowerMeter,
+    preamp,
+    att,
+    agc,
+    sql,
+    nr,
+    nb,
+    notchf,
+    pbtIn,
+    pbtOut,
+    micGain,
+    comp,
+    keySpeed,
+    cwPitch,
+    breakInDelay,
+};
 
 std::optional<Level> level(std::string_view name);
 std::string_view name(Level level);
 bool isSettable(Level level);
+/// The front-panel control a level reads and sets; none for the levels of the radio's state.
+std::optional<Panel> panelOf(Level level);
 /// The level as clients read it ("0.501961", "-54"); none while the radio has not said.
 std::optional<std::string> levelText(Level level, const RadioState &state);
+/// A front-panel level's 0...255 as clients read it: a fraction, words a minute, Hz.
+std::string panelLevelText(Level level, std::int64_t value);
+/// A client's value for a front-panel level as the radio's 0...255; none when it is out of range
+/// or no number.
+std::optional<std::int64_t> panelLevelValue(Level level, double value);
+
+/// The switches clients can name ("NB", "SBKIN"), and the front-panel control each is; a
+/// switch's value on the radio when the client turns it on (break-in semi 1, full 2).
+struct Function {
+    std::string_view name;
+    /// None for RIT and XIT, which switch the offsets.
+    std::optional<Panel> control;
+    std::int64_t onValue;
+    std::uint64_t bit;
+};
+std::optional<Function> function(std::string_view name);
+/// The switches' names, space-separated; the tuner's only for a radio with one.
+std::string functionNames(bool hasTuner = true);
+/// The switches' and the levels' bits in the capabilities.
+std::uint64_t functionMask(bool hasTuner);
+std::uint64_t levelMask(bool settableOnly);
+/// The modes' names, space-separated.
+std::string modeList();
 
 /// The names of the readable (or settable) levels, space-separated.
 std::string levelNames(bool settableOnly);
@@ -54,9 +102,19 @@ std::string levelNames(bool settableOnly);
 std::optional<std::int64_t> clientAGC(std::int64_t radioAGC);
 std::optional<std::int64_t> radioAGC(std::int64_t clientAGC);
 
+/// The VFO operations clients name after "G".
+enum class VfoOperation { copy, exchange, toggle, tune };
+std::optional<VfoOperation> vfoOperation(std::string_view name);
+std::string vfoOperationNames();
+
+/// The width the radio gives a filter (1...3) of a mode by default, for the VFO that is not shown,
+/// whose width setting the radio does not report; 0 when the mode is unknown.
+std::int64_t defaultFilterWidth(OperatingMode mode, std::int64_t filter);
+
+// The capabilities (RigctlCapabilities.cpp).
 /// The capabilities block a client's network backend reads when it opens the connection.
-std::string dumpState(RadioModel model);
+std::string dumpState(RadioModel model, bool hasTuner);
 /// The capabilities in words, for people and for clients that list them.
-std::string dumpCaps(RadioModel model);
+std::string dumpCaps(RadioModel model, bool hasTuner);
 
 } // namespace orvane::rigctl

@@ -94,6 +94,12 @@ TEST_F(ApplicationRigctl, StartsOnTheStoredSettings) {
     make().start();
     EXPECT_EQ(statusText(), noClients);
     EXPECT_TRUE(accepts(firstPort));
+    EXPECT_FALSE(application->rigctlServer().allowsEveryLocalUser());
+
+    application.reset();
+    settings.setRigctlAllowsEveryLocalUser(true);
+    make().start();
+    EXPECT_TRUE(application->rigctlServer().allowsEveryLocalUser());
 }
 
 struct ChangeCase {
@@ -134,6 +140,13 @@ INSTANTIATE_TEST_SUITE_P(
                    false, true, noClients},
         ChangeCase{"all_interfaces",
                    [](ApplicationRigctl &t) { t.settings.setRigctlListensOnAllInterfaces(true); },
+                   true, false, noClients},
+        // A restart either way, so that turning it off again drops the other users' programs.
+        ChangeCase{"every_local_user",
+                   [](ApplicationRigctl &t) {
+                       t.settings.setRigctlAllowsEveryLocalUser(true);
+                       EXPECT_TRUE(t.application->rigctlServer().allowsEveryLocalUser());
+                   },
                    true, false, noClients}),
     [](const auto &info) { return std::string(info.param.name); });
 

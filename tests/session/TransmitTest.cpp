@@ -242,13 +242,30 @@ TEST_F(TransmitTest, AProgramsKeyOverUsbUsesNoAudioOfOurs) {
     EXPECT_EQ(audio.events.size(), eventsBefore);
 }
 
-TEST_F(TransmitTest, AProgramsKeyOverUsbInCWIsRefusedAtOnce) {
+// A program keying in CW sends the carrier itself, as through rigctld: on either link the key
+// goes out alone, with no data mode, no microphone and no audio path, and its release as alone.
+class TransmitProgramCW : public TransmitTest,
+                          public ::testing::WithParamInterface<ConnectionType> {};
+
+TEST_P(TransmitProgramCW, AProgramsKeyInCWSendsTheCarrierAlone) {
+    settings.setConnectionType(GetParam());
     connectIn(cw, 0);
+    const auto eventsBefore = audio.events.size();
     controller.startProgramTransmit();
-    EXPECT_FALSE(controller.isTransmitRequested());
-    EXPECT_EQ(controller.transmitIssue(), modeText);
+    EXPECT_TRUE(controller.isTransmitRequested());
+    EXPECT_EQ(controller.transmitIssue(), std::nullopt);
+    EXPECT_EQ(sentSincePress(), std::vector<Bytes>{transmitOn});
+    EXPECT_EQ(audio.events.size(), eventsBefore) << audio.events.back();
+    link().push(radioFrame(0x1C, {0x00, 0x01}));
+    EXPECT_TRUE(controller.isTransmitConfirmed());
+    from = link().sent.size();
+    controller.stopTransmit();
     EXPECT_EQ(sentSincePress(), std::vector<Bytes>{transmitOff});
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, TransmitProgramCW,
+                         ::testing::Values(ConnectionType::usb, ConnectionType::network),
+                         [](const auto &info) { return std::string(rawValue(info.param)); });
 
 // What the radio answers after the key, for the operator's key and a program's over USB: only
 // its report of transmitting confirms the key, and a refusal before that ends it at once.

@@ -119,6 +119,7 @@ TEST_F(AppSettingsAssignmentTest, AssignmentAlwaysWritesButNotifiesOnlyOnChange)
         {"rigctlListensOnAllInterfaces", {"rigctlListensOnAllInterfaces"}, true},
         {"reconnectsWhenPluggedIn", {"reconnectsWhenPluggedIn"}, true},
         {"scopeSplit", {"scopeSplit"}, 0.3},
+        {"rigctlAllowsEveryLocalUser", {"rigctlAllowsEveryLocalUser"}, true},
     };
 
     auto run = start();

@@ -46,6 +46,7 @@ TEST_F(AppSettingsTest, FreshInstallReadsTheDefaults) {
     EXPECT_FALSE(s.rigctlServerEnabled());
     EXPECT_EQ(s.rigctlServerPort(), 4532);
     EXPECT_FALSE(s.rigctlListensOnAllInterfaces());
+    EXPECT_FALSE(s.rigctlAllowsEveryLocalUser());
 }
 
 // The key names are the persisted format: a file written by an earlier version must read.
@@ -202,6 +203,8 @@ TEST_F(AppSettingsTest, UnusableStoredValuesFallBackAndOthersAreKept) {
         {"rigctlListensOnAllInterfaces=TRUE", "rigctlListensOnAllInterfaces", QVariant(true)},
         {"reconnectsWhenPluggedIn=1", "reconnectsWhenPluggedIn", QVariant(false)},
         {"reconnectsWhenPluggedIn=true", "reconnectsWhenPluggedIn", QVariant(true)},
+        {"rigctlAllowsEveryLocalUser=1", "rigctlAllowsEveryLocalUser", QVariant(false)},
+        {"rigctlAllowsEveryLocalUser=true", "rigctlAllowsEveryLocalUser", QVariant(true)},
     };
     for (const auto &c : cases) {
         writeSettingsFile(QByteArray("[General]\n") + c.lines + "\n");

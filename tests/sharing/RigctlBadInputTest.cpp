@@ -46,6 +46,9 @@ TEST_F(RigctlBadInput, CommandsWhileTheRadioIsDisconnectedAreRejectedAtOnce) {
     EXPECT_EQ(ask(*socket, "f"), "RPRT -9\n");
     EXPECT_EQ(ask(*socket, "T 1"), "RPRT -9\n");
     EXPECT_EQ(ask(*socket, "\\get_powerstat"), "0\n");
+    for (const char *line : {"S 1 VFOB", "I 14076000", "X PKTUSB 3000", "s", "i", "x", "V VFOB",
+                             "J 100", "U RIT 1", "b CQ"})
+        EXPECT_EQ(ask(*socket, line), "RPRT -9\n") << line;
     EXPECT_FALSE(controller.isTransmitRequested());
 }
 

@@ -87,21 +87,33 @@ TEST_P(RigctlEndToEnd, AProgramsKeyNeverOpensTheMicrophone) {
     controller.stopTransmit();
 }
 
-TEST_P(RigctlEndToEnd, KeyingInCWIsRefusedAndTheRadioNeverTransmits) {
-    ASSERT_EQ(run({"M", "CW", "500"}).size(), 0);
+// A program keying in CW sends the carrier itself, as through rigctld: the radio transmits in
+// CW, with no microphone and no data mode, and the operator's window stays quiet.
+TEST_P(RigctlEndToEnd, KeyingInCWTransmitsTheCarrierWithoutAudio) {
+    ASSERT_EQ(run({"F", "7030000", "M", "CW", "500"}).size(), 0);
     ASSERT_TRUE(virtualTimeUntil(
         [&] { return simulator->snapshot().state.modeCode == code(OperatingMode::cw); }));
-    TestProcess client;
-    client.start(QStringLiteral("rigctl"), clientArguments() + QStringList{"T", "1", "t"});
-    ASSERT_TRUE(virtualTimeUntil([&] { return client.state() == TestProcess::NotRunning; }, 60s));
-    const auto out =
-        QString::fromUtf8(client.readAllStandardOutput() + client.readAllStandardError());
-    EXPECT_TRUE(out.contains(QStringLiteral("rejected"))) << out.toStdString();
-    EXPECT_TRUE(out.trimmed().endsWith(QStringLiteral("\n0"))) << out.toStdString();
-    passVirtualTime(1s);
-    EXPECT_FALSE(simulator->snapshot().state.isTransmitting);
-    EXPECT_FALSE(controller.isTransmitRequested());
+    const auto before = settingsReceived().size();
+    auto socket = openSocket();
+    socket->write("T 1\n");
+    std::string answer;
+    ASSERT_TRUE(virtualTimeUntil([&] {
+        answer += socket->readAll().toStdString();
+        return answer.find('\n') != std::string::npos;
+    }));
+    EXPECT_EQ(answer, "RPRT 0\n");
+    EXPECT_TRUE(simulator->snapshot().state.isTransmitting);
+    EXPECT_EQ(simulator->snapshot().state.modeCode, code(OperatingMode::cw));
+    passVirtualTime(500ms);
+    EXPECT_EQ(recordersOf("microphone"), 0U);
     EXPECT_EQ(controller.transmitIssue(), std::nullopt) << "the operator's window stays quiet";
+    socket->write("T 0\n");
+    EXPECT_TRUE(virtualTimeUntil([&] { return !simulator->snapshot().state.isTransmitting; }));
+    // Only the key and its release: no data mode went out around them.
+    const auto received = settingsReceived();
+    EXPECT_EQ(
+        std::vector<Bytes>(received.begin() + static_cast<std::ptrdiff_t>(before), received.end()),
+        (std::vector<Bytes>{{0x1C, 0x00, 0x01}, {0x1C, 0x00, 0x00}}));
 }
 
 // One client that stays, as a digital-mode program does: fifty transmissions, each tuned and

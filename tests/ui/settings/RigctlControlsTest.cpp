@@ -62,6 +62,25 @@ TEST_F(RigctlControls, TheAllInterfacesCaptionWarnsThatAnyoneCanKeyTheRadio) {
     EXPECT_TRUE(shown);
 }
 
+// Off by default: another user's program could key the transmitter.
+TEST_F(RigctlControls, EveryUsersProgramsAreServedOnlyWhenTheOperatorSaysSo) {
+    showView();
+    auto *everyUser = box(QStringLiteral("Serve every user"));
+    ASSERT_NE(everyUser, nullptr);
+    EXPECT_FALSE(everyUser->isChecked());
+    EXPECT_FALSE(everyUser->isEnabled()) << "nothing to set while the server is off";
+    settings.setRigctlServerEnabled(true);
+    ASSERT_TRUE(everyUser->isEnabled());
+    QTest::mouseClick(everyUser, Qt::LeftButton);
+    EXPECT_TRUE(settings.rigctlAllowsEveryLocalUser());
+    settings.setRigctlAllowsEveryLocalUser(false);
+    EXPECT_FALSE(everyUser->isChecked());
+    EXPECT_EQ(everyUser->toolTip(), RigctlSettingsSection::everyUserWarning());
+    EXPECT_EQ(everyUser->accessibleDescription(), RigctlSettingsSection::everyUserWarning());
+    EXPECT_TRUE(RigctlSettingsSection::everyUserWarning().contains(
+        QStringLiteral("every user of this computer can tune the radio and key its transmitter")));
+}
+
 class RigctlStatus : public MainWindowTest {};
 
 TEST_F(RigctlStatus, TheStatusBarCountsProgramsOnlyWhileTheServerRuns) {
