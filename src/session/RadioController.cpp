@@ -49,10 +49,19 @@ RadioController::RadioController(Clock &clock, TransportFactory factory,
                                  std::shared_ptr<AudioFactory> audio, QObject *parent)
     : QObject(parent)
     , clock_(clock)
+    , civ_(clock, {.toRadio = [this](const Bytes &frame) { transports_.send(frame); },
+                   .toSession = [this](const CIVFrame &frame) { handleFrame(frame); },
+                   .radioHeard = [this] { poll_.frameReceived(); },
+                   .key = [this] { return civClientKey(); },
+                   .keyState = [this] { return civKeyState(); },
+                   .unkey = [this] { stopTransmit(); }})
     , transports_(clock, std::move(factory))
     , commands_(clock, [this](const CIVCommand &command) { transmitFrame(command); })
     // A read overtakes nothing the operator set, and waits for nothing: it only asks.
-    , poll_(clock, {.send = [this](const CIVCommand &request) { transmitFrame(request); },
+    , poll_(clock, {.send =
+                        [this](const CIVCommand &request) {
+                            civ_.sendOwn(request.frame(radioAddress_), CivMultiplexer::Own::poll);
+                        },
                     .isTransmitting = [this] { return state_.isTransmitting; },
                     .radioSilent = [this] { radioSilent(); },
                     .cycleEnded = [this] { scope_.enableIfStalled(); }})
@@ -89,6 +98,8 @@ RadioController::RadioController(Clock &clock, TransportFactory factory,
                      &RadioController::transmitIssueChanged);
     QObject::connect(&transmit_, &TransmitControl::confirmedChanged, this,
                      &RadioController::transmitConfirmedChanged);
+    for (const auto signal : {&TransmitControl::requestedChanged, &TransmitControl::confirmedChanged})
+        QObject::connect(&transmit_, signal, this, [this] { civ_.keyChanged(); });
 }
 
 RadioController::~RadioController() {
@@ -161,6 +172,7 @@ bool RadioController::startAttempt(AppSettings &settings) {
 
     setModel(settings.rigModel());
     radioAddress_ = settings.civAddress();
+    civ_.setRadioAddress(radioAddress_);
     isNetworkSession_ = settings.connectionType() == ConnectionType::network;
     commands_.setProgramRate(CommandQueue::programRate(
         isNetworkSession_ ? std::nullopt : std::optional<std::int64_t>(settings.baudRate())));
@@ -269,7 +281,7 @@ void RadioController::receive(const Bytes &chunk) {
     parser_.parse(chunk, [this, token](const CIVFrame &frame) {
         // A frame never ends the connection, but stay exact should that change.
         if (transports_.token() == token)
-            handleFrame(frame);
+            civ_.radioFrame(frame);
     });
 }
 
@@ -329,6 +341,7 @@ void RadioController::teardown(const std::function<void()> &endTransport) {
     poll_.stop();
     commands_.clear();
     transmit_.finish();
+    civ_.reset();
     endTransport();
     sessionSettings_ = nullptr;
     networkAudio_.reset();
@@ -403,7 +416,7 @@ void RadioController::send(const CIVCommand &command) {
 }
 
 void RadioController::transmitFrame(const CIVCommand &command) {
-    transports_.send(command.frame(radioAddress_));
+    civ_.sendOwn(command.frame(radioAddress_), CivMultiplexer::Own::command);
 }
 
 } // namespace orvane

@@ -2,6 +2,7 @@
 
 #include "AudioFactory.h"
 #include "BusyRetry.h"
+#include "CivMultiplexer.h"
 #include "CommandQueue.h"
 #include "ConnectionStatus.h"
 #include "ConnectionTest.h"
@@ -159,6 +160,16 @@ public:
     /// that unkey.
     bool awaitsTransmitRelease() const { return transmit_.awaitsRelease(); }
 
+    // Further CI-V clients on the radio's line (RadioControllerCivClients.cpp).
+    /// Where CI-V clients beside the session join the radio's line; its address follows the
+    /// connection's.
+    CivMultiplexer &civClients() { return civ_; }
+    /// Told before a CI-V client's key starts (true) and when it was refused at once (false), so
+    /// that its audio can be the program's own rather than the microphone.
+    void setProgramKeyAudio(std::function<void(bool isProgram)> hook) {
+        programKeyAudio_ = std::move(hook);
+    }
+
     // Receive audio.
     /// The Retry Audio button: stops the receive audio and starts it again the same way.
     void retryAudio();
@@ -268,6 +279,9 @@ private:
     void send(const CIVCommand &command, CommandPace pace);
     /// Puts the command on the line, whatever waits.
     void transmitFrame(const CIVCommand &command);
+    /// A CI-V client's key, through the same rules as a rigctl program's.
+    CivMultiplexer::KeyStart civClientKey();
+    CivMultiplexer::KeyAnswer civKeyState() const;
 
     Clock &clock_;
 
@@ -291,6 +305,10 @@ private:
     std::shared_ptr<const SessionMarkers> markers_;
     /// The marker the current connection set, removed by our goodbye.
     std::optional<RadioKey> markedRadio_;
+
+    std::function<void(bool)> programKeyAudio_;
+    /// Goes after transmit control, whose last signals it hears.
+    CivMultiplexer civ_;
 
     // The pieces. The transports go last: transmit control's gate must close before them.
     TransportKeeper transports_;
