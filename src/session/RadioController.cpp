@@ -98,7 +98,8 @@ RadioController::RadioController(Clock &clock, TransportFactory factory,
                      &RadioController::transmitIssueChanged);
     QObject::connect(&transmit_, &TransmitControl::confirmedChanged, this,
                      &RadioController::transmitConfirmedChanged);
-    for (const auto signal : {&TransmitControl::requestedChanged, &TransmitControl::confirmedChanged})
+    for (const auto signal :
+         {&TransmitControl::requestedChanged, &TransmitControl::confirmedChanged})
         QObject::connect(&transmit_, signal, this, [this] { civ_.keyChanged(); });
 }
 
