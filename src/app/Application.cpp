@@ -9,6 +9,7 @@
 #include "settings/AppSettings.h"
 #include "sharing/NetworkAudioSharing.h"
 #include "sharing/RigctlServer.h"
+#include "civport/CivPortSharing.h"
 #include "sharing/SharingAudioFactory.h"
 #include "ui/window/MainWindow.h"
 
@@ -68,6 +69,11 @@ Application::Application(AppSettings &settings, TerminationSignals &terminationS
     connect(window_.get(), &MainWindow::quitRequested, rigctl_.get(), &RigctlServer::close);
     connect(&terminationSignals, &TerminationSignals::received, rigctl_.get(),
             &RigctlServer::close);
+
+    // Programs on the virtual CI-V port key with their own audio, as rigctl programs do.
+    radio_->setProgramKeyAudio(
+        [audio = audio_.get()](bool isProgram) { audio->setProgramKeying(isProgram); });
+    civPort_ = std::make_unique<CivPortSharing>(*radio_, settings_);
 }
 
 // The members go in the reverse of their making: the server and the sharing before the window

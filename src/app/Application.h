@@ -19,6 +19,7 @@ class MainWindow;
 class NetworkAudioSharing;
 class RadioController;
 class RigctlServer;
+class CivPortSharing;
 class SessionMarkers;
 class SharingAudioFactory;
 } // namespace orvane
@@ -83,6 +84,7 @@ public:
     RadioController &radio() { return *radio_; }
     MainWindow &window() { return *window_; }
     RigctlServer &rigctlServer() { return *rigctl_; }
+    CivPortSharing &civPort() { return *civPort_; }
     ApplicationShutdown &shutdown() { return *shutdown_; }
 
 private:
@@ -107,6 +109,7 @@ private:
     std::unique_ptr<ScreenshotTaker> screenshot_;
     std::unique_ptr<RigctlServer> rigctl_;
     std::unique_ptr<NetworkAudioSharing> sharedDevices_;
+    std::unique_ptr<CivPortSharing> civPort_;
 };
 
 } // namespace orvane::app

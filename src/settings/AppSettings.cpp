@@ -137,6 +137,9 @@ void AppSettings::readAll() {
                             : keys::rigctlServerPort.fallback;
     rigctlListensOnAllInterfaces_ = boolean(stored(keys::rigctlListensOnAllInterfaces.key))
                                         .value_or(keys::rigctlListensOnAllInterfaces.fallback);
+    civPortEnabled_ =
+        boolean(stored(keys::civPortEnabled.key)).value_or(keys::civPortEnabled.fallback);
+    civPortPath_ = readText(keys::civPortPath);
 }
 
 void AppSettings::setRigModel(RadioModel model) {
@@ -282,6 +285,20 @@ void AppSettings::setRigctlListensOnAllInterfaces(bool listens) {
     store(keys::rigctlListensOnAllInterfaces.key, QVariant(listens), changed);
     if (changed)
         emit rigctlListensOnAllInterfacesChanged();
+}
+
+void AppSettings::setCivPortEnabled(bool enabled) {
+    const bool changed = assign(civPortEnabled_, enabled);
+    store(keys::civPortEnabled.key, QVariant(enabled), changed);
+    if (changed)
+        emit civPortEnabledChanged();
+}
+
+void AppSettings::setCivPortPath(const QString &path) {
+    const bool changed = assign(civPortPath_, path);
+    store(keys::civPortPath.key, path, changed);
+    if (changed)
+        emit civPortPathChanged();
 }
 
 } // namespace orvane

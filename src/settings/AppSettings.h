@@ -59,6 +59,9 @@ class AppSettings : public QObject {
                    rigctlServerPortChanged)
     Q_PROPERTY(bool rigctlListensOnAllInterfaces READ rigctlListensOnAllInterfaces WRITE
                    setRigctlListensOnAllInterfaces NOTIFY rigctlListensOnAllInterfacesChanged)
+    Q_PROPERTY(bool civPortEnabled READ civPortEnabled WRITE setCivPortEnabled NOTIFY
+                   civPortEnabledChanged)
+    Q_PROPERTY(QString civPortPath READ civPortPath WRITE setCivPortPath NOTIFY civPortPathChanged)
     Q_PROPERTY(orvane::SpectrumDisplaySettings spectrumDisplay READ spectrumDisplay WRITE
                    setSpectrumDisplay NOTIFY spectrumDisplayChanged)
 
@@ -132,6 +135,13 @@ public:
     bool rigctlListensOnAllInterfaces() const { return rigctlListensOnAllInterfaces_; }
     void setRigctlListensOnAllInterfaces(bool listens);
 
+    /// Other programs may open a virtual CI-V port as if it were the radio's serial port.
+    bool civPortEnabled() const { return civPortEnabled_; }
+    void setCivPortEnabled(bool enabled);
+    /// Where the port appears; empty for the default.
+    QString civPortPath() const { return civPortPath_; }
+    void setCivPortPath(const QString &path);
+
     SpectrumDisplaySettings spectrumDisplay() const { return spectrumDisplay_; }
     /// Writes all four of its keys.
     void setSpectrumDisplay(const SpectrumDisplaySettings &display);
@@ -159,6 +169,8 @@ signals:
     void rigctlServerEnabledChanged();
     void rigctlServerPortChanged();
     void rigctlListensOnAllInterfacesChanged();
+    void civPortEnabledChanged();
+    void civPortPathChanged();
 
 private:
     void readAll();
@@ -193,6 +205,8 @@ private:
     bool rigctlServerEnabled_ = false;
     std::int64_t rigctlServerPort_ = 0;
     bool rigctlListensOnAllInterfaces_ = false;
+    bool civPortEnabled_ = false;
+    QString civPortPath_;
 };
 
 } // namespace orvane

@@ -48,6 +48,11 @@ inline constexpr Setting<std::int64_t> rigctlServerPort{"rigctlServerPort", 4532
 /// Off: the server takes connections from this computer only.
 inline constexpr Setting<bool> rigctlListensOnAllInterfaces{"rigctlListensOnAllInterfaces", false};
 
+// The virtual CI-V port that programs with their own radio driver open as the radio's serial port.
+inline constexpr Setting<bool> civPortEnabled{"civPortEnabled", false};
+/// Where the port's link is made; empty for the default under the runtime folder.
+inline constexpr Setting<std::string_view> civPortPath{"civPortPath", ""};
+
 // The spectrum display settings, one key per field.
 inline constexpr SpectrumDisplaySettings spectrumDefaults{};
 inline constexpr Setting<std::int64_t> spectrumAveragingSweeps{"spectrumAveragingSweeps",
