@@ -10,9 +10,9 @@ CivPortSharing::CivPortSharing(RadioController &controller, AppSettings &setting
     , controller_(controller)
     , settings_(settings)
     , port_(controller.civClients()) {
-    QObject::connect(&controller_, &RadioController::statusChanged, this,
-                     &CivPortSharing::follow);
-    for (const auto signal : {&AppSettings::civPortEnabledChanged, &AppSettings::civPortPathChanged})
+    QObject::connect(&controller_, &RadioController::statusChanged, this, &CivPortSharing::follow);
+    for (const auto signal :
+         {&AppSettings::civPortEnabledChanged, &AppSettings::civPortPathChanged})
         QObject::connect(&settings_, signal, this, &CivPortSharing::follow);
     QObject::connect(&port_, &VirtualCivPort::programChanged, this, &CivPortSharing::changed);
     follow();

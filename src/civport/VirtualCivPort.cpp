@@ -98,7 +98,8 @@ void VirtualCivPort::readable() {
         const auto count = ::read(master_, buffer.data(), buffer.size());
         if (count > 0) {
             if (client_)
-                line_.clientBytes(*client_, ByteView(buffer.data(), static_cast<std::size_t>(count)));
+                line_.clientBytes(*client_,
+                                  ByteView(buffer.data(), static_cast<std::size_t>(count)));
             continue;
         }
         if (count < 0 && errno == EINTR)
