@@ -117,6 +117,8 @@ TEST_F(AppSettingsAssignmentTest, AssignmentAlwaysWritesButNotifiesOnlyOnChange)
         {"rigctlServerEnabled", {"rigctlServerEnabled"}, true},
         {"rigctlServerPort", {"rigctlServerPort"}, QVariant::fromValue(std::int64_t{4533})},
         {"rigctlListensOnAllInterfaces", {"rigctlListensOnAllInterfaces"}, true},
+        {"civPortEnabled", {"civPortEnabled"}, true},
+        {"civPortPath", {"civPortPath"}, QStringLiteral("/run/user/1000/radio")},
     };
 
     auto run = start();

@@ -46,6 +46,8 @@ TEST_F(AppSettingsTest, FreshInstallReadsTheDefaults) {
     EXPECT_FALSE(s.rigctlServerEnabled());
     EXPECT_EQ(s.rigctlServerPort(), 4532);
     EXPECT_FALSE(s.rigctlListensOnAllInterfaces());
+    EXPECT_FALSE(s.civPortEnabled()) << "off until turned on, like the rigctl server";
+    EXPECT_EQ(s.civPortPath(), QString());
 }
 
 // The key names are the persisted format: a file written by an earlier version must read.
@@ -196,6 +198,8 @@ TEST_F(AppSettingsTest, UnusableStoredValuesFallBackAndOthersAreKept) {
         {"rigctlServerPort=65535", "rigctlServerPort", integer(65'535)},
         {"rigctlListensOnAllInterfaces=1", "rigctlListensOnAllInterfaces", QVariant(false)},
         {"rigctlListensOnAllInterfaces=TRUE", "rigctlListensOnAllInterfaces", QVariant(true)},
+        {"civPortEnabled=on", "civPortEnabled", QVariant(false)},
+        {"civPortEnabled=true", "civPortEnabled", QVariant(true)},
     };
     for (const auto &c : cases) {
         writeSettingsFile(QByteArray("[General]\n") + c.lines + "\n");
