@@ -86,6 +86,17 @@ void CivMultiplexer::sendOwnNow(const Bytes &frame) {
     ownUnanswered_.push_back(now);
     lastOwnSent_ = now;
     handlers_.toRadio(frame);
+    // A client waits for its key's answer, and the poll loop would ask whether the radio
+    // transmits only later in its cycle: a program's driver gives up within a second or so.
+    const bool isKeyOn =
+        frame.size() == 8 && frame[4] == transmitControl && frame[5] == 0x00 && frame[6] == 0x01;
+    const bool keyAwaited = std::any_of(clients_.begin(), clients_.end(),
+                                        [](const auto &entry) { return entry.second.awaitsKey; });
+    if (isKeyOn && keyAwaited) {
+        ownUnanswered_.push_back(now);
+        handlers_.toRadio(Bytes{civPreamble, civPreamble, radioAddress_, controllerAddress,
+                                transmitControl, 0x00, civEndOfMessage});
+    }
 }
 
 void CivMultiplexer::dropExpiredOwn(MonotonicTime now) {
@@ -246,20 +257,24 @@ bool CivMultiplexer::serve(const Request &request) {
         answer(request.client, request.frame.from, KeyAnswer::accepted);
         return false;
     case Kind::key: {
+        // Waiting from the start: the key may go out, or be settled, while it is being started.
+        auto &client = clients_.at(request.client);
+        client.awaitsKey = true;
+        client.keyFrom = request.frame.from;
         const auto generation = generation_;
         const auto start = handlers_.key();
         if (generation_ != generation || !clients_.contains(request.client))
             return false;
         if (start.keyed)
             keyedBy_ = request.client;
+        auto &started = clients_.at(request.client);
+        if (!started.awaitsKey)
+            return false;
         if (start.answer == KeyAnswer::pending) {
-            auto &client = clients_.at(request.client);
-            client.awaitsKey = true;
-            client.keyFrom = request.frame.from;
-            // The key may have been settled while it was being started.
             keyChanged();
             return false;
         }
+        started.awaitsKey = false;
         answer(request.client, request.frame.from, start.answer);
         return false;
     }

@@ -118,6 +118,8 @@ protected:
     ManualClock clock;
     ScriptedRadio radioLine{clock};
     ScriptedKey key;
+    /// The session's key handler puts its own key frame on the line, as the program key does.
+    bool sendsKey = false;
     std::vector<CIVFrame> session;
     int heard = 0;
     CivMultiplexer mux{clock,
@@ -345,6 +347,27 @@ TEST_F(CivMultiplexerTest, AKeyIsAnsweredOnceTheSessionSettlesItAndLaterRequests
     mux.keyChanged();
     clock.advance(100ms);
     EXPECT_EQ(answersOf(client.frames, 0xE0), (std::vector<Bytes>{{0xFB}, {0x03, 0xAA}}));
+}
+
+TEST_F(CivMultiplexerTest, AClientsPendingKeyAsksTheRadioRightAfterTheKeyGoes) {
+    auto &client = addReader();
+    key.standing = Answer::pending;
+    sendsKey = true; // the session keys at once
+    mux.clientBytes(client.id, frameOf(radio, 0xE0, {0x1C, 0x00, 0x01}));
+    const auto later = radioLine.heard.size();
+    mux.sendOwn(frameOf(radio, 0xE0, {0x1C, 0x00, 0x01}), CivMultiplexer::Own::command);
+    ASSERT_EQ(radioLine.heard.size(), later + 2) << "the session's key after the rest";
+    for (const auto at : {std::size_t{0}, later}) {
+        EXPECT_EQ(radioLine.heard[at].payload, (Bytes{0x00, 0x01}));
+        EXPECT_EQ(radioLine.heard[at + 1].command, 0x1C);
+        EXPECT_EQ(radioLine.heard[at + 1].payload, Bytes{0x00})
+            << "whether it transmits, asked at once";
+    }
+    key.standing = Answer::accepted;
+    mux.keyChanged();
+    mux.sendOwn(frameOf(radio, 0xE0, {0x1C, 0x00, 0x01}), CivMultiplexer::Own::command);
+    EXPECT_EQ(radioLine.heard.size(), later + 3) << "nothing more once no key is awaited";
+    EXPECT_EQ(answersOf(client.frames, 0xE0), std::vector<Bytes>{{0xFB}});
 }
 
 TEST_F(CivMultiplexerTest, AKeyRefusedOrLostAnswersNG) {
