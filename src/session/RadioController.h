@@ -45,7 +45,9 @@ class AudioRingBuffer;
 ///   program's within its share of the line, and the replies they make stale;
 /// - `ScopeSession`: the scope stream, the published `spectrum` and the waterfall;
 /// - `TransmitControl`: keying with the microphone, and the transmit watchdog;
-/// - `ReceiveAudioSession`: the receiver's audio on the speaker.
+/// - `ReceiveAudioSession`: the receiver's audio on the speaker;
+/// - `CivMultiplexer`: the radio's line, which further CI-V clients (the virtual CI-V port's
+///   program) share with the session's own requests and polls.
 ///
 /// The facade itself runs the lifecycle (connect, the end of a connection in one teardown),
 /// takes the radio's frames into `state`, and builds `activity` from the pieces' progress.
