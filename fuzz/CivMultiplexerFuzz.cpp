@@ -69,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     std::vector<CivMultiplexer::ClientId> clients = {mux.addClient(true, [] {}),
                                                      mux.addClient(false, [] {})};
+    std::vector<CIVParser> clientParsers(clients.size());
     Input input{data, size};
     while (!input.empty()) {
         const auto op = input.byte();
@@ -77,9 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         case 0:
         case 1: {
             const auto bytes = input.take(input.byte() % 64);
-            // Every 1C 00 01 among the bytes, whatever frame it may turn out to be in.
-            for (std::size_t i = 0; i + 2 < bytes.size(); ++i)
-                if (bytes[i] == 0x1C && bytes[i + 1] == 0x00 && bytes[i + 2] == 0x01)
+            // Every key the client's frames hold, read from its bytes as the line reads them.
+            for (const auto &frame : clientParsers[which].parse(bytes))
+                if (frame.to == radio && frame.command == 0x1C &&
+                    frame.payload == Bytes{0x00, 0x01})
                     ++keyFramesSent;
             mux.clientBytes(clients[which], bytes);
             break;
@@ -110,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         case 6:
             mux.removeClient(clients[which]);
             clients[which] = mux.addClient((op & 0x08) != 0, [] {});
+            clientParsers[which] = CIVParser{};
             break;
         case 7:
             if ((op & 0x08) != 0)
