@@ -71,6 +71,9 @@ const std::vector<Command> &commands() {
         {0x27, {0x11}, "scope output", Value::onOff},
         {0x27, {0x14, 0x00}, "scope fixed mode", Value::onOff},
         {0x27, {0x15, 0x00}, "scope span", Value::frequency},
+        {0x00, {}, "announced frequency", Value::frequency},
+        {0x01, {}, "announced mode", Value::mode},
+        {0x1A, {0x05}, "menu item", Value::none},
     };
     return table;
 }
