@@ -39,6 +39,18 @@ protected:
         return *found;
     }
     void TearDown() override { window.reset(); }
+    /// For looking at, light and dark, with ORVANE_UI_SCREENSHOTS naming a folder.
+    void keepPictures(const QString &name) {
+        const auto folder = qEnvironmentVariable("ORVANE_UI_SCREENSHOTS");
+        if (folder.isEmpty())
+            return;
+        for (const bool dark : {false, true}) {
+            DesktopColours colours(dark);
+            QCoreApplication::processEvents();
+            window->grab().save(
+                QDir(folder).filePath(name + (dark ? QStringLiteral("-dark.png") : "-light.png")));
+        }
+    }
 
     std::unique_ptr<SettingsWindow> window;
     QCheckBox *enabled() const { return section().findChild<QCheckBox *>(); }
@@ -69,15 +81,7 @@ TEST_F(CivPortControls, FollowTheSettingsWriteThemAndCopyThePathProgramsOpen) {
     EXPECT_EQ(settings.civPortPath(), QStringLiteral("/run/user/1000/radio"));
     EXPECT_TRUE(showsText(QStringLiteral("/run/user/1000/radio")));
 
-    // For looking at, light and dark, with ORVANE_UI_SCREENSHOTS naming a folder.
-    if (const auto folder = qEnvironmentVariable("ORVANE_UI_SCREENSHOTS"); !folder.isEmpty()) {
-        for (const bool dark : {false, true}) {
-            DesktopColours colours(dark);
-            QCoreApplication::processEvents();
-            window->grab().save(QDir(folder).filePath(
-                QStringLiteral("sharing-%1.png").arg(dark ? "dark" : "light")));
-        }
-    }
+    keepPictures(QStringLiteral("sharing"));
 
     QGuiApplication::clipboard()->clear();
     QTest::mouseClick(section().findChild<QPushButton *>(), Qt::LeftButton);
@@ -103,6 +107,7 @@ TEST_F(CivPortControls, APortThatCannotBeOfferedSaysWhy) {
     EXPECT_FALSE(sharing->port().isOpen());
     EXPECT_TRUE(showsText(QStringLiteral("The port is not offered")));
     EXPECT_TRUE(showsText(QStringLiteral("not a private folder")));
+    keepPictures(QStringLiteral("sharing-refused"));
 }
 
 } // namespace
