@@ -71,9 +71,17 @@ std::optional<QString> VirtualCivPort::open(const QString &linkPath) {
 void VirtualCivPort::close() {
     if (master_ < 0)
         return;
-    reader_.reset();
-    writer_.reset();
-    reopen_.reset();
+    // The port may be closed from inside one of their own signals (a program's bytes that end
+    // the connection): they go once those have returned, and hear nothing more meanwhile.
+    reader_->setEnabled(false);
+    writer_->setEnabled(false);
+    reopen_->stop();
+    for (QObject *helper :
+         {static_cast<QObject *>(reader_.release()), static_cast<QObject *>(writer_.release()),
+          static_cast<QObject *>(reopen_.release())}) {
+        helper->disconnect(this);
+        helper->deleteLater();
+    }
     const bool hadProgram = client_.has_value();
     if (const auto client = std::exchange(client_, std::nullopt))
         line_.removeClient(*client);

@@ -130,6 +130,8 @@ void CivMultiplexer::radioFrame(const CIVFrame &frame) {
         CIVFrame reply = frame;
         reply.to = hold.clientAddress;
         handlers_.radioHeard();
+        if (frame.command == civOk && frame.payload.empty() && handlers_.clientSet)
+            handlers_.clientSet(hold.request);
         deliver(hold.client, reply);
         pump();
         return;
@@ -243,9 +245,12 @@ bool CivMultiplexer::serve(const Request &request) {
     switch (kind) {
     case Kind::quietSet:
         toRadio();
+        if (handlers_.clientSet)
+            handlers_.clientSet(request.frame);
         return false;
     case Kind::request:
-        held_ = Hold{request.client, request.frame.from, clock_.now() + replyTimeout};
+        held_ =
+            Hold{request.client, request.frame.from, clock_.now() + replyTimeout, request.frame};
         toRadio();
         return true;
     case Kind::refused:

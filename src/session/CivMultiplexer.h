@@ -73,6 +73,9 @@ public:
         /// Where a started key stands now.
         std::function<KeyAnswer()> keyState;
         std::function<void()> unkey;
+        /// A client's setting the radio took (answered FB), or announced without an answer (00,
+        /// 01): the session's picture may follow at once rather than at its next poll.
+        std::function<void(const CIVFrame &request)> clientSet;
     };
 
     CivMultiplexer(Clock &clock, Handlers handlers);
@@ -128,6 +131,7 @@ private:
         ClientId client = 0;
         std::uint8_t clientAddress = 0;
         MonotonicTime deadline;
+        CIVFrame request;
     };
 
     void take(ClientId client, const CIVFrame &frame);

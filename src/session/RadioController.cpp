@@ -54,7 +54,8 @@ RadioController::RadioController(Clock &clock, TransportFactory factory,
                    .radioHeard = [this] { poll_.frameReceived(); },
                    .key = [this] { return civClientKey(); },
                    .keyState = [this] { return civKeyState(); },
-                   .unkey = [this] { stopTransmit(); }})
+                   .unkey = [this] { stopTransmit(); },
+                   .clientSet = [this](const CIVFrame &request) { takeClientSet(request); }})
     , transports_(clock, std::move(factory))
     , commands_(clock, [this](const CIVCommand &command) { transmitFrame(command); })
     // A read overtakes nothing the operator set, and waits for nothing: it only asks.

@@ -284,6 +284,8 @@ private:
     /// A CI-V client's key, through the same rules as a rigctl program's.
     CivMultiplexer::KeyStart civClientKey();
     CivMultiplexer::KeyAnswer civKeyState() const;
+    /// A CI-V client's setting that the radio took, into `state` as the radio's report of it.
+    void takeClientSet(const CIVFrame &request);
 
     Clock &clock_;
 

@@ -99,6 +99,35 @@ TEST_F(CivClientTest, AKeyInAModeWithoutComputerAudioIsRefusedAndTouchesNothing)
     EXPECT_EQ(commandsSent(link(), from), std::vector<Bytes>{});
 }
 
+// A program set CW and keyed at once: the mode the poll loop had last read was still USB, and
+// the radio keyed in CW outside the program key's rules.
+TEST_F(CivClientTest, AModeTheClientSetJudgesItsNextKeyBeforeThePollsReadItBack) {
+    connectWithClient(0x01);
+    struct ModeSet {
+        const char *name;
+        Bytes request;
+    };
+    for (const auto &set :
+         {ModeSet{"06", {0x06, 0x03}}, ModeSet{"06 with filter", {0x06, 0x03, 0x02}},
+          ModeSet{"26 00", {0x26, 0x00, 0x03, 0x00, 0x01}},
+          ModeSet{"01 announced", {0x01, 0x03, 0x01}}}) {
+        SCOPED_TRACE(set.name);
+        link().push(radioFrame(0x04, {0x01, 0x01})); // back in USB, as read by a poll
+        link().push(radioFrame(0x03, {0x00, 0x00, 0x20, 0x14, 0x00}));
+        clock.advance(CivMultiplexer::ownAnswerWait);
+        answers.clear();
+        send(set.request);
+        clock.advance(CivMultiplexer::ownAnswerWait);
+        if (set.request[0] != 0x01)
+            link().push(radioFrame(0xFB, {}));
+        EXPECT_EQ(controller.state().modeCode, 0x03);
+        const auto from = sentSoFar();
+        send(keyFrame);
+        EXPECT_EQ(answers.back(), Bytes{0xFA});
+        EXPECT_EQ(keysSentSince(from, keyFrame), 0U);
+    }
+}
+
 TEST_F(CivClientTest, AClientsReadIsAnsweredToItAndLeavesTheSessionsPictureAlone) {
     connectWithClient(0x01);
     link().push(radioFrame(0x03, {0x00, 0x00, 0x20, 0x14, 0x00})); // the session's poll's answer

@@ -121,19 +121,23 @@ protected:
     /// The session's key handler puts its own key frame on the line, as the program key does.
     bool sendsKey = false;
     std::vector<CIVFrame> session;
+    /// The clients' settings the radio took, as the line reported them to the session.
+    std::vector<CIVFrame> taken;
     int heard = 0;
-    CivMultiplexer mux{clock,
-                       {.toRadio = [this](const Bytes &bytes) { radioLine.take(bytes); },
-                        .toSession = [this](const CIVFrame &frame) { session.push_back(frame); },
-                        .radioHeard = [this] { ++heard; },
-                        .key =
-                            [this] {
-                                ++key.keys;
-                                return CivMultiplexer::KeyStart{key.startAnswer,
-                                                                key.startAnswer != Answer::refused};
-                            },
-                        .keyState = [this] { return key.standing; },
-                        .unkey = [this] { ++key.unkeys; }}};
+    CivMultiplexer mux{
+        clock,
+        {.toRadio = [this](const Bytes &bytes) { radioLine.take(bytes); },
+         .toSession = [this](const CIVFrame &frame) { session.push_back(frame); },
+         .radioHeard = [this] { ++heard; },
+         .key =
+             [this] {
+                 ++key.keys;
+                 return CivMultiplexer::KeyStart{key.startAnswer,
+                                                 key.startAnswer != Answer::refused};
+             },
+         .keyState = [this] { return key.standing; },
+         .unkey = [this] { ++key.unkeys; },
+         .clientSet = [this](const CIVFrame &request) { taken.push_back(request); }}};
     std::vector<std::unique_ptr<Reader>> readers;
 };
 
@@ -408,6 +412,23 @@ TEST_F(CivMultiplexerTest, AClientThatGoesWhileKeyedUnkeysTheRadioAndOnlyThen) {
     mux.removeClient(again.id);
     mux.removeClient(operatorReleased.id);
     EXPECT_EQ(key.unkeys, 2);
+}
+
+TEST_F(CivMultiplexerTest, TheSessionHearsOfEveryClientSettingTheRadioTookAndNoOther) {
+    auto &client = addReader();
+    mux.clientBytes(client.id, frameOf(radio, 0xE1, {0x06, 0x03, 0x01}));
+    clock.advance(ScriptedRadio::answerDelay - 1ns);
+    EXPECT_TRUE(taken.empty()) << "not before the radio took it";
+    // The scripted radio answers with the request's own bytes: here it answers FB and FA.
+    mux.radioFrame({.to = 0xE0, .from = radio, .command = 0xFB, .payload = {}});
+    const CIVFrame modeSet{.to = radio, .from = 0xE1, .command = 0x06, .payload = {0x03, 0x01}};
+    EXPECT_EQ(taken, std::vector<CIVFrame>{modeSet});
+    mux.clientBytes(client.id, frameOf(radio, 0xE1, {0x06, 0x07, 0x01}));
+    mux.radioFrame({.to = 0xE0, .from = radio, .command = 0xFA, .payload = {}});
+    mux.clientBytes(client.id, frameOf(radio, 0xE1, {0x01, 0x00, 0x01}));
+    const CIVFrame announced{.to = radio, .from = 0xE1, .command = 0x01, .payload = {0x00, 0x01}};
+    EXPECT_EQ(taken, (std::vector<CIVFrame>{modeSet, announced}))
+        << "a refusal is no setting; an announcement has no answer to wait for";
 }
 
 TEST_F(CivMultiplexerTest, QuietSetsGoWithoutHoldingTheLine) {
