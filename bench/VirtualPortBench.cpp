@@ -86,10 +86,10 @@ int main(int argc, char **argv) {
     settings.setCivPortPath(directory.filePath("civ"));
     QtClock clock;
     RadioController controller(clock);
-    auto *sharing = new CivPortSharing(controller, settings);
+    CivPortSharing sharing(controller, settings);
     controller.connect(settings);
     if (!waitUntil([&] { return controller.state().frequency.has_value(); }, 10s) ||
-        !sharing->port().isOpen()) {
+        !sharing.port().isOpen()) {
         std::fprintf(stderr, "the controller did not connect or the port did not open\n");
         return 1;
     }

@@ -3,11 +3,24 @@
 #include "session/RadioController.h"
 #include "settings/AppSettings.h"
 
+#include <QVariant>
+
 namespace orvane {
 
+namespace {
+
+// Not a child of the controller, whose line the port is a client of: that line is gone before
+// the controller's children are.
+constexpr const char *sharingProperty = "orvaneCivPortSharing";
+
+} // namespace
+
+CivPortSharing *CivPortSharing::of(const RadioController &controller) {
+    return qobject_cast<CivPortSharing *>(controller.property(sharingProperty).value<QObject *>());
+}
+
 CivPortSharing::CivPortSharing(RadioController &controller, AppSettings &settings)
-    : QObject(&controller)
-    , controller_(controller)
+    : controller_(controller)
     , settings_(settings)
     , port_(controller.civClients()) {
     QObject::connect(&controller_, &RadioController::statusChanged, this, &CivPortSharing::follow);
@@ -15,10 +28,14 @@ CivPortSharing::CivPortSharing(RadioController &controller, AppSettings &setting
          {&AppSettings::civPortEnabledChanged, &AppSettings::civPortPathChanged})
         QObject::connect(&settings_, signal, this, &CivPortSharing::follow);
     QObject::connect(&port_, &VirtualCivPort::programChanged, this, &CivPortSharing::changed);
+    controller_.setProperty(sharingProperty, QVariant::fromValue<QObject *>(this));
     follow();
 }
 
-CivPortSharing::~CivPortSharing() = default;
+CivPortSharing::~CivPortSharing() {
+    if (of(controller_) == this)
+        controller_.setProperty(sharingProperty, QVariant());
+}
 
 QString CivPortSharing::linkPath(const AppSettings &settings) {
     const QString path = settings.civPortPath().trimmed();

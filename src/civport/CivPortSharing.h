@@ -14,8 +14,7 @@ class RadioController;
 
 /// Offers the virtual CI-V port while the settings have it on and the radio is connected (over
 /// USB or the network), at the path they give or the default; any change of them moves or
-/// closes it. Made a child of the controller, so that the settings window finds it beside the
-/// radio it shares.
+/// closes it. The settings window finds it beside the radio it shares (`of`).
 class CivPortSharing : public QObject {
     Q_OBJECT
 
@@ -23,6 +22,9 @@ public:
     /// Both must outlive it.
     CivPortSharing(RadioController &controller, AppSettings &settings);
     ~CivPortSharing() override;
+
+    /// The sharing made for `controller`, if there is one now.
+    static CivPortSharing *of(const RadioController &controller);
 
     /// Where programs open the port: the settings' path, or the default when that is empty.
     static QString linkPath(const AppSettings &settings);

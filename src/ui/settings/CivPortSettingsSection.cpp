@@ -24,7 +24,7 @@ CivPortSettingsSection::CivPortSettingsSection(AppSettings &settings, RadioContr
     , radio_(radio)
     // The application makes it beside the controller; without one (a settings window on its
     // own) the section still edits the settings.
-    , sharing_(radio.findChild<CivPortSharing *>()) {
+    , sharing_(CivPortSharing::of(radio)) {
     auto *rows = new QVBoxLayout(this);
     enabled_ =
         new QCheckBox(tr("Offer a serial port for programs with their own Icom driver"), this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGroupBox>
+#include <QPointer>
 
 class QCheckBox;
 class QLabel;
@@ -33,7 +34,8 @@ private:
 
     AppSettings &settings_;
     RadioController &radio_;
-    CivPortSharing *sharing_ = nullptr;
+    /// May go before the section: the application's own goes before its windows.
+    QPointer<CivPortSharing> sharing_;
     QCheckBox *enabled_ = nullptr;
     QLineEdit *path_ = nullptr;
     QLabel *shown_ = nullptr;

@@ -101,10 +101,10 @@ TEST_F(CivPortControls, APortThatCannotBeOfferedSaysWhy) {
     ::chmod(shared.toLocal8Bit(), 0777);
     settings.setCivPortEnabled(true);
     settings.setCivPortPath(shared + QStringLiteral("/civ"));
-    auto *sharing = new CivPortSharing(controller, settings);
+    CivPortSharing sharing(controller, settings);
     showWindow();
     connectAndOpen();
-    EXPECT_FALSE(sharing->port().isOpen());
+    EXPECT_FALSE(sharing.port().isOpen());
     EXPECT_TRUE(showsText(QStringLiteral("The port is not offered")));
     EXPECT_TRUE(showsText(QStringLiteral("not a private folder")));
     keepPictures(QStringLiteral("sharing-refused"));
