@@ -15,11 +15,11 @@
 namespace orvane {
 class AppSettings;
 class AudioFactory;
+class CivPortSharing;
 class MainWindow;
 class NetworkAudioSharing;
 class RadioController;
 class RigctlServer;
-class CivPortSharing;
 class SessionMarkers;
 class SharingAudioFactory;
 } // namespace orvane
