@@ -31,8 +31,10 @@ namespace orvane {
 /// Nothing a client sends keys the radio past the session's own rules: `1C 00 01` is answered
 /// by the session's program key (the transmit rules and the watchdog), `1C 00 00` releases the
 /// key, and a client that goes while its key stands unkeys the radio. CW text (17) and the
-/// tuner's tune (1C 01 02) would transmit outside those rules and are answered FA. Frames
-/// addressed to anything but the radio are dropped, as no other radio is on this line.
+/// tuner's tune (1C 01 02) would transmit outside those rules and are answered FA. A client's
+/// setting the radio took is handed to the session at once, so that those rules judge the next
+/// key by it. Frames addressed to anything but the radio are dropped, as no other radio is on
+/// this line.
 ///
 /// Memory stays bounded whatever a client does: at most `maxWaitingRequests` of a client's
 /// requests wait, and at most `maxUnread` bytes of its answers stay untaken; beyond them frames
