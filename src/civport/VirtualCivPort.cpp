@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -43,6 +44,13 @@ std::optional<QString> VirtualCivPort::open(const QString &linkPath) {
         const QString why = std::strerror(errno);
         ::close(master);
         return QStringLiteral("Cannot prepare a pseudo-terminal: %1").arg(why);
+    }
+    // The terminal is this user's alone: grantpt lets the tty group write to it, as for a login
+    // terminal, and what is written here reaches the radio.
+    if (::chmod(name.data(), 0600) != 0) {
+        const QString why = std::strerror(errno);
+        ::close(master);
+        return QStringLiteral("Cannot make the pseudo-terminal private: %1").arg(why);
     }
     // Raw until the program sets its own: no echo or line editing of the radio's bytes.
     termios attributes{};

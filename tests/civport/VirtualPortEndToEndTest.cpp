@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace orvane::sim {
 namespace {
 
@@ -125,9 +127,12 @@ TEST_P(VirtualPort, AProgramsKeyGoesThroughTheTransmitRulesAndEndsWithTheProgram
     EXPECT_FALSE(controller->isTransmitRequested());
 }
 
-TEST_P(VirtualPort, ClosesWithTheConnectionAndLeavesNoLinkBehind) {
+TEST_P(VirtualPort, IsThisUsersAloneAndClosesWithTheConnectionLeavingNoLink) {
     const QString device = sharing->port().devicePath();
     EXPECT_EQ(QFileInfo(portPath()).symLinkTarget(), device);
+    struct stat info {};
+    ASSERT_EQ(::stat(device.toLocal8Bit().constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600U) << "only this user reaches the radio through it";
     controller->disconnect();
     EXPECT_FALSE(sharing->port().isOpen());
     EXPECT_FALSE(QFileInfo::exists(portPath()));
