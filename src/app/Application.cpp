@@ -4,6 +4,7 @@
 #include "app/ScreenshotTaker.h"
 #include "app/TerminationSignals.h"
 #include "app/UsbRadios.h"
+#include "civport/CivPortSharing.h"
 #include "session/AudioFactory.h"
 #include "session/RadioController.h"
 #include "session/SessionMarkers.h"
@@ -72,6 +73,11 @@ Application::Application(AppSettings &settings, TerminationSignals &terminationS
     connect(window_.get(), &MainWindow::quitRequested, rigctl_.get(), &RigctlServer::close);
     connect(&terminationSignals, &TerminationSignals::received, rigctl_.get(),
             &RigctlServer::close);
+
+    // Programs on the virtual CI-V port key with their own audio, as rigctl programs do.
+    radio_->setProgramKeyAudio(
+        [audio = audio_.get()](bool isProgram) { audio->setProgramKeying(isProgram); });
+    civPort_ = std::make_unique<CivPortSharing>(*radio_, settings_);
 }
 
 // The members go in the reverse of their making: the server and the sharing before the window

@@ -15,6 +15,7 @@
 namespace orvane {
 class AppSettings;
 class AudioFactory;
+class CivPortSharing;
 class MainWindow;
 class NetworkAudioSharing;
 class RadioController;
@@ -87,6 +88,7 @@ public:
     RadioController &radio() { return *radio_; }
     MainWindow &window() { return *window_; }
     RigctlServer &rigctlServer() { return *rigctl_; }
+    CivPortSharing &civPort() { return *civPort_; }
     ApplicationShutdown &shutdown() { return *shutdown_; }
 
 private:
@@ -112,6 +114,7 @@ private:
     std::unique_ptr<ScreenshotTaker> screenshot_;
     std::unique_ptr<RigctlServer> rigctl_;
     std::unique_ptr<NetworkAudioSharing> sharedDevices_;
+    std::unique_ptr<CivPortSharing> civPort_;
 };
 
 } // namespace orvane::app

@@ -51,10 +51,20 @@ RadioController::RadioController(Clock &clock, TransportFactory factory,
                                  std::shared_ptr<AudioFactory> audio, QObject *parent)
     : QObject(parent)
     , clock_(clock)
+    , civ_(clock, {.toRadio = [this](const Bytes &frame) { transports_.send(frame); },
+                   .toSession = [this](const CIVFrame &frame) { handleFrame(frame); },
+                   .radioHeard = [this] { poll_.frameReceived(); },
+                   .key = [this] { return civClientKey(); },
+                   .keyState = [this] { return civKeyState(); },
+                   .unkey = [this] { stopTransmit(); },
+                   .clientSet = [this](const CIVFrame &request) { takeClientSet(request); }})
     , transports_(clock, std::move(factory))
     , commands_(clock, [this](const CIVCommand &command) { transmitFrame(command); })
     // A read overtakes nothing the operator set, and waits for nothing: it only asks.
-    , poll_(clock, {.send = [this](const CIVCommand &request) { transmitFrame(request); },
+    , poll_(clock, {.send =
+                        [this](const CIVCommand &request) {
+                            civ_.sendOwn(request.frame(radioAddress_), CivMultiplexer::Own::poll);
+                        },
                     .isTransmitting = [this] { return state_.isTransmitting; },
                     .radioSilent = [this] { radioSilent(); },
                     .cycleEnded =
@@ -111,6 +121,9 @@ RadioController::RadioController(Clock &clock, TransportFactory factory,
                      &RadioController::transmitIssueChanged);
     QObject::connect(&transmit_, &TransmitControl::confirmedChanged, this,
                      &RadioController::transmitConfirmedChanged);
+    for (const auto signal :
+         {&TransmitControl::requestedChanged, &TransmitControl::confirmedChanged})
+        QObject::connect(&transmit_, signal, this, [this] { civ_.keyChanged(); });
 }
 
 RadioController::~RadioController() {
@@ -183,6 +196,7 @@ bool RadioController::startAttempt(AppSettings &settings) {
 
     setModel(settings.rigModel());
     radioAddress_ = settings.civAddress();
+    civ_.setRadioAddress(radioAddress_);
     isNetworkSession_ = settings.connectionType() == ConnectionType::network;
     commands_.setProgramRate(CommandQueue::programRate(
         isNetworkSession_ ? std::nullopt : std::optional<std::int64_t>(settings.baudRate())));
@@ -294,7 +308,7 @@ void RadioController::receive(const Bytes &chunk) {
     parser_.parse(chunk, [this, token](const CIVFrame &frame) {
         // A frame never ends the connection, but stay exact should that change.
         if (transports_.token() == token)
-            handleFrame(frame);
+            civ_.radioFrame(frame);
     });
 }
 
@@ -359,6 +373,7 @@ void RadioController::teardown(const std::function<void()> &endTransport) {
     transmit_.finish();
     morse_.cancel();
     awaitedAnswer_ = PanelAnswer::none;
+    civ_.reset();
     endTransport();
     sessionSettings_ = nullptr;
     networkAudio_.reset();
@@ -438,7 +453,7 @@ void RadioController::send(const CIVCommand &command) {
 }
 
 void RadioController::transmitFrame(const CIVCommand &command) {
-    transports_.send(command.frame(radioAddress_));
+    civ_.sendOwn(command.frame(radioAddress_), CivMultiplexer::Own::command);
 }
 
 } // namespace orvane

@@ -2,6 +2,7 @@
 
 #include "AudioFactory.h"
 #include "BusyRetry.h"
+#include "CivMultiplexer.h"
 #include "CommandQueue.h"
 #include "ConnectionStatus.h"
 #include "ConnectionTest.h"
@@ -47,7 +48,9 @@ class AudioRingBuffer;
 ///   program's within its share of the line, and the replies they make stale;
 /// - `ScopeSession`: the scope stream, the published `spectrum` and the waterfall;
 /// - `TransmitControl`: keying with the microphone, and the transmit watchdog;
-/// - `ReceiveAudioSession`: the receiver's audio on the speaker.
+/// - `ReceiveAudioSession`: the receiver's audio on the speaker;
+/// - `CivMultiplexer`: the radio's line, which further CI-V clients (the virtual CI-V port's
+///   program) share with the session's own requests and polls.
 ///
 /// The facade itself runs the lifecycle (connect, the end of a connection in one teardown),
 /// takes the radio's frames into `state`, and builds `activity` from the pieces' progress.
@@ -166,6 +169,16 @@ public:
     /// The watchdog ended the last key and nobody has unkeyed since: a program's key waits for
     /// that unkey.
     bool awaitsTransmitRelease() const { return transmit_.awaitsRelease(); }
+
+    // Further CI-V clients on the radio's line (RadioControllerCivClients.cpp).
+    /// Where CI-V clients beside the session join the radio's line; its address follows the
+    /// connection's.
+    CivMultiplexer &civClients() { return civ_; }
+    /// Told before a CI-V client's key starts (true) and when it was refused at once (false), so
+    /// that its audio can be the program's own rather than the microphone.
+    void setProgramKeyAudio(std::function<void(bool isProgram)> hook) {
+        programKeyAudio_ = std::move(hook);
+    }
 
     // Receive audio.
     /// The Retry Audio button: stops the receive audio and starts it again the same way.
@@ -338,6 +351,11 @@ private:
     void exchangeLocally();
     /// The unselected VFO's data mode, in the mode it has; nothing while that is unknown.
     void setOtherDataMode(std::int64_t value);
+    /// A CI-V client's key, through the same rules as a rigctl program's.
+    CivMultiplexer::KeyStart civClientKey();
+    CivMultiplexer::KeyAnswer civKeyState() const;
+    /// A CI-V client's setting that the radio took, into `state` as the radio's report of it.
+    void takeClientSet(const CIVFrame &request);
 
     Clock &clock_;
 
@@ -361,6 +379,10 @@ private:
     std::shared_ptr<const SessionMarkers> markers_;
     /// The marker the current connection set, removed by our goodbye.
     std::optional<RadioKey> markedRadio_;
+
+    std::function<void(bool)> programKeyAudio_;
+    /// Goes after transmit control, whose last signals it hears.
+    CivMultiplexer civ_;
 
     // The pieces. The transports go last: transmit control's gate must close before them.
     TransportKeeper transports_;

@@ -149,6 +149,9 @@ void AppSettings::readAll() {
                                    .value_or(keys::reconnectsWhenPluggedIn.fallback);
     rigctlAllowsEveryLocalUser_ = boolean(stored(keys::rigctlAllowsEveryLocalUser.key))
                                       .value_or(keys::rigctlAllowsEveryLocalUser.fallback);
+    civPortEnabled_ =
+        boolean(stored(keys::civPortEnabled.key)).value_or(keys::civPortEnabled.fallback);
+    civPortPath_ = readText(keys::civPortPath);
 }
 
 void AppSettings::setRigModel(RadioModel model) {
@@ -350,6 +353,20 @@ void AppSettings::setRigctlAllowsEveryLocalUser(bool allows) {
     store(keys::rigctlAllowsEveryLocalUser.key, QVariant(allows), changed);
     if (changed)
         emit rigctlAllowsEveryLocalUserChanged();
+}
+
+void AppSettings::setCivPortEnabled(bool enabled) {
+    const bool changed = assign(civPortEnabled_, enabled);
+    store(keys::civPortEnabled.key, QVariant(enabled), changed);
+    if (changed)
+        emit civPortEnabledChanged();
+}
+
+void AppSettings::setCivPortPath(const QString &path) {
+    const bool changed = assign(civPortPath_, path);
+    store(keys::civPortPath.key, path, changed);
+    if (changed)
+        emit civPortPathChanged();
 }
 
 } // namespace orvane

@@ -63,6 +63,9 @@ class AppSettings : public QObject {
                    setReconnectsWhenPluggedIn NOTIFY reconnectsWhenPluggedInChanged)
     Q_PROPERTY(bool rigctlAllowsEveryLocalUser READ rigctlAllowsEveryLocalUser WRITE
                    setRigctlAllowsEveryLocalUser NOTIFY rigctlAllowsEveryLocalUserChanged)
+    Q_PROPERTY(bool civPortEnabled READ civPortEnabled WRITE setCivPortEnabled NOTIFY
+                   civPortEnabledChanged)
+    Q_PROPERTY(QString civPortPath READ civPortPath WRITE setCivPortPath NOTIFY civPortPathChanged)
     Q_PROPERTY(orvane::SpectrumDisplaySettings spectrumDisplay READ spectrumDisplay WRITE
                    setSpectrumDisplay NOTIFY spectrumDisplayChanged)
     Q_PROPERTY(double scopeSplit READ scopeSplit WRITE setScopeSplit NOTIFY scopeSplitChanged)
@@ -155,6 +158,12 @@ public:
     /// Whether programs of every user of this computer are served, not only the operator's own.
     bool rigctlAllowsEveryLocalUser() const { return rigctlAllowsEveryLocalUser_; }
     void setRigctlAllowsEveryLocalUser(bool allows);
+    /// Other programs may open a virtual CI-V port as if it were the radio's serial port.
+    bool civPortEnabled() const { return civPortEnabled_; }
+    void setCivPortEnabled(bool enabled);
+    /// Where the port appears; empty for the default.
+    QString civPortPath() const { return civPortPath_; }
+    void setCivPortPath(const QString &path);
 
     SpectrumDisplaySettings spectrumDisplay() const { return spectrumDisplay_; }
     /// Writes all four of its keys.
@@ -187,6 +196,8 @@ signals:
     void rigctlListensOnAllInterfacesChanged();
     void reconnectsWhenPluggedInChanged();
     void rigctlAllowsEveryLocalUserChanged();
+    void civPortEnabledChanged();
+    void civPortPathChanged();
 
 private:
     void followCredentialProblem();
@@ -227,6 +238,8 @@ private:
     bool rigctlListensOnAllInterfaces_ = false;
     bool reconnectsWhenPluggedIn_ = false;
     bool rigctlAllowsEveryLocalUser_ = false;
+    bool civPortEnabled_ = false;
+    QString civPortPath_;
 };
 
 } // namespace orvane

@@ -57,6 +57,11 @@ inline constexpr Setting<bool> rigctlAllowsEveryLocalUser{"rigctlAllowsEveryLoca
 /// On: the radio set up here is connected again by itself when it is plugged in again.
 inline constexpr Setting<bool> reconnectsWhenPluggedIn{"reconnectsWhenPluggedIn", false};
 
+// The virtual CI-V port that programs with their own radio driver open as the radio's serial port.
+inline constexpr Setting<bool> civPortEnabled{"civPortEnabled", false};
+/// Where the port's link is made; empty for the default under the runtime folder.
+inline constexpr Setting<std::string_view> civPortPath{"civPortPath", ""};
+
 // The spectrum display settings, one key per field.
 inline constexpr SpectrumDisplaySettings spectrumDefaults{};
 inline constexpr Setting<std::int64_t> spectrumAveragingSweeps{"spectrumAveragingSweeps",

@@ -46,6 +46,13 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandReply::data(0x04, {0x22, 0x01}),
                       "04 read mode -> mode 22 filter 1"},
         DescribedCase{"SelectVfoB", 0x07, {0x01}, fb, "07 01 select VFO B -> FB"},
+        DescribedCase{"AnnouncedFrequency",
+                      0x00,
+                      {0x00, 0x40, 0x07, 0x07, 0x00},
+                      CommandReply::none(),
+                      "00 set announced frequency 7.074.000 -> no answer"},
+        DescribedCase{
+            "MenuItemSet", 0x1A, {0x05, 0x00, 0x71, 0x01}, fb, "1A 05 menu item 00 71 01 -> FB"},
         DescribedCase{"SelectVfoMode", 0x07, {}, fb, "07 select VFO mode -> FB"},
         DescribedCase{"SubOnASingleReceiver", 0x07, {0xD1}, fa, "07 D1 select sub receiver -> FA"},
         DescribedCase{"UnselectedVfoFrequency",

@@ -72,6 +72,16 @@ TEST(RadioCommands, ReadsReturnWhatSetsStoredAndTheStateAgrees) {
          {0x27, 0x14, 0x00, 0x01}},
         {"ScopeOutput", ic705, {0x27, 0x11, 0x01}, {0x27, 0x11}, {0x27, 0x11, 0x01}},
         {"ScopeOff", ic705, {0x27, 0x10, 0x00}, {0x27, 0x10}, {0x27, 0x10, 0x00}},
+        {"MenuItem",
+         ic7300,
+         {0x1A, 0x05, 0x00, 0x71, 0x01},
+         {0x1A, 0x05, 0x00, 0x71},
+         {0x1A, 0x05, 0x00, 0x71, 0x01}},
+        {"MenuItemOfSeveralBytes",
+         ic705,
+         {0x1A, 0x05, 0x01, 0x23, 0x12, 0x34},
+         {0x1A, 0x05, 0x01, 0x23},
+         {0x1A, 0x05, 0x01, 0x23, 0x12, 0x34}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,6 +98,29 @@ TEST(RadioCommands, ReadsReturnWhatSetsStoredAndTheStateAgrees) {
         for (const auto &update : updates)
             EXPECT_TRUE(bench.radio.state().holds(update)) << static_cast<int>(update.field);
     }
+}
+
+TEST(RadioCommands, AnnouncedFrequencyAndModeAreTakenWithoutAWord) {
+    RadioBench bench(with([](RadioOptions &o) { o.model = ic7300; }));
+    EXPECT_TRUE(bench.request(0x00, {0x00, 0x40, 0x07, 0x07, 0x00}).empty());
+    EXPECT_TRUE(bench.request(0x01, {0x00, 0x01}).empty());
+    EXPECT_EQ(bench.radio.state().frequency, 7'074'000);
+    EXPECT_EQ(bench.radio.state().modeCode, 0x00);
+    // One the radio cannot take is lost just as quietly, and changes nothing.
+    EXPECT_TRUE(bench.request(0x00, {0x00, 0x40}).empty());
+    EXPECT_TRUE(bench.request(0x01, {0x42}).empty());
+    EXPECT_EQ(bench.radio.state().frequency, 7'074'000);
+    EXPECT_EQ(bench.radio.state().modeCode, 0x00);
+}
+
+TEST(RadioCommands, AMenuItemNeverSetReadsZeroAndAMalformedOneIsRefused) {
+    RadioBench bench;
+    EXPECT_EQ(bench.ask(0x1A, {0x05, 0x00, 0x89}), (Bytes{0x1A, 0x05, 0x00, 0x89, 0x00}));
+    EXPECT_EQ(bench.ask(0x1A, {0x05, 0x00, 0x89, 0x02}), ok);
+    EXPECT_EQ(bench.ask(0x1A, {0x05, 0x00, 0x90}), (Bytes{0x1A, 0x05, 0x00, 0x90, 0x00}))
+        << "items are kept apart";
+    for (const Bytes &malformed : {Bytes{0x05}, Bytes{0x05, 0x01}, Bytes{0x05, 0x0A, 0x01}})
+        EXPECT_EQ(bench.ask(0x1A, malformed), ng) << malformed.size();
 }
 
 TEST(RadioCommands, FilterWidthIsRememberedPerModeAndFilter) {

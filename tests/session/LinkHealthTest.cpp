@@ -147,29 +147,30 @@ TEST_P(HealthThresholds, TheWorstFigureDecides) {
     EXPECT_EQ(report.level(), c.level);
 }
 
-constexpr auto net = Medium::network;
-constexpr auto usb = Medium::usb;
+constexpr auto overNetwork = Medium::network;
+constexpr auto overUSB = Medium::usb;
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, HealthThresholds,
-    ::testing::Values(ThresholdCase{"NoFiguresYet", net, std::nullopt, 0, 0, Level::good},
-                      ThresholdCase{"QuickLink", net, 20ms, 0, 0, Level::good},
-                      ThresholdCase{"AtTheAmberRoundTrip", net, 150ms, 0, 0, Level::good},
-                      ThresholdCase{"AboveTheAmberRoundTrip", net, 151ms, 0, 0, Level::fair},
-                      ThresholdCase{"AtTheRedRoundTrip", net, 400ms, 0, 0, Level::fair},
-                      ThresholdCase{"AboveTheRedRoundTrip", net, 401ms, 0, 0, Level::poor},
-                      ThresholdCase{"OnePercentLoss", net, 20ms, 1.0, 0, Level::good},
-                      ThresholdCase{"AboveOnePercentLoss", net, 20ms, 1.1, 0, Level::fair},
-                      ThresholdCase{"FivePercentLoss", net, 20ms, 5.0, 0, Level::fair},
-                      ThresholdCase{"AboveFivePercentLoss", net, 20ms, 5.1, 0, Level::poor},
-                      ThresholdCase{"OneUnderrun", net, 20ms, 0, 1, Level::fair},
-                      ThresholdCase{"ThreeUnderruns", net, 20ms, 0, 3, Level::fair},
-                      ThresholdCase{"FourUnderruns", net, 20ms, 0, 4, Level::poor},
-                      ThresholdCase{"LossWorseThanRoundTrip", net, 200ms, 6.0, 0, Level::poor},
-                      ThresholdCase{"UsbQuickReplies", usb, 30ms, 0, 0, Level::good},
-                      ThresholdCase{"UsbAboveAmber", usb, 101ms, 0, 0, Level::fair},
-                      ThresholdCase{"UsbAboveRed", usb, 301ms, 0, 0, Level::poor},
-                      ThresholdCase{"UsbHasNoLossFigure", usb, 30ms, 50.0, 9, Level::good}),
+    ::testing::Values(
+        ThresholdCase{"NoFiguresYet", overNetwork, std::nullopt, 0, 0, Level::good},
+        ThresholdCase{"QuickLink", overNetwork, 20ms, 0, 0, Level::good},
+        ThresholdCase{"AtTheAmberRoundTrip", overNetwork, 150ms, 0, 0, Level::good},
+        ThresholdCase{"AboveTheAmberRoundTrip", overNetwork, 151ms, 0, 0, Level::fair},
+        ThresholdCase{"AtTheRedRoundTrip", overNetwork, 400ms, 0, 0, Level::fair},
+        ThresholdCase{"AboveTheRedRoundTrip", overNetwork, 401ms, 0, 0, Level::poor},
+        ThresholdCase{"OnePercentLoss", overNetwork, 20ms, 1.0, 0, Level::good},
+        ThresholdCase{"AboveOnePercentLoss", overNetwork, 20ms, 1.1, 0, Level::fair},
+        ThresholdCase{"FivePercentLoss", overNetwork, 20ms, 5.0, 0, Level::fair},
+        ThresholdCase{"AboveFivePercentLoss", overNetwork, 20ms, 5.1, 0, Level::poor},
+        ThresholdCase{"OneUnderrun", overNetwork, 20ms, 0, 1, Level::fair},
+        ThresholdCase{"ThreeUnderruns", overNetwork, 20ms, 0, 3, Level::fair},
+        ThresholdCase{"FourUnderruns", overNetwork, 20ms, 0, 4, Level::poor},
+        ThresholdCase{"LossWorseThanRoundTrip", overNetwork, 200ms, 6.0, 0, Level::poor},
+        ThresholdCase{"UsbQuickReplies", overUSB, 30ms, 0, 0, Level::good},
+        ThresholdCase{"UsbAboveAmber", overUSB, 101ms, 0, 0, Level::fair},
+        ThresholdCase{"UsbAboveRed", overUSB, 301ms, 0, 0, Level::poor},
+        ThresholdCase{"UsbHasNoLossFigure", overUSB, 30ms, 50.0, 9, Level::good}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -120,6 +120,8 @@ TEST_F(AppSettingsAssignmentTest, AssignmentAlwaysWritesButNotifiesOnlyOnChange)
         {"reconnectsWhenPluggedIn", {"reconnectsWhenPluggedIn"}, true},
         {"scopeSplit", {"scopeSplit"}, 0.3},
         {"rigctlAllowsEveryLocalUser", {"rigctlAllowsEveryLocalUser"}, true},
+        {"civPortEnabled", {"civPortEnabled"}, true},
+        {"civPortPath", {"civPortPath"}, QStringLiteral("/run/user/1000/radio")},
     };
 
     auto run = start();

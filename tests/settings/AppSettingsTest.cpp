@@ -47,6 +47,8 @@ TEST_F(AppSettingsTest, FreshInstallReadsTheDefaults) {
     EXPECT_EQ(s.rigctlServerPort(), 4532);
     EXPECT_FALSE(s.rigctlListensOnAllInterfaces());
     EXPECT_FALSE(s.rigctlAllowsEveryLocalUser());
+    EXPECT_FALSE(s.civPortEnabled()) << "off until turned on, like the rigctl server";
+    EXPECT_EQ(s.civPortPath(), QString());
 }
 
 // The key names are the persisted format: a file written by an earlier version must read.
@@ -205,6 +207,8 @@ TEST_F(AppSettingsTest, UnusableStoredValuesFallBackAndOthersAreKept) {
         {"reconnectsWhenPluggedIn=true", "reconnectsWhenPluggedIn", QVariant(true)},
         {"rigctlAllowsEveryLocalUser=1", "rigctlAllowsEveryLocalUser", QVariant(false)},
         {"rigctlAllowsEveryLocalUser=true", "rigctlAllowsEveryLocalUser", QVariant(true)},
+        {"civPortEnabled=on", "civPortEnabled", QVariant(false)},
+        {"civPortEnabled=true", "civPortEnabled", QVariant(true)},
     };
     for (const auto &c : cases) {
         writeSettingsFile(QByteArray("[General]\n") + c.lines + "\n");

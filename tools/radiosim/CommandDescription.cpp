@@ -97,6 +97,9 @@ const std::vector<Command> &commands() {
         {0x16, {0x48}, "manual notch", Value::onOff},
         {0x17, {}, "CW text", Value::text},
         {0x1C, {0x01}, "tuner", Value::number},
+        {0x00, {}, "announced frequency", Value::frequency},
+        {0x01, {}, "announced mode", Value::mode},
+        {0x1A, {0x05}, "menu item", Value::none},
     };
     return table;
 }

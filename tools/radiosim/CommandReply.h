@@ -28,6 +28,8 @@ struct CommandReply {
         return data(command, ByteView(payload.begin(), payload.size()));
     }
     static CommandReply okIf(bool accepted) { return accepted ? ok() : ng(); }
+    /// No answer at all, as to the frequency and mode a program announces with 00 and 01.
+    static CommandReply none() { return {}; }
 
     bool operator==(const CommandReply &) const = default;
 };

@@ -330,6 +330,12 @@ CommandReply answer(RadioParts &radio, Link link, const CIVFrame &frame, Monoton
     const auto &state = settings.state();
     const ByteView payload = frame.payload;
     switch (frame.command) {
+    case 0x00: // a frequency announced without asking for an answer; a malformed one is lost
+        frequency(settings, payload);
+        return CommandReply::none();
+    case 0x01:
+        mode(settings, payload);
+        return CommandReply::none();
     case 0x03:
         return CommandReply::data(0x03, bcdLittleEndian(*state.frequency, 5));
     case 0x04:
@@ -366,6 +372,8 @@ CommandReply answer(RadioParts &radio, Link link, const CIVFrame &frame, Monoton
             return CommandReply::ng();
         return CommandReply::data(0x19, {0x00, radio.civAddress});
     case 0x1A:
+        if (!payload.empty() && payload[0] == 0x05)
+            return radio.menu.command(payload.subspan(1));
         return extended(settings, payload);
     case 0x1C:
         return transmit(radio, payload, now);

@@ -2,6 +2,7 @@
 
 #include "CommandReply.h"
 #include "Link.h"
+#include "MenuItems.h"
 #include "RadioSettings.h"
 #include "SimulatedScope.h"
 #include "SimulatedTransmitter.h"
@@ -23,6 +24,7 @@ struct RadioParts {
     std::uint8_t civAddress;
     /// Where refused keying is reported.
     std::vector<std::string> &events;
+    MenuItems &menu;
 };
 
 /// The radio's answer to one CI-V frame addressed to it, having carried out what it asks.
@@ -35,7 +37,9 @@ struct RadioParts {
 /// or not offered by the model. 0x07 alone selects the VFO mode (always on), 0x07 selects VFO A or
 /// B (00, 01), copies the selected VFO to the other (A0), exchanges them (B0) and on the IC-7760
 /// selects the main or sub receiver (D0, D1). Unknown commands and sub-commands are answered FA.
-/// Meters must be current in `settings` before the call.
+/// 0x00 and 0x01 set the frequency and mode as another station's transceive frames do, and are
+/// not answered (an empty reply). 0x1A 05 with an item number reads or sets a menu item
+/// (`MenuItems`). Meters must be current in `settings` before the call.
 ///
 /// The front panel: the levels of 14 xx, the switches of 16 xx, the squelch's state (15 01,
 /// one byte) and the compression meter (15 14), the tuner (1C 01: 00 off, 01 on, 02 tune;

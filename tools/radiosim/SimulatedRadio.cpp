@@ -105,10 +105,14 @@ struct SimulatedRadio::Impl {
             return;
         }
         refreshMeters(now);
-        RadioParts parts{settings, scope, transmitter, address, events};
+        RadioParts parts{settings, scope, transmitter, address, events, menu};
         const auto reply = answer(parts, link, frame, now);
         if (traffic)
             traffic(describeExchange(frame, reply));
+        if (reply.body.empty()) {
+            refreshMeters(now);
+            return;
+        }
         send(link, radioFrame(frame.from, address, reply.body));
         ++counters.framesAnswered;
         refreshMeters(now);
@@ -308,6 +312,7 @@ struct SimulatedRadio::Impl {
     RadioCounters counters;
     std::vector<CIVFrame> commandLog;
     std::vector<std::string> events;
+    MenuItems menu;
     std::function<void(const std::string &)> traffic;
     MonotonicTime start;
     MonotonicTime latest;    // the latest time the radio was given

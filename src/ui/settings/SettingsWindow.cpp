@@ -1,6 +1,7 @@
 #include "SettingsWindow.h"
 
 #include "AudioSettingsView.h"
+#include "CivPortSettingsSection.h"
 #include "ConnectionSettingsView.h"
 #include "DisplaySettingsView.h"
 #include "ui/widgets/AccessibleRole.h"
@@ -26,6 +27,12 @@ SettingsWindow::SettingsWindow(AppSettings &settings, RadioController &radio, QW
     tabs_->addTab(connection_, SymbolIcons::icon(u"cable.connector"), tr("Connection"));
     tabs_->addTab(audio_, SymbolIcons::icon(u"speaker.wave.2"), tr("Audio"));
     tabs_->addTab(display_, SymbolIcons::icon(u"waveform.path.ecg.rectangle"), tr("Display"));
+    // The Connection tab has no room left for it.
+    auto *sharing = new QWidget;
+    auto *sharingRows = new QVBoxLayout(sharing);
+    sharingRows->addWidget(new CivPortSettingsSection(settings, radio, sharing));
+    sharingRows->addStretch(1);
+    tabs_->addTab(sharing, SymbolIcons::icon(u"antenna.radiowaves.left.and.right"), tr("Sharing"));
     // Fixed in width like the forms it holds, so their captions wrap where they were written to;
     // free to grow in height for a large font.
     tabs_->setFixedWidth(tabsWidth);
