@@ -79,6 +79,7 @@ void Application::start() {
     // reads it when it starts.
     radio_->setSelectedModel(settings_.rigModel());
     radio_->setSpectrumDisplaySettings(settings_.spectrumDisplay());
+    radio_->setSpeakerVolume(int(settings_.speakerVolume()));
     window_->show();
     if (connectsAtStart_)
         QTimer::singleShot(0, radio_.get(), [this] { radio_->connect(settings_); });
@@ -96,6 +97,8 @@ void Application::handOverSettings() {
             [this] { radio_->setSelectedModel(settings_.rigModel()); });
     connect(&settings_, &AppSettings::spectrumDisplayChanged, radio_.get(),
             [this] { radio_->setSpectrumDisplaySettings(settings_.spectrumDisplay()); });
+    connect(&settings_, &AppSettings::speakerVolumeChanged, radio_.get(),
+            [this] { radio_->setSpeakerVolume(int(settings_.speakerVolume())); });
 }
 
 void Application::followRigctlSettings() {

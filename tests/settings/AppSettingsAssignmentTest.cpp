@@ -117,6 +117,10 @@ TEST_F(AppSettingsAssignmentTest, AssignmentAlwaysWritesButNotifiesOnlyOnChange)
         {"rigctlServerEnabled", {"rigctlServerEnabled"}, true},
         {"rigctlServerPort", {"rigctlServerPort"}, QVariant::fromValue(std::int64_t{4533})},
         {"rigctlListensOnAllInterfaces", {"rigctlListensOnAllInterfaces"}, true},
+        {"speakerVolume", {"speakerVolume"}, QVariant::fromValue(std::int64_t{20})},
+        {"panelSections",
+         {"panelShowsReceive", "panelShowsTransmit", "panelShowsMorse"},
+         QVariant::fromValue(PanelSections{false, true, false})},
     };
 
     auto run = start();

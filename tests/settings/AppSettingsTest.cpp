@@ -46,6 +46,10 @@ TEST_F(AppSettingsTest, FreshInstallReadsTheDefaults) {
     EXPECT_FALSE(s.rigctlServerEnabled());
     EXPECT_EQ(s.rigctlServerPort(), 4532);
     EXPECT_FALSE(s.rigctlListensOnAllInterfaces());
+    EXPECT_EQ(s.speakerVolume(), 100);
+    EXPECT_EQ(s.panelSections(), (PanelSections{true, false, false}));
+    EXPECT_EQ(s.storedMessages()[0].shortcut, QStringLiteral("Alt+1"));
+    EXPECT_TRUE(s.storedMessages()[0].text.startsWith(QStringLiteral("CQ")));
 }
 
 // The key names are the persisted format: a file written by an earlier version must read.
@@ -112,6 +116,10 @@ TEST_F(AppSettingsTest, WhatIsAssignedIsWhatTheNextRunReads) {
         s.setRigctlServerEnabled(true);
         s.setRigctlServerPort(4600);
         s.setRigctlListensOnAllInterfaces(true);
+        s.setSpeakerVolume(35);
+        s.setPanelSections({false, true, true});
+        s.setStoredMessage(1, {QStringLiteral("R 5NN 14"), QStringLiteral("Ctrl+Shift+E")});
+        s.setStoredMessage(2, {QStringLiteral("DL1ABC"), QString()});
     }
     // The stored forms: model and connection as text, numbers as numbers.
     const QByteArray file = settingsFileBytes();
@@ -139,6 +147,13 @@ TEST_F(AppSettingsTest, WhatIsAssignedIsWhatTheNextRunReads) {
     EXPECT_TRUE(s.rigctlServerEnabled());
     EXPECT_EQ(s.rigctlServerPort(), 4600);
     EXPECT_TRUE(s.rigctlListensOnAllInterfaces());
+    EXPECT_EQ(s.speakerVolume(), 35);
+    EXPECT_EQ(s.panelSections(), (PanelSections{false, true, true}));
+    EXPECT_EQ(s.storedMessages()[1],
+              (StoredMessage{QStringLiteral("R 5NN 14"), QStringLiteral("Ctrl+Shift+E")}));
+    EXPECT_EQ(s.storedMessages()[2], (StoredMessage{QStringLiteral("DL1ABC"), QString()}))
+        << "an operator's cleared key stays cleared";
+    EXPECT_EQ(s.storedMessages()[0].shortcut, QStringLiteral("Alt+1")) << "untouched";
 }
 
 struct StoredCase {
@@ -196,6 +211,12 @@ TEST_F(AppSettingsTest, UnusableStoredValuesFallBackAndOthersAreKept) {
         {"rigctlServerPort=65535", "rigctlServerPort", integer(65'535)},
         {"rigctlListensOnAllInterfaces=1", "rigctlListensOnAllInterfaces", QVariant(false)},
         {"rigctlListensOnAllInterfaces=TRUE", "rigctlListensOnAllInterfaces", QVariant(true)},
+        {"speakerVolume=150", "speakerVolume", integer(100)},
+        {"speakerVolume=-3", "speakerVolume", integer(0)},
+        {"speakerVolume=loud", "speakerVolume", integer(100)},
+        {"speakerVolume=40", "speakerVolume", integer(40)},
+        {"panelShowsMorse=true", "panelSections", value(PanelSections{true, false, true})},
+        {"panelShowsReceive=no", "panelSections", value(PanelSections{true, false, false})},
     };
     for (const auto &c : cases) {
         writeSettingsFile(QByteArray("[General]\n") + c.lines + "\n");

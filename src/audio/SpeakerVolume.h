@@ -1,0 +1,17 @@
+#pragma once
+
+#include <algorithm>
+
+namespace orvane {
+
+/// The operator's volume for the receiver on this computer's speaker, in percent (0–100).
+inline constexpr int speakerVolumeMaximum = 100;
+
+/// The gain for a volume in percent. Cubic, as the desktop's own volume controls are, so that
+/// a step of the slider sounds about as large anywhere along it and 50 % here is 50 % there.
+inline constexpr float speakerGain(int percent) {
+    const float share = float(std::clamp(percent, 0, speakerVolumeMaximum)) / speakerVolumeMaximum;
+    return share * share * share;
+}
+
+} // namespace orvane
