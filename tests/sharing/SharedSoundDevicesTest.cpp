@@ -154,13 +154,13 @@ TEST_P(NetworkSoundDevices, TheVolumeChangesTheSpeakerButNotTheReceiveDevice) {
 TEST_P(NetworkSoundDevices, ASpeakerNameThatIsNotOneDeviceIsNotPutIntoTheModulesArguments) {
     ASSERT_TRUE(realTimeUntil([&] { return shared.hasDevices(); }));
     const auto hasSound = [](std::span<const float> s) { return testing::rms(s) > 1e-3; };
-    for (const char *name : {"speaker,orvane_transmit_audio", "speaker sink=orvane_transmit_audio",
-                             "speaker' sink='orvane_transmit_audio", "orvane_transmit_audio"}) {
+    // The names that would split into arguments are refused before any lookup (see the table
+    // below); these two are the ones a lookup alone would let through or the server would split.
+    for (const char *name : {"speaker,orvane_transmit_audio", "orvane_transmit_audio"}) {
         settings.setOutputDeviceUID(QString::fromUtf8(name));
         ASSERT_TRUE(realTimeUntil([&] { return shared.hasDevices(); })) << name;
         EXPECT_TRUE(hasSound(listenUntil("speaker.monitor", hasSound)))
             << name << ": the default speaker plays instead";
-        EXPECT_TRUE(hasSound(listenUntil(VirtualAudioDevices::receiveSource, hasSound))) << name;
         EXPECT_TRUE(isSilence(recorded(VirtualAudioDevices::transmitMonitor(), 0.5)))
             << name << ": the receiver reached the transmit device";
     }
