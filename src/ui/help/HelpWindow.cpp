@@ -73,8 +73,8 @@ QWidget *operating() {
                  "control with the keyboard.")),
              paragraph(HelpWindow::tr(
                  "Use the Mode, Data, Filter, Preamp, ATT, and AGC controls to set the receiver. "
-                 "The Bandwidth control is available for modes with an adjustable filter. Power, "
-                 "AF, and RF sliders send their values to the radio as they move.")),
+                 "The Bandwidth control is available for modes with an adjustable filter. The "
+                 "Power and RF Gain sliders send their values to the radio as they move.")),
              paragraph(HelpWindow::tr(
                  "The Band menu tunes to the middle of an amateur band and chooses LSB below "
                  "10 MHz or USB above it. The meter shows S-units while receiving and power, SWR, "
@@ -140,8 +140,10 @@ QWidget *audio() {
              paragraph(HelpWindow::tr(
                  "For USB operation, select the radio's USB audio device or leave it Automatic "
                  "when the app detects it. Network connections receive audio over the LAN. The "
-                 "toolbar speaker button mutes receiver audio without changing the radio's AF "
-                 "gain.")),
+                 "toolbar's Mute button and Volume slider (Ctrl+Up and Ctrl+Down) set the "
+                 "receiver audio on this computer's speaker only: not the radio, and not what "
+                 "other programs record from Orvane receive audio. Over USB, Radio speaker in "
+                 "the Receive group sets the radio's own loudspeaker (its AF gain).")),
              new Callout(HelpWindow::tr(
                  "If the microphone meter cannot start, check in the system's sound settings that "
                  "the microphone is connected, enabled and not muted."))},

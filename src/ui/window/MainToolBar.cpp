@@ -1,6 +1,7 @@
 #include "MainToolBar.h"
 
 #include "session/RadioController.h"
+#include "ui/panel/SpeakerVolume.h"
 #include "ui/widgets/SymbolIcons.h"
 
 #include <QAction>
@@ -30,6 +31,8 @@ MainToolBar::MainToolBar(AppSettings &settings, RadioController &radio, QAction 
     connect_->setShortcutContext(Qt::WindowShortcut);
 
     addAction(mute_);
+    volume_ = new SpeakerVolume(settings_, this);
+    addWidget(volume_);
     addAction(connect_);
     addAction(&settingsAction);
     for (auto *action : actions()) {

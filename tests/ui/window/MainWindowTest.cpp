@@ -4,7 +4,9 @@
 #include "MainWindowFixture.h"
 #include "ui/panel/ControlsRow.h"
 #include "ui/panel/FrequencyControl.h"
+#include "ui/panel/LevelSlider.h"
 #include "ui/panel/RadioStatusView.h"
+#include "ui/panel/SpeakerVolume.h"
 #include "ui/scope/ScopeArea.h"
 #include "ui/settings/SettingsWindow.h"
 #include "ui/widgets/BannerProgress.h"
@@ -17,6 +19,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTabWidget>
 
 #include <functional>
@@ -329,10 +332,15 @@ TEST_F(MainWindowTest, MuteToggleFollowsAndSetsIsMuted) {
     EXPECT_FALSE(button->isChecked());
 }
 
-TEST_F(MainWindowTest, ToolbarHoldsMuteConnectAndSettingsWhichTakeFocusByTabOnly) {
-    const auto actions = window->mainToolBar().actions();
-    ASSERT_EQ(actions.size(), 3);
+TEST_F(MainWindowTest, ToolbarHoldsMuteVolumeConnectAndSettingsWhichTakeFocusByTabOnly) {
+    auto &toolBar = window->mainToolBar();
+    auto actions = toolBar.actions();
+    ASSERT_EQ(actions.size(), 4);
     EXPECT_EQ(actions[0], &muteAction());
+    // The volume sits beside Mute.
+    EXPECT_EQ(toolBar.widgetForAction(actions[1]), &toolBar.speakerVolume());
+    EXPECT_EQ(toolBar.speakerVolume().slider().slider().focusPolicy(), Qt::TabFocus);
+    actions.removeAt(1);
     EXPECT_EQ(actions[1], &connectAction());
     EXPECT_EQ(actions[2], &window->settingsAction());
     EXPECT_EQ(buttonFor(window->settingsAction())->text(), QStringLiteral("Settings"));
