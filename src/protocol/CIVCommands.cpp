@@ -45,6 +45,8 @@ std::uint8_t subCommand(RadioMeter meter) {
         return civcode::meterSWR;
     case RadioMeter::alc:
         return civcode::meterALC;
+    case RadioMeter::compression:
+        return civcode::meterCompression;
     }
     return civcode::meterS;
 }
@@ -99,6 +101,15 @@ CIVCommand readIdentity() {
     return withSubCommand(civcode::identity, civcode::identityAddress);
 }
 
+CIVCommand readFunction(RadioFunction function) {
+    const auto code = functionCode(function);
+    return withSubCommand(code.command, code.subCommand);
+}
+
+CIVCommand readSquelchStatus() {
+    return withSubCommand(civcode::meter, civcode::meterSquelchStatus);
+}
+
 CIVCommand setFrequency(std::int64_t hertz) {
     return {civcode::setFrequency, bcdLittleEndian(hertz, 5)};
 }
@@ -136,6 +147,13 @@ CIVCommand setAttenuator(std::int64_t decibels) {
     return {civcode::attenuator, bcdBigEndian(decibels, 1)};
 }
 
+CIVCommand setFunction(RadioFunction function, std::int64_t value) {
+    const auto code = functionCode(function);
+    return withSubCommand(
+        code.command, code.subCommand,
+        {static_cast<std::uint8_t>(std::clamp<std::int64_t>(value, 0, code.highest))});
+}
+
 CIVCommand scopeOn() {
     return withSubCommand(civcode::scope, civcode::scopeOnOff, {civcode::on});
 }
@@ -159,6 +177,14 @@ CIVCommand setScopeCentered(bool isCentered) {
 
 CIVCommand setTransmitting(bool on) {
     return withSubCommand(civcode::transmit, civcode::transmitState, {onOff(on)});
+}
+
+CIVCommand sendMorse(std::string_view text) {
+    return {civcode::sendMorse, Bytes(text.begin(), text.end())};
+}
+
+CIVCommand stopMorse() {
+    return {civcode::sendMorse, {civcode::morseStop}};
 }
 
 } // namespace civ

@@ -2,11 +2,13 @@
 
 #include "Bytes.h"
 #include "CIVCommandCodes.h"
+#include "RadioFunction.h"
 #include "RadioLevel.h"
 
 #include <compare>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace orvane {
 
@@ -33,7 +35,7 @@ struct CIVCommand {
     bool operator==(const CIVCommand &) const = default;
 };
 
-enum class RadioMeter { sMeter, power, swr, alc };
+enum class RadioMeter { sMeter, power, swr, alc, compression };
 
 /// The sub-command that reads `meter`.
 std::uint8_t subCommand(RadioMeter meter);
@@ -53,6 +55,9 @@ CIVCommand readAttenuator();
 CIVCommand readAGC();
 CIVCommand readSplit();
 CIVCommand readIdentity();
+CIVCommand readFunction(RadioFunction function);
+/// 15 01: whether the squelch is open.
+CIVCommand readSquelchStatus();
 
 // Sets. Values are not range-checked beyond what is stated: the caller knows the model's limits.
 /// 10 digits, least significant pair first; digits beyond them are dropped, negatives send 0.
@@ -68,6 +73,8 @@ CIVCommand setPreamp(std::int64_t value);
 CIVCommand setAGC(std::int64_t value);
 /// Two BCD digits of decibels.
 CIVCommand setAttenuator(std::int64_t decibels);
+/// The value is held to the function's range (see `functionCode`).
+CIVCommand setFunction(RadioFunction function, std::int64_t value);
 
 // Scope.
 CIVCommand scopeOn();
@@ -78,6 +85,9 @@ CIVCommand setScopeCentered(bool isCentered);
 
 // Transmit.
 CIVCommand setTransmitting(bool on);
+/// The text's bytes as they are: the caller keeps to the radio's characters and length.
+CIVCommand sendMorse(std::string_view text);
+CIVCommand stopMorse();
 
 } // namespace civ
 } // namespace orvane

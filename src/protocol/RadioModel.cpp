@@ -32,17 +32,18 @@ struct ModelInfo {
     std::span<const std::int64_t> attenuator;
     std::span<const LevelChoice> dataModes;
     std::span<const OperatingMode> modes;
+    bool hasTuner;
 };
 
 const std::array<ModelInfo, 4> models = {{
     {RadioModel::ic7760, "IC-7760", 0xB2, 60'000'000, 200, usbAndNetwork, ic7760Attenuator,
-     ic7760DataModes, eightModes},
+     ic7760DataModes, eightModes, true},
     {RadioModel::ic705, "IC-705", 0xA4, 470'000'000, 10, usbAndNetwork, singleAttenuator,
-     singleDataMode, tenModes},
+     singleDataMode, tenModes, false},
     {RadioModel::ic7300, "IC-7300", 0x94, 74'800'000, 100, usbOnly, singleAttenuator,
-     singleDataMode, eightModes},
+     singleDataMode, eightModes, true},
     {RadioModel::ic7300mk2, "IC-7300MK2", 0xB6, 74'800'000, 100, usbAndNetwork, singleAttenuator,
-     singleDataMode, eightModes},
+     singleDataMode, eightModes, true},
 }};
 
 const ModelInfo &info(RadioModel model) {
@@ -117,6 +118,9 @@ std::span<const LevelChoice> dataModeChoices(RadioModel model) {
 }
 std::span<const OperatingMode> offeredModes(RadioModel model) {
     return info(model).modes;
+}
+bool hasInternalTuner(RadioModel model) {
+    return info(model).hasTuner;
 }
 
 } // namespace orvane

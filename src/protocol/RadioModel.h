@@ -55,5 +55,8 @@ std::span<const std::int64_t> attenuatorSteps(RadioModel model);
 std::span<const LevelChoice> dataModeChoices(RadioModel model);
 /// Modes in menu order.
 std::span<const OperatingMode> offeredModes(RadioModel model);
+/// Whether the radio has an antenna tuner of its own (1C 01); the IC-705 has none and refuses
+/// the command.
+bool hasInternalTuner(RadioModel model);
 
 } // namespace orvane

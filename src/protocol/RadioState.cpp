@@ -46,6 +46,48 @@ auto levelField(State &state, RadioStateField field) -> decltype(&state.frequenc
         return &state.afGain;
     case RadioStateField::rfGain:
         return &state.rfGain;
+    case RadioStateField::squelch:
+        return &state.squelch;
+    case RadioStateField::noiseReductionLevel:
+        return &state.noiseReductionLevel;
+    case RadioStateField::noiseBlankerLevel:
+        return &state.noiseBlankerLevel;
+    case RadioStateField::notchPosition:
+        return &state.notchPosition;
+    case RadioStateField::pbtInner:
+        return &state.pbtInner;
+    case RadioStateField::pbtOuter:
+        return &state.pbtOuter;
+    case RadioStateField::micGain:
+        return &state.micGain;
+    case RadioStateField::compressorLevel:
+        return &state.compressorLevel;
+    case RadioStateField::keySpeed:
+        return &state.keySpeed;
+    case RadioStateField::cwPitch:
+        return &state.cwPitch;
+    case RadioStateField::breakInDelay:
+        return &state.breakInDelay;
+    case RadioStateField::noiseBlanker:
+        return &state.noiseBlanker;
+    case RadioStateField::noiseReduction:
+        return &state.noiseReduction;
+    case RadioStateField::autoNotch:
+        return &state.autoNotch;
+    case RadioStateField::manualNotch:
+        return &state.manualNotch;
+    case RadioStateField::compressor:
+        return &state.compressor;
+    case RadioStateField::vox:
+        return &state.vox;
+    case RadioStateField::breakIn:
+        return &state.breakIn;
+    case RadioStateField::tuner:
+        return &state.tuner;
+    case RadioStateField::squelchOpen:
+        return &state.squelchOpen;
+    case RadioStateField::compressionMeter:
+        return &state.compressionMeter;
     case RadioStateField::modeCode:
     case RadioStateField::isTransmitting:
     case RadioStateField::split:

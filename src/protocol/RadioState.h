@@ -29,9 +29,32 @@ enum class RadioStateField {
     afGain,
     rfGain,
     split,
+    // The front panel's levels, switches and their meters.
+    squelch,
+    noiseReductionLevel,
+    noiseBlankerLevel,
+    notchPosition,
+    pbtInner,
+    pbtOuter,
+    micGain,
+    compressorLevel,
+    keySpeed,
+    cwPitch,
+    breakInDelay,
+    noiseBlanker,
+    noiseReduction,
+    autoNotch,
+    manualNotch,
+    compressor,
+    vox,
+    breakIn,
+    tuner,
+    squelchOpen,
+    compressionMeter,
 };
 
-inline constexpr int radioStateFieldCount = 17;
+inline constexpr int radioStateFieldCount = 38;
+static_assert(radioStateFieldCount < 64, "RadioStateFields keeps one bit per field");
 
 /// A set of fields: what one change to the state touched, so that a view bound to one field
 /// repaints for that field alone.
@@ -44,7 +67,7 @@ public:
     }
     static constexpr RadioStateFields all() {
         RadioStateFields fields;
-        fields.bits_ = (std::uint32_t{1} << radioStateFieldCount) - 1;
+        fields.bits_ = (std::uint64_t{1} << radioStateFieldCount) - 1;
         return fields;
     }
 
@@ -61,11 +84,11 @@ public:
     constexpr bool operator==(const RadioStateFields &) const = default;
 
 private:
-    static constexpr std::uint32_t bit(RadioStateField field) {
-        return std::uint32_t{1} << static_cast<int>(field);
+    static constexpr std::uint64_t bit(RadioStateField field) {
+        return std::uint64_t{1} << static_cast<int>(field);
     }
 
-    std::uint32_t bits_ = 0;
+    std::uint64_t bits_ = 0;
 };
 
 /// A known new value for one field. Booleans travel as 0 and 1; the mode code as 0...255.
@@ -96,6 +119,30 @@ struct RadioState {
     std::optional<std::int64_t> afGain;
     std::optional<std::int64_t> rfGain;
     std::optional<bool> split;
+    // The front panel. Levels are 0...255; switches 0 off and 1 on, break-in 0 off, 1 semi and 2
+    // full, the tuner 0 off, 1 on and 2 tuning; squelchOpen is 0 closed and 1 open, the
+    // compression meter 0...255 and read only while transmitting.
+    std::optional<std::int64_t> squelch;
+    std::optional<std::int64_t> noiseReductionLevel;
+    std::optional<std::int64_t> noiseBlankerLevel;
+    std::optional<std::int64_t> notchPosition;
+    std::optional<std::int64_t> pbtInner;
+    std::optional<std::int64_t> pbtOuter;
+    std::optional<std::int64_t> micGain;
+    std::optional<std::int64_t> compressorLevel;
+    std::optional<std::int64_t> keySpeed;
+    std::optional<std::int64_t> cwPitch;
+    std::optional<std::int64_t> breakInDelay;
+    std::optional<std::int64_t> noiseBlanker;
+    std::optional<std::int64_t> noiseReduction;
+    std::optional<std::int64_t> autoNotch;
+    std::optional<std::int64_t> manualNotch;
+    std::optional<std::int64_t> compressor;
+    std::optional<std::int64_t> vox;
+    std::optional<std::int64_t> breakIn;
+    std::optional<std::int64_t> tuner;
+    std::optional<std::int64_t> squelchOpen;
+    std::optional<std::int64_t> compressionMeter;
 
     bool operator==(const RadioState &) const = default;
 

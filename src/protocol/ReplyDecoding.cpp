@@ -2,6 +2,7 @@
 
 #include "BCD.h"
 #include "CIVCommandCodes.h"
+#include "RadioFunction.h"
 #include "RadioLevel.h"
 #include "ReceiveCoverage.h"
 
@@ -36,6 +37,8 @@ std::optional<Field> levelField(std::uint8_t command, std::uint8_t subCommand) {
         return Field::swrMeter;
     case civcode::meterALC:
         return Field::alcMeter;
+    case civcode::meterCompression:
+        return Field::compressionMeter;
     default:
         return std::nullopt;
     }
@@ -101,6 +104,8 @@ public:
             else if (payload_[0] == civcode::transmitState && length(2) &&
                      require(payload_[1] == civcode::off || payload_[1] == civcode::on))
                 push(Field::isTransmitting, payload_[1]);
+            else if (payload_[0] == civcode::transmitTuner)
+                tuner();
             break;
         default:
             break;
@@ -131,6 +136,11 @@ private:
     void level() {
         if (payload_.empty())
             return damaged();
+        if (command_ == civcode::meter && payload_[0] == civcode::meterSquelchStatus) {
+            if (length(2) && require(payload_[1] == civcode::off || payload_[1] == civcode::on))
+                push(Field::squelchOpen, payload_[1]);
+            return;
+        }
         const auto field = levelField(command_, payload_[0]);
         if (!field || !length(3))
             return;
@@ -143,6 +153,8 @@ private:
         if (payload_.empty())
             return damaged();
         const auto sub = payload_[0];
+        if (const auto known = functionOfCode(command_, sub))
+            return switchValue(functionCode(*known));
         if (sub != civcode::functionPreamp && sub != civcode::functionAGC)
             return;
         if (!length(2))
@@ -151,6 +163,18 @@ private:
             return push(Field::agc, payload_[1]);
         if (require(isChoice(preampChoices(), payload_[1])))
             push(Field::preamp, payload_[1]);
+    }
+
+    // One byte after the sub-command, no higher than the function's highest choice.
+    void switchValue(const FunctionCode &code) {
+        if (length(2) && require(payload_[1] <= code.highest))
+            push(code.field, payload_[1]);
+    }
+
+    // A model without a tuner refuses the command, so a tuner answer from one is no answer.
+    void tuner() {
+        if (require(hasInternalTuner(model_)))
+            switchValue(functionCode(RadioFunction::tuner));
     }
 
     void extended() {

@@ -40,6 +40,7 @@ void PollLoop::start() {
     hasHeardAnswer_ = false;
     requestSentAt_.reset();
     replies_.clear();
+    round_.clear();
     slowIndex_ = 0;
     buildCycle();
     sendRequest();
@@ -70,18 +71,40 @@ std::optional<Duration> PollLoop::replyTime(MonotonicTime now, Duration window) 
     return median(std::move(recent));
 }
 
+void PollLoop::startRound() {
+    round_.clear();
+    for (std::size_t i = 0; i < slowSettingCount; ++i)
+        round_.push_back(slowSetting(i));
+    if (handlers_.extraSlowSettings) {
+        const auto extra = handlers_.extraSlowSettings();
+        round_.insert(round_.end(), extra.begin(), extra.end());
+    }
+    slowIndex_ = 0;
+}
+
 void PollLoop::buildCycle() {
     cycle_.clear();
     cycle_.push_back(civ::readFrequency());
     cycle_.push_back(civ::readTransmitState());
-    if (handlers_.isTransmitting()) {
+    const bool transmitting = handlers_.isTransmitting();
+    if (transmitting) {
         cycle_.push_back(civ::readMeter(RadioMeter::power));
         cycle_.push_back(civ::readMeter(RadioMeter::swr));
         cycle_.push_back(civ::readMeter(RadioMeter::alc));
     } else {
         cycle_.push_back(civ::readMeter(RadioMeter::sMeter));
     }
-    cycle_.push_back(slowSetting(slowIndex_));
+    if (handlers_.watchedReads) {
+        const auto watched = handlers_.watchedReads();
+        cycle_.insert(cycle_.end(), watched.begin(), watched.end());
+    }
+    // A round that ends within a cycle hands on to the next, so that every cycle is as long.
+    const auto count = transmitting ? std::size_t{1} : slowPerCycle;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (slowIndex_ >= round_.size())
+            startRound();
+        cycle_.push_back(round_[slowIndex_++]);
+    }
     requestIndex_ = 0;
 }
 
@@ -106,7 +129,6 @@ void PollLoop::timerFired() {
         return;
     }
     handlers_.cycleEnded();
-    slowIndex_ = (slowIndex_ + 1) % slowSettingCount;
     buildCycle();
     sendRequest();
 }

@@ -15,16 +15,23 @@ namespace orvane {
 
 /// Keeps the picture of the radio fresh by asking for it: one read request every
 /// `pollInterval`, in cycles of the frequency, the transmit state, the meters of the current
-/// direction and one of ten settings that change rarely. After every cycle it checks that the
-/// radio still hears us: `silenceLimit` without any answer ends the connection.
+/// direction, the owner's watched reads, and the next few of the settings that change rarely
+/// (`slowPerCycle` while receiving, one while transmitting, when the meters matter more). The
+/// slow settings go in rounds: the loop's own ten, then the owner's extra ones, asked for anew
+/// at the start of every round. After every cycle it checks that the radio still hears us:
+/// `silenceLimit` without any answer ends the connection.
 ///
 /// Plain C++ on the clock seam. The owner reports every frame with `frameReceived`.
 class PollLoop {
 public:
     static constexpr std::chrono::milliseconds pollInterval{40};
     static constexpr std::chrono::seconds silenceLimit{5};
-    /// How many slow settings take turns, one per cycle.
+    /// How many of the loop's own slow settings take turns.
     static constexpr std::size_t slowSettingCount = 10;
+    /// How many slow settings a receiving cycle asks for. With the front panel's settings a
+    /// round is some twenty: three a cycle of six requests (240 ms) bring each back within two
+    /// seconds, and still read the S meter four times a second.
+    static constexpr std::size_t slowPerCycle = 3;
 
     struct Handlers {
         std::function<void(const CIVCommand &request)> send;
@@ -34,6 +41,10 @@ public:
         std::function<void()> radioSilent;
         /// A cycle ended with the radio alive; the next one starts after this returns.
         std::function<void()> cycleEnded;
+        /// Optional: the slow settings a round asks for after the loop's own.
+        std::function<std::vector<CIVCommand>()> extraSlowSettings = {};
+        /// Optional: what a cycle asks for after the meters.
+        std::function<std::vector<CIVCommand>()> watchedReads = {};
     };
 
     PollLoop(Clock &clock, Handlers handlers);
@@ -50,6 +61,8 @@ public:
     std::optional<Duration> replyTime(MonotonicTime now, Duration window) const;
 
 private:
+    /// Takes the slow settings of a new round, from the first.
+    void startRound();
     void buildCycle();
     void sendRequest();
     void timerFired();
@@ -69,6 +82,8 @@ private:
     static constexpr Duration replyMemory = std::chrono::seconds(30);
     std::vector<CIVCommand> cycle_;
     std::size_t requestIndex_ = 0;
+    /// The current round of slow settings, and the next one to ask for.
+    std::vector<CIVCommand> round_;
     std::size_t slowIndex_ = 0;
     // Made once and only armed and cancelled: a timer is never destroyed from its own callback.
     std::unique_ptr<Timer> timer_;

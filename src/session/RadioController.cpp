@@ -1,5 +1,7 @@
 #include "RadioController.h"
 
+#include "PollList.h"
+
 #include "audio/AudioRingBuffer.h"
 #include "protocol/AudioFormat.h"
 #include "protocol/ReplyDecoding.h"
@@ -55,7 +57,9 @@ RadioController::RadioController(Clock &clock, TransportFactory factory,
     , poll_(clock, {.send = [this](const CIVCommand &request) { transmitFrame(request); },
                     .isTransmitting = [this] { return state_.isTransmitting; },
                     .radioSilent = [this] { radioSilent(); },
-                    .cycleEnded = [this] { scope_.enableIfStalled(); }})
+                    .cycleEnded = [this] { scope_.enableIfStalled(); },
+                    .extraSlowSettings = [this] { return panelSettings(state_, model_); },
+                    .watchedReads = [this] { return watchedReads(state_, model_); }})
     , scope_(clock, [this](const CIVCommand &command) { send(command); })
     , receiveAudio_(clock, audio, [this] { return transports_.token(); })
     , transmit_(clock, audio,
@@ -72,7 +76,19 @@ RadioController::RadioController(Clock &clock, TransportFactory factory,
                       .token = [this] { return transports_.token(); },
                       .replyTime = [this](MonotonicTime now,
                                           Duration window) { return poll_.replyTime(now, window); },
-                      .damagedFrames = [this] { return damagedFrames(); }}) {
+                      .damagedFrames = [this] { return damagedFrames(); }})
+    , morse_(clock, {.send =
+                         [this](const CIVCommand &command) {
+                             awaitsMorseAnswer_ = true;
+                             send(command);
+                         },
+                     .wordsPerMinute =
+                         [this] {
+                             // Unknown, the slowest speed: a message then never overruns the
+                             // keyer's buffer.
+                             return keySpeedWpm(state_.keySpeed.value_or(0));
+                         },
+                     .sendingChanged = [this] { emit sendingMorseChanged(); }}) {
     scope_.setModel(model_);
     QObject::connect(&transports_, &TransportKeeper::cancellingChanged, this,
                      &RadioController::updateProgress);
@@ -318,6 +334,8 @@ bool RadioController::endSession(const std::function<void()> &endTransport) {
     // ended the connection, and the unkey below must not wait behind a frequency.
     commands_.clear();
     stopTransmit();
+    // The keyer would go on sending what it holds after we are gone.
+    morse_.stop();
     if (status_.isConnected())
         scope_.sendDataOff();
     setStatus(Status::disconnected());
@@ -331,6 +349,8 @@ void RadioController::teardown(const std::function<void()> &endTransport) {
     poll_.stop();
     commands_.clear();
     transmit_.finish();
+    morse_.cancel();
+    awaitsMorseAnswer_ = false;
     endTransport();
     sessionSettings_ = nullptr;
     networkAudio_.reset();
@@ -374,8 +394,10 @@ void RadioController::handleFrame(const CIVFrame &frame) {
         ++damagedReplies_;
         return;
     }
-    if (frame.to == controllerAddress)
+    if (frame.to == controllerAddress) {
         transmit_.radioAnswered(frame);
+        panelAnswered(frame);
+    }
     RadioStateFields changed;
     for (const auto &update : updates) {
         // A reply still on its way when the operator changed the field would undo the change.

@@ -6,6 +6,7 @@
 #include "ConnectionStatus.h"
 #include "ConnectionTest.h"
 #include "LinkHealth.h"
+#include "MorseSender.h"
 #include "PollLoop.h"
 #include "ReceiveAudioSession.h"
 #include "ScopeSession.h"
@@ -17,6 +18,7 @@
 #include "protocol/Clock.h"
 #include "protocol/OperatingMode.h"
 #include "protocol/RadioBookmark.h"
+#include "protocol/RadioFunction.h"
 #include "protocol/RadioLevel.h"
 #include "protocol/RadioModel.h"
 #include "protocol/RadioState.h"
@@ -64,6 +66,8 @@ class RadioController : public QObject {
     Q_PROPERTY(bool isMuted READ isMuted WRITE setMuted NOTIFY mutedChanged)
     Q_PROPERTY(std::optional<QString> activity READ activity NOTIFY activityChanged)
     Q_PROPERTY(bool isDisconnecting READ isDisconnecting NOTIFY disconnectingChanged)
+    Q_PROPERTY(bool isSendingMorse READ isSendingMorse NOTIFY sendingMorseChanged)
+    Q_PROPERTY(std::optional<QString> panelIssue READ panelIssue NOTIFY panelIssueChanged)
 
 public:
     using Status = ConnectionStatus;
@@ -214,6 +218,28 @@ public:
         return ScopeSession::zoomedHalfSpan(width, in);
     }
 
+    // The front panel (RadioControllerFrontPanel.cpp); each does nothing unless connected, and a
+    // refusal says why in `panelIssue`. Its levels go through `setLevel`.
+    /// One of the radio's switches, the value held to its range (see `functionCode`). VOX is
+    /// never switched on from here: keyed by any sound in the room, it would transmit
+    /// whatever the microphone hears. A tuner value of 2 starts a tune (see `startTuning`).
+    void setFunction(RadioFunction function, std::int64_t value,
+                     CommandPace pace = CommandPace::atOnce);
+    /// The antenna tuner's tune (1C 01 02); the tuner then reports tuning, and on or off when
+    /// done. Refused on a model without a tuner.
+    void startTuning();
+    /// Sends the text with the radio's keyer, in messages of up to 30 characters, in order and
+    /// after what is still being sent. Refused outside CW and CW-R, outside the amateur bands
+    /// where the radio transmits, and when the text holds a character the keyer cannot send
+    /// (nothing of it is sent then).
+    void sendMorse(const QString &text);
+    /// Stops the keyer at once (17 FF) and drops what waits.
+    void stopMorse();
+    bool isSendingMorse() const { return morse_.isSending(); }
+    /// Why the last front-panel operation was refused; dismissed by the windows.
+    const std::optional<QString> &panelIssue() const { return panelIssue_; }
+    void clearPanelIssue() { setPanelIssue(std::nullopt); }
+
 signals:
     void statusChanged();
     /// `fields` names every field whose value changed, never none.
@@ -228,8 +254,14 @@ signals:
     void speakerVolumeChanged();
     void activityChanged();
     void disconnectingChanged();
+    void sendingMorseChanged();
+    void panelIssueChanged();
 
 private:
+    void setPanelIssue(std::optional<QString> text);
+    /// A refusal of the radio's own, for what the front panel sent last.
+    void panelAnswered(const CIVFrame &frame);
+
     void setStatus(Status status);
     void setModel(RadioModel model);
     /// Recomputes `activity` and `isDisconnecting` from the pieces' progress.
@@ -309,6 +341,10 @@ private:
     TransmitControl transmit_;
     BusyRetry busyRetry_;
     LinkHealth health_;
+    MorseSender morse_;
+    std::optional<QString> panelIssue_;
+    /// A message went to the keyer and its FB or FA has not come yet.
+    bool awaitsMorseAnswer_ = false;
 };
 
 } // namespace orvane

@@ -82,7 +82,8 @@ TEST(RadioState, AssignReportsWhetherTheStateChanged) {
     RadioState all;
     for (int f = 0; f < radioStateFieldCount; ++f)
         all.assign({static_cast<RadioStateField>(f), 1});
-    const RadioState expected{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, true, 1, 1, 1, 1, 1, true};
+    const RadioState expected{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, true, 1, 1, 1, 1, 1, true, 1, 1,
+                              1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,    1, 1, 1, 1, 1, 1,    1, 1};
     EXPECT_EQ(all, expected);
 }
 

@@ -72,6 +72,17 @@ std::optional<F> levelField(int command, int sub) {
             return F::rfGain;
         if (sub == 0x0A)
             return F::powerLevel;
+        const std::pair<int, F> panel[] = {
+            {0x03, F::squelch},          {0x06, F::noiseReductionLevel},
+            {0x07, F::pbtInner},         {0x08, F::pbtOuter},
+            {0x09, F::cwPitch},          {0x0B, F::micGain},
+            {0x0C, F::keySpeed},         {0x0D, F::notchPosition},
+            {0x0E, F::compressorLevel},  {0x0F, F::breakInDelay},
+            {0x12, F::noiseBlankerLevel}};
+        for (const auto &[code, field] : panel) {
+            if (sub == code)
+                return field;
+        }
         return std::nullopt;
     }
     if (sub == 0x02)
@@ -82,6 +93,8 @@ std::optional<F> levelField(int command, int sub) {
         return F::swrMeter;
     if (sub == 0x13)
         return F::alcMeter;
+    if (sub == 0x14)
+        return F::compressionMeter;
     return std::nullopt;
 }
 
@@ -106,6 +119,12 @@ Judgement reference(const CIVFrame &frame, RadioModel model) {
     default: // 0x14 and 0x15
         if (p.empty())
             return damaged();
+        // The squelch's state is one byte, closed or open.
+        if (frame.command == 0x15 && p[0] == 0x01) {
+            if (p.size() != 2 || p[1] > 1)
+                return damaged();
+            return {false, {{F::squelchOpen, p[1]}}};
+        }
         const auto field = levelField(frame.command, p[0]);
         if (!field)
             return {};
@@ -176,10 +195,14 @@ public:
                                                  0x06, 0x07, 0x08, 0x09, 0x17, 0x20};
             payload = {codes[below(12)], static_cast<std::uint8_t>(below(5))};
         } else {
-            static const std::uint8_t subs[] = {0x01, 0x02, 0x0A, 0x11, 0x12, 0x13, 0x03};
+            static const std::uint8_t subs[] = {0x01, 0x02, 0x0A, 0x11, 0x12, 0x13, 0x03,
+                                                0x07, 0x0C, 0x12, 0x14, 0x15, 0x04};
             const int value = below(300);
-            payload = {subs[below(7)], static_cast<std::uint8_t>(value / 100),
+            payload = {subs[below(13)], static_cast<std::uint8_t>(value / 100),
                        static_cast<std::uint8_t>(value % 100 / 10 * 16 + value % 10)};
+            // The squelch's state, whole or as a level would be.
+            if (command == 0x15 && payload[0] == 0x03 && below(2) == 0)
+                payload = {0x01, static_cast<std::uint8_t>(below(3))};
         }
         Bytes wire = {0xFE, 0xFE, 0xE0, 0x94, command};
         wire.insert(wire.end(), payload.begin(), payload.end());

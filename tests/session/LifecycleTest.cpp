@@ -296,10 +296,10 @@ TEST_P(Silence, IsReportedAtTheEndOfTheFirstCyclePastFiveSeconds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SessionTest, Silence,
-                         ::testing::Values(SilenceCase{"neverAnswers", std::nullopt, 5120ms},
+                         ::testing::Values(SilenceCase{"neverAnswers", std::nullopt, 5040ms},
                                            // 5.000 s after the frame is not yet more than 5 s.
-                                           SilenceCase{"cycleEndsExactlyAtTheLimit", 120ms, 5280ms},
-                                           SilenceCase{"answeredOnce", 1s, 6080ms}),
+                                           SilenceCase{"cycleEndsExactlyAtTheLimit", 40ms, 5280ms},
+                                           SilenceCase{"answeredOnce", 1s, 6240ms}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // Which text a silent radio gets: the address and baud-rate hint is for a radio that never

@@ -38,14 +38,16 @@ protected:
                    .cycleEnded = [this] { ++cycles; }}};
 };
 
-TEST_F(PollLoopTest, ACycleAsksForFrequencyTransmitStateMetersAndOneSlowSetting) {
+TEST_F(PollLoopTest, ACycleAsksForFrequencyTransmitStateMetersAndThreeSlowSettings) {
     poll.start();
-    clock.advance(3 * PollLoop::pollInterval);
-    EXPECT_EQ(sentBytes(), (std::vector<Bytes>{{0x03}, {0x1C, 0x00}, {0x15, 0x02}, {0x04}}));
+    clock.advance(5 * PollLoop::pollInterval);
+    EXPECT_EQ(sentBytes(),
+              (std::vector<Bytes>{
+                  {0x03}, {0x1C, 0x00}, {0x15, 0x02}, {0x04}, {0x14, 0x0A}, {0x1A, 0x03}}));
     EXPECT_EQ(cycles, 0);
     clock.advance(PollLoop::pollInterval);
     EXPECT_EQ(cycles, 1);
-    EXPECT_EQ(sent.size(), 5U) << "the next cycle starts at once";
+    EXPECT_EQ(sent.size(), 7U) << "the next cycle starts at once";
 }
 
 // Silence is judged at the end of a cycle: the first cycle end past 5 s without a frame stops
@@ -53,10 +55,10 @@ TEST_F(PollLoopTest, ACycleAsksForFrequencyTransmitStateMetersAndOneSlowSetting)
 TEST_F(PollLoopTest, SilenceEndsTheLoopAtTheFirstCycleEndPastTheLimit) {
     poll.start();
     const auto started = clock.now();
-    // Cycles of four requests end every 160 ms: 5 s is not a cycle end, 5.12 s is.
+    // Cycles of six requests end every 240 ms: 5 s is not a cycle end, 5.04 s is.
     clock.advanceTo(started + 5000ms);
     EXPECT_EQ(silences, 0);
-    clock.advanceTo(started + 5120ms);
+    clock.advanceTo(started + 5040ms);
     EXPECT_EQ(silences, 1);
     const auto sentAtSilence = sent.size();
     clock.advance(1s);

@@ -31,8 +31,8 @@ TEST_F(SessionTest, AStalledScopeIsSwitchedOnAgainEveryThreeSecondsAndNoMoreOfte
     std::vector<Duration> times;
     for (const auto &item : radio.sentWith(0x27, 0x10))
         times.push_back(item.at - openedAt);
-    // Checked at the end of each 160 ms cycle: the first cycle end more than 3 s after the last.
-    EXPECT_EQ(times, (std::vector<Duration>{0ms, 3040ms, 6080ms, 9120ms}));
+    // Checked at the end of each 240 ms cycle: the first cycle end more than 3 s after the last.
+    EXPECT_EQ(times, (std::vector<Duration>{0ms, 3120ms, 6240ms, 9360ms}));
     EXPECT_EQ(radio.sentWith(0x27, 0x11).size(), 4U); // data output on with each
 }
 

@@ -173,62 +173,92 @@ std::vector<Bytes> pollRequests(const ScriptedLink &radio) {
     return requests;
 }
 
-TEST_F(SessionTest, AReceivingCycleSendsFourRequests40msApart) {
+TEST_F(SessionTest, AReceivingCycleSendsSixRequests40msApart) {
     const auto openedAt = clock.now();
     auto &radio = connectAndOpen();
-    clock.advanceTo(openedAt + 159ms);
+    clock.advanceTo(openedAt + 239ms);
     EXPECT_EQ(pollRequests(radio),
-              (std::vector<Bytes>{{0x03}, {0x1C, 0x00}, {0x15, 0x02}, {0x04}}));
+              (std::vector<Bytes>{
+                  {0x03}, {0x1C, 0x00}, {0x15, 0x02}, {0x04}, {0x14, 0x0A}, {0x1A, 0x03}}));
     std::vector<Duration> times;
     for (const auto &item : radio.sent) {
         if (item.frame.command != 0x27)
             times.push_back(item.at - openedAt);
     }
-    EXPECT_EQ(times, (std::vector<Duration>{0ms, 40ms, 80ms, 120ms}));
-    clock.advanceTo(openedAt + 160ms);
+    EXPECT_EQ(times, (std::vector<Duration>{0ms, 40ms, 80ms, 120ms, 160ms, 200ms}));
+    clock.advanceTo(openedAt + 240ms);
     EXPECT_EQ(pollRequests(radio).back(), Bytes{0x03}); // the next cycle begins
 }
 
-TEST_F(SessionTest, TheEleventhCycleAsksForSlowItemZeroAgain) {
-    const auto openedAt = clock.now();
-    auto &radio = connectAndOpen();
-    clock.advanceTo(openedAt + 11 * 160ms - 1ns);
+/// The slow settings (the last three requests of each receiving cycle) in the cycles that
+/// begin in [from, to) after `openedAt`.
+std::vector<Bytes> slowRequests(const ScriptedLink &radio, MonotonicTime openedAt, Duration from,
+                                Duration to) {
     std::vector<Bytes> slow;
-    const auto requests = pollRequests(radio);
-    ASSERT_EQ(requests.size(), 44U);
-    for (std::size_t i = 3; i < requests.size(); i += 4)
-        slow.push_back(requests[i]);
-    EXPECT_EQ(slow, (std::vector<Bytes>{{0x04},
-                                        {0x14, 0x0A},
-                                        {0x1A, 0x03},
-                                        {0x1A, 0x06},
-                                        {0x16, 0x02},
-                                        {0x11},
-                                        {0x16, 0x12},
-                                        {0x14, 0x01},
-                                        {0x14, 0x02},
-                                        {0x0F},
-                                        {0x04}}));
+    std::size_t inCycle = 0;
+    for (const auto &item : radio.sent) {
+        if (item.frame.command == 0x27)
+            continue;
+        const auto at = item.at - openedAt;
+        Bytes request{item.frame.command};
+        request.insert(request.end(), item.frame.payload.begin(), item.frame.payload.end());
+        if (request == Bytes{0x03})
+            inCycle = 0;
+        if (inCycle++ >= 3 && at >= from && at < to)
+            slow.push_back(request);
+    }
+    return slow;
 }
 
-TEST_F(SessionTest, ATransmittingCycleAsksForTheThreeTransmitMeters) {
+// A round asks for every setting once, the main controls' first, and then starts again from the
+// first, with the front panel's settings of what the radio now reports: the microphone's in a
+// voice mode, a switch's level once it is on.
+TEST_F(SessionTest, ARoundAsksForEverySlowSettingOnceThenStartsAgain) {
+    const auto openedAt = clock.now();
+    auto &radio = connectAndOpen();
+    const std::vector<Bytes> mainControls = {{0x04},       {0x14, 0x0A}, {0x1A, 0x03}, {0x1A, 0x06},
+                                             {0x16, 0x02}, {0x11},       {0x16, 0x12}, {0x14, 0x01},
+                                             {0x14, 0x02}, {0x0F}};
+    const std::vector<Bytes> receiver = {{0x14, 0x03}, {0x16, 0x22}, {0x16, 0x40}, {0x16, 0x41},
+                                         {0x16, 0x48}, {0x14, 0x07}, {0x14, 0x08}};
+    // The mode is not known yet, so neither the CW nor the microphone's settings are asked.
+    auto first = mainControls;
+    first.insert(first.end(), receiver.begin(), receiver.end());
+    first.push_back({0x1C, 0x01}); // the IC-7300's tuner
+    clock.advanceTo(openedAt + 6 * 240ms - 1ns);
+    EXPECT_EQ(slowRequests(radio, openedAt, 0ms, 6 * 240ms), first);
+
+    radio.push(radioFrame(0x04, {0x01, 0x01})); // USB
+    radio.push(radioFrame(0x16, {0x22, 0x01})); // the noise blanker on
+    clock.advanceTo(openedAt + 14 * 240ms - 1ns);
+    auto second = mainControls;
+    second.insert(second.end(), receiver.begin(), receiver.end());
+    second.insert(second.end(),
+                  {{0x14, 0x12}, {0x14, 0x0B}, {0x16, 0x44}, {0x16, 0x46}, {0x1C, 0x01}});
+    // The round's last setting shares its cycle with the start of the next round.
+    second.insert(second.end(), {{0x04}, {0x14, 0x0A}});
+    EXPECT_EQ(slowRequests(radio, openedAt, 6 * 240ms, 14 * 240ms), second);
+}
+
+TEST_F(SessionTest, ATransmittingCycleAsksForTheThreeTransmitMetersAndOneSlowSetting) {
     const auto openedAt = clock.now();
     auto &radio = connectAndOpen();
     radio.push(radioFrame(0x1C, {0x00, 0x01})); // the radio reports transmitting
     ASSERT_TRUE(controller.state().isTransmitting);
-    clock.advanceTo(openedAt + 160ms + 240ms - 1ns);
+    clock.advanceTo(openedAt + 240ms + 240ms - 1ns);
     auto requests = pollRequests(radio);
-    ASSERT_EQ(requests.size(), 10U);
-    EXPECT_EQ(std::vector<Bytes>(requests.begin() + 4, requests.end()),
+    ASSERT_EQ(requests.size(), 12U);
+    EXPECT_EQ(std::vector<Bytes>(requests.begin() + 6, requests.end()),
               (std::vector<Bytes>{
-                  {0x03}, {0x1C, 0x00}, {0x15, 0x11}, {0x15, 0x12}, {0x15, 0x13}, {0x14, 0x0A}}));
+                  {0x03}, {0x1C, 0x00}, {0x15, 0x11}, {0x15, 0x12}, {0x15, 0x13}, {0x1A, 0x06}}));
 
     radio.push(radioFrame(0x1C, {0x00, 0x00})); // back to receive
-    clock.advanceTo(openedAt + 160ms + 240ms + 160ms - 1ns);
+    clock.advanceTo(openedAt + 240ms + 240ms + 240ms - 1ns);
     requests = pollRequests(radio);
-    ASSERT_EQ(requests.size(), 14U);
-    EXPECT_EQ(std::vector<Bytes>(requests.begin() + 10, requests.end()),
-              (std::vector<Bytes>{{0x03}, {0x1C, 0x00}, {0x15, 0x02}, {0x1A, 0x03}}));
+    ASSERT_EQ(requests.size(), 18U);
+    EXPECT_EQ(std::vector<Bytes>(requests.begin() + 12, requests.end()),
+              (std::vector<Bytes>{
+                  {0x03}, {0x1C, 0x00}, {0x15, 0x02}, {0x16, 0x02}, {0x11}, {0x16, 0x12}}));
 }
 
 TEST_F(SessionTest, PollingStopsWithTheConnection) {
