@@ -1,6 +1,7 @@
 #include "RadioStatusView.h"
 
 #include "ControlsRow.h"
+#include "FrontPanelGroups.h"
 #include "FrequencyControl.h"
 #include "FrequencyDisplay.h"
 #include "FrequencyDisplayAccessible.h"
@@ -55,7 +56,8 @@ RadioStatusView::RadioStatusView(AppSettings &settings, RadioController &radio, 
     , swrMeter_(new MeterBar(tr("SWR"), this))
     , alcMeter_(new MeterBar(tr("ALC"), this))
     , sMeter_(new MeterBar(tr("S"), this))
-    , controls_(new ControlsRow(radio, this)) {
+    , controls_(new ControlsRow(radio, this))
+    , groups_(new FrontPanelGroups(settings, radio, this)) {
     auto *panel = new QVBoxLayout(this);
     panel->setContentsMargins(0, 0, 0, 0);
     panel->setSpacing(controlsSpacing);
@@ -101,6 +103,7 @@ RadioStatusView::RadioStatusView(AppSettings &settings, RadioController &radio, 
     top->addWidget(right, 0, Qt::AlignTop);
     panel->addLayout(top);
     panel->addWidget(controls_);
+    panel->addWidget(groups_);
 
     connect(&radio_, &RadioController::stateChanged, this, &RadioStatusView::follow);
     connect(&radio_, &RadioController::modelChanged, this, &RadioStatusView::followModel);
@@ -151,11 +154,13 @@ void RadioStatusView::follow(RadioStateFields fields) {
         split_->setVisible(radio_.state().split.value_or(false));
     showMeters(fields);
     controls_->follow(fields);
+    groups_->follow(fields);
 }
 
 void RadioStatusView::followModel() {
     model_->setText(QString::fromLatin1(rawValue(radio_.model()).data()));
     controls_->followModel();
+    groups_->followModel();
     // The power meter's watts depend on the model.
     showMeters({RadioStateField::powerMeter});
 }

@@ -12,6 +12,7 @@ namespace orvane {
 class AppSettings;
 class ControlsRow;
 class FrequencyControl;
+class FrontPanelGroups;
 class MeterBar;
 class RadioController;
 class TransmitButton;
@@ -39,6 +40,8 @@ public:
     FrequencyControl &frequencyControl() const { return *frequency_; }
     TransmitButton &transmitButton() const { return *transmit_; }
     ControlsRow &controls() const { return *controls_; }
+    /// The receive, transmit and CW groups under the row of settings.
+    FrontPanelGroups &groups() const { return *groups_; }
     MeterBar &sMeter() const { return *sMeter_; }
     MeterBar &powerMeter() const { return *powerMeter_; }
     MeterBar &swrMeter() const { return *swrMeter_; }
@@ -73,6 +76,7 @@ private:
     MeterBar *alcMeter_;
     MeterBar *sMeter_;
     ControlsRow *controls_;
+    FrontPanelGroups *groups_;
     QAction *transmitAction_ = nullptr;
     QAction *sayFrequency_ = nullptr;
     QAction *sayMeters_ = nullptr;

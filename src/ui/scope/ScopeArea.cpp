@@ -6,6 +6,7 @@
 #include "ScopeTuning.h"
 #include "SpectrumView.h"
 #include "WaterfallView.h"
+#include "protocol/PassbandTuning.h"
 #include "session/RadioController.h"
 
 #include <QVBoxLayout>
@@ -16,7 +17,8 @@ namespace {
 
 /// The fields the views show: the marker, and the passband that mode and filter shape.
 constexpr RadioStateFields tuningFields{RadioStateField::frequency, RadioStateField::modeCode,
-                                        RadioStateField::filter, RadioStateField::filterWidthIndex};
+                                        RadioStateField::filter, RadioStateField::filterWidthIndex,
+                                        RadioStateField::pbtInner, RadioStateField::pbtOuter};
 
 } // namespace
 
@@ -75,7 +77,8 @@ void ScopeArea::takeState(RadioStateFields fields) {
         return;
     const auto &state = radio_->state();
     spectrum_->setTunedFrequency(state.frequency);
-    spectrum_->setPassband(passband(state));
+    // Where the filter sits after the twin PBT, which the operator turns while watching it.
+    spectrum_->setPassband(tunedPassband(state));
     showOffsets();
 }
 

@@ -1,0 +1,101 @@
+#include "FrontPanelGroups.h"
+
+#include "MorseControls.h"
+#include "ReceiveControls.h"
+#include "TransmitControls.h"
+#include "session/RadioController.h"
+#include "settings/AppSettings.h"
+#include "ui/widgets/Announcer.h"
+#include "ui/widgets/PanelStyle.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+namespace {
+
+bool &opened(PanelSections &sections, std::size_t group) {
+    return group == 0 ? sections.receive : group == 1 ? sections.transmit : sections.morse;
+}
+
+} // namespace
+
+FrontPanelGroups::FrontPanelGroups(AppSettings &settings, RadioController &radio, QWidget *parent)
+    : QWidget(parent)
+    , settings_(settings)
+    , radio_(radio)
+    , receive_(new ReceiveControls(radio, settings, this))
+    , transmit_(new TransmitControls(radio, this))
+    , morse_(new MorseControls(radio, settings, this))
+    , issue_(new QLabel(this)) {
+    groups_ = {receive_, transmit_, morse_};
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto *headings = new QHBoxLayout;
+    headings->setSpacing(4);
+    const QString titles[] = {tr("Receive"), tr("Transmit"), tr("CW")};
+    for (std::size_t group = 0; group < headings_.size(); ++group) {
+        auto *heading = new QToolButton(this);
+        heading->setText(titles[group]);
+        heading->setCheckable(true);
+        heading->setAutoRaise(true);
+        heading->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        heading->setFocusPolicy(Qt::TabFocus);
+        heading->setAccessibleName(tr("%1 controls").arg(titles[group]));
+        headings->addWidget(heading);
+        headings_[group] = heading;
+        connect(heading, &QToolButton::clicked, this, [this, group](bool open) {
+            auto sections = settings_.panelSections();
+            opened(sections, group) = open;
+            settings_.setPanelSections(sections);
+        });
+    }
+    auto secondary = issue_->palette();
+    secondary.setColor(QPalette::WindowText, panel::secondaryText(secondary));
+    issue_->setPalette(secondary);
+    headings->addSpacing(12);
+    headings->addWidget(issue_, 1);
+    column->addLayout(headings);
+    for (auto *group : groups_)
+        column->addWidget(group);
+
+    connect(&settings_, &AppSettings::panelSectionsChanged, this, &FrontPanelGroups::showSections);
+    connect(&settings_, &AppSettings::connectionTypeChanged, this, &FrontPanelGroups::followModel);
+    connect(&radio_, &RadioController::panelIssueChanged, this, &FrontPanelGroups::showIssue);
+    showSections();
+    showIssue();
+}
+
+void FrontPanelGroups::follow(RadioStateFields fields) {
+    for (auto *group : groups_)
+        group->follow(fields);
+}
+
+void FrontPanelGroups::followModel() {
+    for (auto *group : groups_)
+        group->followModel();
+}
+
+void FrontPanelGroups::showSections() {
+    auto sections = settings_.panelSections();
+    for (std::size_t group = 0; group < groups_.size(); ++group) {
+        const bool open = opened(sections, group);
+        headings_[group]->setChecked(open);
+        headings_[group]->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        headings_[group]->setAccessibleDescription(open ? tr("Open") : tr("Closed"));
+        groups_[group]->setVisible(open);
+    }
+}
+
+void FrontPanelGroups::showIssue() {
+    const auto &issue = radio_.panelIssue();
+    issue_->setText(issue.value_or(QString()));
+    if (issue)
+        Announcer::announce(this, *issue);
+}
+
+} // namespace orvane
