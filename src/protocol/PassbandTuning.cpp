@@ -14,8 +14,7 @@ constexpr std::int64_t narrowest = 50;
 
 /// Whether a higher audio pitch is a lower radio frequency in this mode.
 bool isLowerSideband(OperatingMode mode) {
-    return mode == OperatingMode::lsb || mode == OperatingMode::cwR ||
-           mode == OperatingMode::rtty;
+    return mode == OperatingMode::lsb || mode == OperatingMode::cwR || mode == OperatingMode::rtty;
 }
 
 } // namespace

@@ -33,7 +33,7 @@ namespace orvane {
 /// quitting leaves such a file as it was.
 /// Which groups of the front panel's second row the operator keeps open.
 struct PanelSections {
-    bool receive = true;
+    bool receive = false;
     bool transmit = false;
     bool morse = false;
     bool operator==(const PanelSections &) const = default;

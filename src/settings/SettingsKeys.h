@@ -64,7 +64,7 @@ inline constexpr Setting<std::int64_t> spectrumRefreshRate{"spectrumRefreshRate"
 /// Percent of full level on this computer's speaker; read clamped to 0...100.
 inline constexpr Setting<std::int64_t> speakerVolume{"speakerVolume", 100};
 /// Which groups of the panel's second row are open.
-inline constexpr Setting<bool> panelShowsReceive{"panelShowsReceive", true};
+inline constexpr Setting<bool> panelShowsReceive{"panelShowsReceive", false};
 inline constexpr Setting<bool> panelShowsTransmit{"panelShowsTransmit", false};
 inline constexpr Setting<bool> panelShowsMorse{"panelShowsMorse", false};
 /// The stored CW messages: the text sent and the key that sends it (a key sequence's portable

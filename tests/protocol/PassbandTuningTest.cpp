@@ -28,15 +28,18 @@ TEST(PassbandTuning, MovesAndNarrowsThePassbandOnTheModesSideband) {
     };
     const Case cases[] = {
         {"centred: the filter's own", tuned(usb, 128, 128), {14'200'150, 14'202'850}},
-        {"both up: moved up by half the width", tuned(usb, 255, 255), {14'201'500, 14'204'000}},
+        {"both up: moved up by half the width", tuned(usb, 255, 255), {14'201'500, 14'204'200}},
         {"both down", tuned(usb, 0, 0), {14'198'800, 14'201'500}},
         {"outer down alone: the top comes in", tuned(usb, 128, 0), {14'200'150, 14'201'500}},
         {"inner up alone: the bottom comes in", tuned(usb, 255, 128), {14'201'500, 14'202'850}},
-        {"apart to the ends: 50 Hz left in the middle", tuned(usb, 255, 0),
+        {"apart to the ends: 50 Hz left in the middle",
+         tuned(usb, 255, 0),
          {14'201'475, 14'201'525}},
-        {"LSB: a higher pitch is a lower frequency", tuned(lsb, 255, 255),
+        {"LSB: a higher pitch is a lower frequency",
+         tuned(lsb, 255, 255),
          {14'195'800, 14'198'500}},
-        {"a knob not yet known: as the filter is", tuned(usb, 255, std::nullopt),
+        {"a knob not yet known: as the filter is",
+         tuned(usb, 255, std::nullopt),
          {14'200'150, 14'202'850}},
     };
     for (const auto &c : cases) {

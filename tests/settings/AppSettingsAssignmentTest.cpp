@@ -120,7 +120,7 @@ TEST_F(AppSettingsAssignmentTest, AssignmentAlwaysWritesButNotifiesOnlyOnChange)
         {"speakerVolume", {"speakerVolume"}, QVariant::fromValue(std::int64_t{20})},
         {"panelSections",
          {"panelShowsReceive", "panelShowsTransmit", "panelShowsMorse"},
-         QVariant::fromValue(PanelSections{false, true, false})},
+         QVariant::fromValue(PanelSections{true, true, false})},
     };
 
     auto run = start();

@@ -47,7 +47,7 @@ TEST_F(AppSettingsTest, FreshInstallReadsTheDefaults) {
     EXPECT_EQ(s.rigctlServerPort(), 4532);
     EXPECT_FALSE(s.rigctlListensOnAllInterfaces());
     EXPECT_EQ(s.speakerVolume(), 100);
-    EXPECT_EQ(s.panelSections(), (PanelSections{true, false, false}));
+    EXPECT_EQ(s.panelSections(), (PanelSections{false, false, false}));
     EXPECT_EQ(s.storedMessages()[0].shortcut, QStringLiteral("Alt+1"));
     EXPECT_TRUE(s.storedMessages()[0].text.startsWith(QStringLiteral("CQ")));
 }
@@ -215,8 +215,9 @@ TEST_F(AppSettingsTest, UnusableStoredValuesFallBackAndOthersAreKept) {
         {"speakerVolume=-3", "speakerVolume", integer(0)},
         {"speakerVolume=loud", "speakerVolume", integer(100)},
         {"speakerVolume=40", "speakerVolume", integer(40)},
-        {"panelShowsMorse=true", "panelSections", value(PanelSections{true, false, true})},
-        {"panelShowsReceive=no", "panelSections", value(PanelSections{true, false, false})},
+        {"panelShowsMorse=true", "panelSections", value(PanelSections{false, false, true})},
+        {"panelShowsReceive=no", "panelSections", value(PanelSections{false, false, false})},
+        {"panelShowsReceive=true", "panelSections", value(PanelSections{true, false, false})},
     };
     for (const auto &c : cases) {
         writeSettingsFile(QByteArray("[General]\n") + c.lines + "\n");

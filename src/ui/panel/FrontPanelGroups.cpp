@@ -30,16 +30,19 @@ FrontPanelGroups::FrontPanelGroups(AppSettings &settings, RadioController &radio
     , receive_(new ReceiveControls(radio, settings, this))
     , transmit_(new TransmitControls(radio, this))
     , morse_(new MorseControls(radio, settings, this))
-    , issue_(new QLabel(this)) {
+    // Its own widget, placed by the panel; it goes with this one.
+    , headingsBar_(new QWidget)
+    , issue_(new QLabel(headingsBar_)) {
     groups_ = {receive_, transmit_, morse_};
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    auto *headings = new QHBoxLayout;
+    auto *headings = new QHBoxLayout(headingsBar_);
+    headings->setContentsMargins(0, 0, 0, 0);
     headings->setSpacing(4);
     const QString titles[] = {tr("Receive"), tr("Transmit"), tr("CW")};
     for (std::size_t group = 0; group < headings_.size(); ++group) {
-        auto *heading = new QToolButton(this);
+        auto *heading = new QToolButton(headingsBar_);
         heading->setText(titles[group]);
         heading->setCheckable(true);
         heading->setAutoRaise(true);
@@ -59,7 +62,7 @@ FrontPanelGroups::FrontPanelGroups(AppSettings &settings, RadioController &radio
     issue_->setPalette(secondary);
     headings->addSpacing(12);
     headings->addWidget(issue_, 1);
-    column->addLayout(headings);
+    issue_->setMaximumWidth(420);
     for (auto *group : groups_)
         column->addWidget(group);
 
@@ -68,6 +71,12 @@ FrontPanelGroups::FrontPanelGroups(AppSettings &settings, RadioController &radio
     connect(&radio_, &RadioController::panelIssueChanged, this, &FrontPanelGroups::showIssue);
     showSections();
     showIssue();
+}
+
+FrontPanelGroups::~FrontPanelGroups() {
+    // Never placed: nothing else owns it.
+    if (headingsBar_ && !headingsBar_->parent())
+        delete headingsBar_;
 }
 
 void FrontPanelGroups::follow(RadioStateFields fields) {
@@ -82,13 +91,17 @@ void FrontPanelGroups::followModel() {
 
 void FrontPanelGroups::showSections() {
     auto sections = settings_.panelSections();
+    // Closed groups take no room: the panel is then as high as without them.
+    bool anyOpen = false;
     for (std::size_t group = 0; group < groups_.size(); ++group) {
         const bool open = opened(sections, group);
         headings_[group]->setChecked(open);
         headings_[group]->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
         headings_[group]->setAccessibleDescription(open ? tr("Open") : tr("Closed"));
         groups_[group]->setVisible(open);
+        anyOpen = anyOpen || open;
     }
+    setVisible(anyOpen);
 }
 
 void FrontPanelGroups::showIssue() {

@@ -2,6 +2,7 @@
 
 #include "protocol/RadioState.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -26,11 +27,15 @@ class FrontPanelGroups : public QWidget {
 
 public:
     FrontPanelGroups(AppSettings &settings, RadioController &radio, QWidget *parent = nullptr);
+    ~FrontPanelGroups() override;
 
     void follow(RadioStateFields fields);
     void followModel();
 
     QToolButton &heading(std::size_t group) const { return *headings_.at(group); }
+    /// The groups' headings and the last refusal, on one line that the panel places apart
+    /// from the groups themselves (the panel must place it, and so own it).
+    QWidget &headings() const { return *headingsBar_; }
     ReceiveControls &receive() const { return *receive_; }
     TransmitControls &transmit() const { return *transmit_; }
     MorseControls &morse() const { return *morse_; }
@@ -45,6 +50,7 @@ private:
     ReceiveControls *receive_;
     TransmitControls *transmit_;
     MorseControls *morse_;
+    QPointer<QWidget> headingsBar_;
     std::array<QToolButton *, 3> headings_{};
     std::array<PanelGroup *, 3> groups_{};
     QLabel *issue_;

@@ -32,9 +32,8 @@ MorseControls::MorseControls(RadioController &radio, const AppSettings &settings
     using enum RadioStateField;
     keySpeed_ = addLevel(tr("Speed"), RadioLevel::keySpeed, &RadioState::keySpeed,
                          [](const RadioState &state) {
-                             return state.keySpeed
-                                        ? tr("%1 wpm").arg(keySpeedWpm(*state.keySpeed))
-                                        : QStringLiteral("\u2014");
+                             return state.keySpeed ? tr("%1 wpm").arg(keySpeedWpm(*state.keySpeed))
+                                                   : QStringLiteral("\u2014");
                          });
     keySpeed_->slider().setAccessibleName(tr("Key speed"));
     keySpeed_->setUnits([](std::int64_t level) { return double(keySpeedWpm(level)); });

@@ -29,9 +29,8 @@ void PanelGroup::bind(RadioStateFields fields, std::function<void()> show) {
 
 LevelSlider *PanelGroup::addLevel(const QString &title, RadioLevel level, Member member,
                                   Text text) {
-    auto *slider = new LevelSlider(title, 0, 255, [this, level](std::int64_t value) {
-        radio_.setLevel(level, value);
-    });
+    auto *slider = new LevelSlider(
+        title, 0, 255, [this, level](std::int64_t value) { radio_.setLevel(level, value); });
     row_->addWidget(slider, 1, Qt::AlignTop);
     bind({levelCode(level).field}, [this, slider, member, text = std::move(text)] {
         const auto &state = radio_.state();

@@ -1,10 +1,10 @@
 #include "RadioStatusView.h"
 
 #include "ControlsRow.h"
-#include "FrontPanelGroups.h"
 #include "FrequencyControl.h"
 #include "FrequencyDisplay.h"
 #include "FrequencyDisplayAccessible.h"
+#include "FrontPanelGroups.h"
 #include "MeterBar.h"
 #include "MeterReading.h"
 #include "TransmitButton.h"
@@ -76,6 +76,8 @@ RadioStatusView::RadioStatusView(AppSettings &settings, RadioController &radio, 
     header->addWidget(model_, 0, Qt::AlignVCenter);
     header->addWidget(split_, 0, Qt::AlignVCenter);
     header->addStretch(1);
+    // On the model's line, which has room to spare: the groups add no height while closed.
+    header->addWidget(&groups_->headings(), 0, Qt::AlignVCenter);
     left->addLayout(header);
     left->addWidget(frequency_, 0, Qt::AlignLeft);
     left->addStretch(1);

@@ -32,11 +32,11 @@ ReceiveControls::ReceiveControls(RadioController &radio, const AppSettings &sett
                  [](const RadioState &state) { return percentOf(state.noiseBlankerLevel); });
     noiseReduction_ = addSwitch(tr("NR"), tr("Noise reduction"), RadioFunction::noiseReduction,
                                 &RadioState::noiseReduction);
-    noiseReductionLevel_ = addLevel(
-        tr("NR Level"), RadioLevel::noiseReductionLevel, &RadioState::noiseReductionLevel,
-        [](const RadioState &state) { return percentOf(state.noiseReductionLevel); });
-    autoNotch_ = addSwitch(tr("ANF"), tr("Auto notch"), RadioFunction::autoNotch,
-                           &RadioState::autoNotch);
+    noiseReductionLevel_ =
+        addLevel(tr("NR Level"), RadioLevel::noiseReductionLevel, &RadioState::noiseReductionLevel,
+                 [](const RadioState &state) { return percentOf(state.noiseReductionLevel); });
+    autoNotch_ =
+        addSwitch(tr("ANF"), tr("Auto notch"), RadioFunction::autoNotch, &RadioState::autoNotch);
     manualNotch_ = addSwitch(tr("Notch"), tr("Manual notch"), RadioFunction::manualNotch,
                              &RadioState::manualNotch);
     notchPosition_ =

@@ -23,7 +23,9 @@ SpeakerVolume::SpeakerVolume(AppSettings &settings, QWidget *parent)
     slider_->slider().setAccessibleName(tr("Speaker volume"));
     slider_->setToolTip(tr("Receiver volume on this computer (Ctrl+Up, Ctrl+Down)"));
     slider_->setUnits([](std::int64_t percent) { return double(percent); });
-    slider_->setMaximumWidth(160);
+    slider_->setFixedWidth(150);
+    // Beside Mute, not spread across the toolbar's free room.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 
     for (const auto &[action, key, step] :
          {std::tuple{louder_, Qt::Key_Up, keyStep}, std::tuple{quieter_, Qt::Key_Down, -keyStep}}) {

@@ -81,7 +81,9 @@ void TransmitControls::followModel() {
 void TransmitControls::showVox() {
     const auto vox = radio_.state().vox;
     voxOff_->setEnabled(vox.value_or(0) != 0);
-    voxOff_->setAccessibleDescription(!vox ? tr("VOX unknown") : *vox ? tr("VOX on") : tr("VOX off"));
+    voxOff_->setAccessibleDescription(!vox   ? tr("VOX unknown")
+                                      : *vox ? tr("VOX on")
+                                             : tr("VOX off"));
     voxOff_->setToolTip(vox.value_or(0) ? tr("VOX is on at the radio: switch it off")
                                         : tr("VOX is off; Orvane never switches it on"));
 }

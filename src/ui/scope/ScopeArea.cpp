@@ -16,9 +16,9 @@ namespace orvane {
 namespace {
 
 /// The fields the views show: the marker, and the passband that mode and filter shape.
-constexpr RadioStateFields tuningFields{RadioStateField::frequency, RadioStateField::modeCode,
-                                        RadioStateField::filter, RadioStateField::filterWidthIndex,
-                                        RadioStateField::pbtInner, RadioStateField::pbtOuter};
+constexpr RadioStateFields tuningFields{
+    RadioStateField::frequency,        RadioStateField::modeCode, RadioStateField::filter,
+    RadioStateField::filterWidthIndex, RadioStateField::pbtInner, RadioStateField::pbtOuter};
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 #include "ui/panel/ControlsRow.h"
 #include "ui/panel/FrequencyControl.h"
+#include "ui/panel/FrontPanelGroups.h"
 #include "ui/panel/LevelSlider.h"
 #include "ui/panel/RadioStatusView.h"
 #include "ui/panel/SpeakerVolume.h"
