@@ -97,12 +97,18 @@ void TransmitControls::showTuner() {
         status = tr("No tuner in the %1").arg(QString::fromLatin1(rawValue(radio_.model()).data()));
     } else {
         const auto &state = radio_.state();
-        const auto tuner = state.tuner;
         const auto swr = swrMeterReading(state).text;
-        if (tuner == 2)
+        if (state.tuner == 2) {
             status = tr("Tuning\u2026 SWR %1").arg(swr);
-        else if (state.swrMeter)
-            status = tr("SWR %1").arg(swr);
+            wasTuning_ = true;
+        } else {
+            // The SWR the tune ended on stays; later readings are the meters' to show, and
+            // would repaint this line with every reply.
+            if (wasTuning_)
+                tuneResult_ = tr("Tuned: SWR %1").arg(swr);
+            wasTuning_ = false;
+            status = tuneResult_;
+        }
     }
     if (tunerStatus_->text() == status)
         return;

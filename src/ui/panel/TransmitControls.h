@@ -43,6 +43,8 @@ private:
     SegmentButton *tuner_;
     QToolButton *tune_;
     QLabel *tunerStatus_;
+    bool wasTuning_ = false;
+    QString tuneResult_;
 };
 
 } // namespace orvane
