@@ -31,6 +31,8 @@ LevelSlider *PanelGroup::addLevel(const QString &title, RadioLevel level, Member
                                   Text text) {
     auto *slider = new LevelSlider(
         title, 0, 255, [this, level](std::int64_t value) { radio_.setLevel(level, value); });
+    // Wide enough to set finely, not so wide that a short row spreads a few across the panel.
+    slider->setMaximumWidth(220);
     row_->addWidget(slider, 1, Qt::AlignTop);
     bind({levelCode(level).field}, [this, slider, member, text = std::move(text)] {
         const auto &state = radio_.state();

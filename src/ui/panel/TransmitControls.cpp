@@ -71,7 +71,7 @@ TransmitControls::TransmitControls(RadioController &radio, QWidget *parent)
     tunerStatus_->setPalette(secondary);
     row_->addWidget(tunerStatus_, 0, Qt::AlignBottom);
     bind({tuner, swrMeter}, [this] { showTuner(); });
-    row_->addStretch(0);
+    row_->addStretch(1);
 }
 
 void TransmitControls::followModel() {
