@@ -3,6 +3,7 @@
 #include "AudioSettingsView.h"
 #include "ConnectionSettingsView.h"
 #include "DisplaySettingsView.h"
+#include "StoredMessagesView.h"
 #include "ui/widgets/AccessibleRole.h"
 #include "ui/widgets/SymbolIcons.h"
 
@@ -26,6 +27,8 @@ SettingsWindow::SettingsWindow(AppSettings &settings, RadioController &radio, QW
     tabs_->addTab(connection_, SymbolIcons::icon(u"cable.connector"), tr("Connection"));
     tabs_->addTab(audio_, SymbolIcons::icon(u"speaker.wave.2"), tr("Audio"));
     tabs_->addTab(display_, SymbolIcons::icon(u"waveform.path.ecg.rectangle"), tr("Display"));
+    messages_ = new StoredMessagesView(settings);
+    tabs_->addTab(messages_, tr("CW"));
     // Fixed in width like the forms it holds, so their captions wrap where they were written to;
     // free to grow in height for a large font.
     tabs_->setFixedWidth(tabsWidth);

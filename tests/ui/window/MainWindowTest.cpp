@@ -427,10 +427,11 @@ TEST_F(MainWindowTest, SettingsOpensOneWindowThatEscapeHidesAndTheNextRequestBri
     EXPECT_TRUE(QTest::qWaitForWindowActive(settingsWindow));
     EXPECT_EQ(settingsWindow->windowTitle(), QStringLiteral("Orvane Settings"));
     auto &tabs = settingsWindow->tabs();
-    ASSERT_EQ(tabs.count(), 3);
+    ASSERT_EQ(tabs.count(), 4);
     EXPECT_EQ(tabs.tabText(0), QStringLiteral("Connection"));
     EXPECT_EQ(tabs.tabText(1), QStringLiteral("Audio"));
     EXPECT_EQ(tabs.tabText(2), QStringLiteral("Display"));
+    EXPECT_EQ(tabs.tabText(3), QStringLiteral("CW"));
     EXPECT_EQ(tabs.width(), SettingsWindow::tabsWidth);
     EXPECT_GE(tabs.height(), SettingsWindow::tabsMinimumHeight);
     tabs.setCurrentIndex(2);
