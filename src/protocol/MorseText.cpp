@@ -37,14 +37,6 @@ const MorseSign *sign(char character) {
     return found == signs.end() ? nullptr : &*found;
 }
 
-/// Dot lengths of one character's elements and the gaps between them.
-int dotsOf(const MorseSign &sign) {
-    int dots = 0;
-    for (const char element : sign.elements)
-        dots += element == '-' ? 3 : 1;
-    return dots + static_cast<int>(sign.elements.size()) - 1;
-}
-
 } // namespace
 
 bool isMorseCharacter(char character) {
@@ -93,15 +85,15 @@ std::vector<std::string> morseMessages(std::string_view text) {
     return messages;
 }
 
-std::chrono::milliseconds morseDuration(std::string_view message, std::int64_t wordsPerMinute) {
-    const auto wpm = std::clamp<std::int64_t>(wordsPerMinute, 6, 48);
-    std::int64_t dots = 0;
+std::vector<std::uint8_t> morseKeying(std::string_view message) {
+    std::vector<std::uint8_t> keying;
+    const auto pause = [&keying](int dots) { keying.insert(keying.end(), dots, 0); };
     bool afterCharacter = false;
     for (const char character : message) {
         if (character == ' ') {
             // A word gap of seven takes the place of the character gap of three.
             if (afterCharacter)
-                dots += 7;
+                pause(7);
             afterCharacter = false;
             continue;
         }
@@ -109,10 +101,20 @@ std::chrono::milliseconds morseDuration(std::string_view message, std::int64_t w
         if (found == nullptr)
             continue;
         if (afterCharacter)
-            dots += 3;
-        dots += dotsOf(*found);
+            pause(3);
+        for (std::size_t i = 0; i < found->elements.size(); ++i) {
+            if (i > 0)
+                pause(1);
+            keying.insert(keying.end(), found->elements[i] == '-' ? 3 : 1, 1);
+        }
         afterCharacter = true;
     }
+    return keying;
+}
+
+std::chrono::milliseconds morseDuration(std::string_view message, std::int64_t wordsPerMinute) {
+    const auto wpm = std::clamp<std::int64_t>(wordsPerMinute, 6, 48);
+    const auto dots = static_cast<std::int64_t>(morseKeying(message).size());
     return std::chrono::milliseconds(dots * 1200 / wpm);
 }
 

@@ -32,4 +32,8 @@ std::vector<std::string> morseMessages(std::string_view text);
 /// a character, three between characters and seven between words.
 std::chrono::milliseconds morseDuration(std::string_view message, std::int64_t wordsPerMinute);
 
+/// The message as the key moves: one entry per dot of time, 1 key down and 0 key up, by the
+/// timing of `morseDuration`, without a gap after the last character.
+std::vector<std::uint8_t> morseKeying(std::string_view message);
+
 } // namespace orvane

@@ -40,8 +40,7 @@ void PollLoop::start() {
     hasHeardAnswer_ = false;
     requestSentAt_.reset();
     replies_.clear();
-    round_.clear();
-    slowIndex_ = 0;
+    startRound();
     buildCycle();
     sendRequest();
 }
@@ -75,11 +74,16 @@ void PollLoop::startRound() {
     round_.clear();
     for (std::size_t i = 0; i < slowSettingCount; ++i)
         round_.push_back(slowSetting(i));
-    if (handlers_.extraSlowSettings) {
-        const auto extra = handlers_.extraSlowSettings();
-        round_.insert(round_.end(), extra.begin(), extra.end());
-    }
+    hasExtras_ = false;
     slowIndex_ = 0;
+}
+
+void PollLoop::takeExtras() {
+    hasExtras_ = true;
+    if (!handlers_.extraSlowSettings)
+        return;
+    const auto extra = handlers_.extraSlowSettings();
+    round_.insert(round_.end(), extra.begin(), extra.end());
 }
 
 void PollLoop::buildCycle() {
@@ -101,6 +105,10 @@ void PollLoop::buildCycle() {
     // A round that ends within a cycle hands on to the next, so that every cycle is as long.
     const auto count = transmitting ? std::size_t{1} : slowPerCycle;
     for (std::size_t i = 0; i < count; ++i) {
+        // The owner's settings are asked for once the round's own are, so that they follow the
+        // mode and switches that those just read (the first round's too).
+        if (slowIndex_ >= round_.size() && !hasExtras_)
+            takeExtras();
         if (slowIndex_ >= round_.size())
             startRound();
         cycle_.push_back(round_[slowIndex_++]);

@@ -17,8 +17,8 @@ namespace orvane {
 /// `pollInterval`, in cycles of the frequency, the transmit state, the meters of the current
 /// direction, the owner's watched reads, and the next few of the settings that change rarely
 /// (`slowPerCycle` while receiving, one while transmitting, when the meters matter more). The
-/// slow settings go in rounds: the loop's own ten, then the owner's extra ones, asked for anew
-/// at the start of every round. After every cycle it checks that the radio still hears us:
+/// slow settings go in rounds: the loop's own ten, then the owner's extra ones, asked of the
+/// owner anew once the ten have gone. After every cycle it checks that the radio still hears us:
 /// `silenceLimit` without any answer ends the connection.
 ///
 /// Plain C++ on the clock seam. The owner reports every frame with `frameReceived`.
@@ -29,8 +29,9 @@ public:
     /// How many of the loop's own slow settings take turns.
     static constexpr std::size_t slowSettingCount = 10;
     /// How many slow settings a receiving cycle asks for. With the front panel's settings a
-    /// round is some twenty: three a cycle of six requests (240 ms) bring each back within two
-    /// seconds, and still read the S meter four times a second.
+    /// round is 21 to 25: three a cycle of six requests (240 ms) bring each back within 1.7 s
+    /// with the panel's switches off and 2.3 s with all of them on, and still read the S meter
+    /// four times a second.
     static constexpr std::size_t slowPerCycle = 3;
 
     struct Handlers {
@@ -63,6 +64,8 @@ public:
 private:
     /// Takes the slow settings of a new round, from the first.
     void startRound();
+    /// Adds the owner's slow settings to the round.
+    void takeExtras();
     void buildCycle();
     void sendRequest();
     void timerFired();
@@ -84,6 +87,7 @@ private:
     std::size_t requestIndex_ = 0;
     /// The current round of slow settings, and the next one to ask for.
     std::vector<CIVCommand> round_;
+    bool hasExtras_ = false;
     std::size_t slowIndex_ = 0;
     // Made once and only armed and cancelled: a timer is never destroyed from its own callback.
     std::unique_ptr<Timer> timer_;

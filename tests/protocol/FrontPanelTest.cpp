@@ -48,11 +48,12 @@ TEST(FrontPanelLevels, EachSetsReadsAndFillsItsOwnField) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(wire(civ::setLevel(c.level, 128)),
                   (Bytes{0xFE, 0xFE, 0x94, 0xE0, 0x14, c.sub, 0x01, 0x28, 0xFD}));
-        EXPECT_EQ(wire(civ::readLevel(c.level)), (Bytes{0xFE, 0xFE, 0x94, 0xE0, 0x14, c.sub, 0xFD}));
+        EXPECT_EQ(wire(civ::readLevel(c.level)),
+                  (Bytes{0xFE, 0xFE, 0x94, 0xE0, 0x14, c.sub, 0xFD}));
         EXPECT_EQ(decoded({c.sub, 0x02, 0x55}, 0x14, RadioModel::ic7300),
                   (std::vector<StateUpdate>{{c.field, 255}}));
-        EXPECT_TRUE(decodeReply({0xE0, 0x94, 0x14, {c.sub, 0x02, 0x56}}, RadioModel::ic7300)
-                        .isDamaged())
+        EXPECT_TRUE(
+            decodeReply({0xE0, 0x94, 0x14, {c.sub, 0x02, 0x56}}, RadioModel::ic7300).isDamaged())
             << "no level is above 255";
     }
 }

@@ -56,5 +56,13 @@ TEST(MorseText, DurationFollowsTheStandardTiming) {
     EXPECT_EQ(morseDuration("", 20), 0ms);
 }
 
+TEST(MorseText, KeyingSpellsTheCodeInDots) {
+    using K = std::vector<std::uint8_t>;
+    EXPECT_EQ(morseKeying("A"), (K{1, 0, 1, 1, 1}));
+    EXPECT_EQ(morseKeying("EE"), (K{1, 0, 0, 0, 1}));
+    EXPECT_EQ(morseKeying("E T"), (K{1, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1}));
+    EXPECT_EQ(morseKeying("?").size(), 15U) << "..--..";
+}
+
 } // namespace
 } // namespace orvane

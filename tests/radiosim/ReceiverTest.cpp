@@ -1,4 +1,5 @@
 #include "RadioBench.h"
+#include "ReceiverAudio.h"
 
 #include "protocol/AmateurBand.h"
 #include "protocol/AudioFormat.h"
@@ -93,33 +94,6 @@ TEST(Receiver, SameSeedSameBandOtherSeedOtherBand) {
         for (const auto &station : stations)
             EXPECT_LE(station.frequency, maximumFrequency(model));
     }
-}
-
-// Power of `samples` at one frequency (Goertzel), as a fraction of a full-scale sine's.
-double toneLevel(const std::vector<std::int16_t> &samples, double hz) {
-    const double w = 2.0 * std::numbers::pi * hz / audioSampleRate;
-    double s1 = 0, s2 = 0;
-    for (const auto sample : samples) {
-        const double s = sample / 32768.0 + 2.0 * std::cos(w) * s1 - s2;
-        s2 = s1;
-        s1 = s;
-    }
-    const double power = s1 * s1 + s2 * s2 - 2.0 * std::cos(w) * s1 * s2;
-    const double n = static_cast<double>(samples.size());
-    return power / (n * n / 4.0);
-}
-
-double rms(const std::vector<std::int16_t> &samples) {
-    double sum = 0;
-    for (const auto sample : samples)
-        sum += (sample / 32768.0) * (sample / 32768.0);
-    return std::sqrt(sum / static_cast<double>(samples.size()));
-}
-
-std::vector<std::int16_t> listen(RadioBench &bench, std::size_t count = 9'600) {
-    std::vector<std::int16_t> samples(count);
-    bench.radio.renderReceiveAudio(samples);
-    return samples;
 }
 
 TEST(ReceiveAudio, ACarrierIsAToneAtItsDistanceFromTheDial) {

@@ -189,6 +189,44 @@ TEST_P(SessionEndToEnd, ARadioThatNeverAnswersFailsAboutFiveSecondsAfterOpening)
                                                       "Check the CI-V address and baud rate.")));
 }
 
+// The front panel over the real link: its settings fill, a change made at the radio shows within
+// the poll's two seconds, the window's changes reach the radio, and text keys it in CW.
+TEST_P(SessionEndToEnd, TheFrontPanelFollowsTheRadioAndReachesIt) {
+    start();
+    ASSERT_TRUE(connectAndWait()) << controller.status().message().toStdString();
+    const auto &state = controller.state();
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return state.squelch && state.noiseBlanker && state.noiseReduction && state.pbtInner &&
+                   state.micGain && state.vox && state.tuner;
+        },
+        3s));
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    ASSERT_TRUE(simulator->frontPanel({RadioStateField::noiseReduction, 1}));
+    ASSERT_TRUE(spinUntil([&] { return state.noiseReduction == 1; }, 3s));
+    EXPECT_LT(elapsed.elapsed(), 2'000) << "within a round of the slow settings";
+
+    controller.setFunction(RadioFunction::noiseBlanker, 1);
+    controller.setLevel(RadioLevel::squelch, 50);
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            const auto radio = simulator->snapshot().state;
+            return radio.noiseBlanker == 1 && radio.squelch == 50;
+        },
+        1s));
+
+    controller.setMode(OperatingMode::cw);
+    ASSERT_TRUE(spinUntil([&] { return simulator->snapshot().state.modeCode == 0x03; }, 1s));
+    controller.sendMorse(QStringLiteral("ee"));
+    EXPECT_TRUE(controller.isSendingMorse());
+    EXPECT_TRUE(spinUntil([&] { return simulator->snapshot().state.isTransmitting; }, 1s));
+    EXPECT_TRUE(spinUntil([&] { return !controller.isSendingMorse(); }, 3s));
+    EXPECT_TRUE(spinUntil([&] { return !simulator->snapshot().state.isTransmitting; }, 3s));
+    EXPECT_EQ(controller.panelIssue(), std::nullopt);
+}
+
 INSTANTIATE_TEST_SUITE_P(Session, SessionEndToEnd, ::testing::Values(Link::serial, Link::network),
                          [](const auto &info) {
                              return std::string(info.param == Link::serial ? "serial" : "network");

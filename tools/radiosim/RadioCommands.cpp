@@ -1,6 +1,7 @@
 #include "RadioCommands.h"
 
 #include "protocol/BCD.h"
+#include "protocol/MorseText.h"
 
 #include <algorithm>
 
@@ -68,13 +69,33 @@ CommandReply meters(const RadioState &state, ByteView payload) {
     case 0x13:
         reading = state.alcMeter;
         break;
+    case 0x14:
+        reading = state.compressionMeter;
+        break;
+    case 0x01: // the squelch's state is a byte, not a level
+        return CommandReply::data(0x15, {0x01, byteOf(state.squelchOpen.value_or(1))});
     default:
         return CommandReply::ng();
     }
     return CommandReply::data(0x15, level(payload[0], reading.value_or(0)));
 }
 
+// The front panel's switches: 16 xx, and the tuner's 1C 01 (see tuner()).
+CommandReply panelSwitch(RadioSettings &settings, RadioFunction function, ByteView payload) {
+    const auto code = functionCode(function);
+    const auto value = settings.function(function);
+    if (!value || payload.size() > 2) // a model without it
+        return CommandReply::ng();
+    if (payload.size() == 1)
+        return CommandReply::data(code.command, {code.subCommand, byteOf(*value)});
+    return CommandReply::okIf(settings.setFunction(function, payload[1]));
+}
+
 CommandReply functions(RadioSettings &settings, ByteView payload) {
+    if (!payload.empty()) {
+        if (const auto function = functionOfCode(0x16, payload[0]))
+            return panelSwitch(settings, *function, payload);
+    }
     if (payload.empty() || (payload[0] != 0x02 && payload[0] != 0x12) || payload.size() > 2)
         return CommandReply::ng();
     const std::uint8_t sub = payload[0];
@@ -193,7 +214,55 @@ CommandReply vfoMode(RadioSettings &settings, ByteView payload) {
     return CommandReply::okIf(accepted);
 }
 
+// 1C 01: the antenna tuner. 02 tunes: a carrier keyed until the tuner has its match, where
+// keying is allowed; the tuner then reads on.
+CommandReply tuner(RadioParts &radio, ByteView payload, MonotonicTime now) {
+    auto &settings = radio.settings;
+    if (payload.size() != 2 || payload[1] != 0x02 || !settings.function(RadioFunction::tuner))
+        return panelSwitch(settings, RadioFunction::tuner, payload);
+    if (settings.state().isTransmitting)
+        return CommandReply::ng();
+    const auto vfo = settings.transmitVfo();
+    // The tuner keys in any mode, as a carrier: only the band must allow it.
+    if (const auto refusal = SimulatedTransmitter::refusal(settings.model(), vfo.frequency,
+                                                           code(OperatingMode::fm))) {
+        radio.events.push_back(*refusal);
+        return CommandReply::ng();
+    }
+    settings.setFunction(RadioFunction::tuner, 2);
+    radio.transmitter.startTune(now);
+    settings.setTransmitting(true);
+    return CommandReply::ok();
+}
+
+// 17: text for the keyer, in CW inside the transmit bands; 17 FF stops it.
+CommandReply morse(RadioParts &radio, ByteView payload, MonotonicTime now) {
+    auto &settings = radio.settings;
+    if (payload.size() == 1 && payload[0] == 0xFF) {
+        radio.transmitter.stopMorse(now);
+        settings.setTransmitting(radio.transmitter.isKeyed());
+        return CommandReply::ok();
+    }
+    const std::string text(payload.begin(), payload.end());
+    const auto mode = settings.mode();
+    if (text.empty() || text.size() > morseMessageLength || !unsendableCharacters(text).empty() ||
+        (mode != OperatingMode::cw && mode != OperatingMode::cwR))
+        return CommandReply::ng();
+    const auto vfo = settings.transmitVfo();
+    if (const auto refusal = SimulatedTransmitter::refusal(settings.model(), vfo.frequency,
+                                                           code(OperatingMode::cw))) {
+        radio.events.push_back(*refusal);
+        return CommandReply::ng();
+    }
+    const auto &state = settings.state();
+    radio.transmitter.sendMorse(text, keySpeedWpm(*state.keySpeed), state.breakIn != 0, now);
+    settings.setTransmitting(radio.transmitter.isKeyed());
+    return CommandReply::ok();
+}
+
 CommandReply transmit(RadioParts &radio, ByteView payload, MonotonicTime now) {
+    if (!payload.empty() && payload[0] == 0x01)
+        return tuner(radio, payload, now);
     if (payload.empty() || payload[0] != 0x00 || payload.size() > 2)
         return CommandReply::ng();
     auto &settings = radio.settings;
@@ -253,6 +322,8 @@ CommandReply answer(RadioParts &radio, Link link, const CIVFrame &frame, Monoton
         return meters(state, payload);
     case 0x16:
         return functions(settings, payload);
+    case 0x17:
+        return morse(radio, payload, now);
     case 0x19:
         if (payload.size() != 1 || payload[0] != 0x00)
             return CommandReply::ng();

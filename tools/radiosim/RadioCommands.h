@@ -37,6 +37,11 @@ struct RadioParts {
 /// selects the main or sub receiver (D0, D1). Unknown commands and sub-commands are answered FA.
 /// Meters must be current in `settings` before the call.
 ///
+/// The front panel: the levels of 14 xx, the switches of 16 xx, the squelch's state (15 01,
+/// one byte) and the compression meter (15 14), the tuner (1C 01: 00 off, 01 on, 02 tune;
+/// FA on a model without one), and CW text (17, up to 30 characters the keyer sends, only in
+/// CW and inside the transmit bands; 17 FF stops it).
+///
 /// Keying (1C 00 01) is carried out in SSB, AM, FM and CW (key up: no output until keyed)
 /// inside the model's transmit bands, on the transmit VFO. Anywhere else the radio stays in
 /// receive, answers FA and the refusal goes to `events`.

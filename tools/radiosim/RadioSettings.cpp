@@ -41,6 +41,55 @@ bool validFilter(std::int64_t filter) {
     return filter >= 1 && filter <= 3;
 }
 
+// The state's member behind a front-panel level or switch; a template so that a const state
+// yields a pointer to const.
+template <typename State>
+auto panelField(State &state, RadioStateField field) -> decltype(&state.squelch) {
+    using F = RadioStateField;
+    switch (field) {
+    case F::squelch:
+        return &state.squelch;
+    case F::noiseReductionLevel:
+        return &state.noiseReductionLevel;
+    case F::noiseBlankerLevel:
+        return &state.noiseBlankerLevel;
+    case F::notchPosition:
+        return &state.notchPosition;
+    case F::pbtInner:
+        return &state.pbtInner;
+    case F::pbtOuter:
+        return &state.pbtOuter;
+    case F::micGain:
+        return &state.micGain;
+    case F::compressorLevel:
+        return &state.compressorLevel;
+    case F::keySpeed:
+        return &state.keySpeed;
+    case F::cwPitch:
+        return &state.cwPitch;
+    case F::breakInDelay:
+        return &state.breakInDelay;
+    case F::noiseBlanker:
+        return &state.noiseBlanker;
+    case F::noiseReduction:
+        return &state.noiseReduction;
+    case F::autoNotch:
+        return &state.autoNotch;
+    case F::manualNotch:
+        return &state.manualNotch;
+    case F::compressor:
+        return &state.compressor;
+    case F::vox:
+        return &state.vox;
+    case F::breakIn:
+        return &state.breakIn;
+    case F::tuner:
+        return &state.tuner;
+    default:
+        return &state.squelch; // every caller names a front-panel field
+    }
+}
+
 } // namespace
 
 RadioSettings::RadioSettings(RadioModel model, std::int64_t frequency)
@@ -60,6 +109,25 @@ RadioSettings::RadioSettings(RadioModel model, std::int64_t frequency)
     state_.agc = 2;
     state_.split = false;
     state_.isTransmitting = false;
+    // The front panel as a radio leaves the factory, near enough: every switch off except
+    // semi break-in, the levels at their middle, the keyer at 20 wpm with a 600 Hz pitch.
+    state_.squelch = 0;
+    state_.noiseReductionLevel = 128;
+    state_.noiseBlankerLevel = 128;
+    state_.notchPosition = 128;
+    state_.pbtInner = pbtCentre;
+    state_.pbtOuter = pbtCentre;
+    state_.micGain = 128;
+    state_.compressorLevel = 128;
+    state_.keySpeed = keySpeedLevel(20);
+    state_.cwPitch = cwPitchLevel(600);
+    state_.breakInDelay = 128;
+    for (const auto function : radioFunctions)
+        *stateField(function) = 0;
+    state_.breakIn = 1;
+    if (!hasInternalTuner(model))
+        state_.tuner.reset();
+    setPanelMeters(true, 0);
     setMeters(0, 0, 0, 0);
     recallWidth();
     storeVfo();
@@ -128,15 +196,21 @@ bool RadioSettings::setLevel(std::uint8_t subCommand, std::int64_t value) {
     case 0x02:
         state_.rfGain = value;
         return true;
-    case 0x03:
-        receivers_[receiver_].squelch = value;
-        return true;
     case 0x0A:
         state_.powerLevel = value;
         return true;
+    case 0x03:
+        break;
     default:
+        if (const auto level = levelOfSubCommand(subCommand)) {
+            *stateField(levelCode(*level).field) = value;
+            return true;
+        }
         return false;
     }
+    receivers_[receiver_].squelch = value;
+    state_.squelch = value;
+    return true;
 }
 
 std::optional<std::int64_t> RadioSettings::level(std::uint8_t subCommand) const {
@@ -150,8 +224,34 @@ std::optional<std::int64_t> RadioSettings::level(std::uint8_t subCommand) const 
     case 0x0A:
         return state_.powerLevel;
     default:
+        if (const auto level = levelOfSubCommand(subCommand))
+            return *panelField(state_, levelCode(*level).field);
         return std::nullopt;
     }
+}
+
+bool RadioSettings::setFunction(RadioFunction function, std::int64_t value) {
+    if (!this->function(function) || value < 0 || value > functionCode(function).highest)
+        return false;
+    *stateField(function) = value;
+    return true;
+}
+
+std::optional<std::int64_t> RadioSettings::function(RadioFunction function) const {
+    return *panelField(state_, functionCode(function).field);
+}
+
+void RadioSettings::setPanelMeters(bool squelchOpen, std::int64_t compression) {
+    state_.squelchOpen = squelchOpen ? 1 : 0;
+    state_.compressionMeter = compression;
+}
+
+std::optional<std::int64_t> *RadioSettings::stateField(RadioFunction function) {
+    return stateField(functionCode(function).field);
+}
+
+std::optional<std::int64_t> *RadioSettings::stateField(RadioStateField field) {
+    return panelField(state_, field);
 }
 
 bool RadioSettings::setPreamp(std::int64_t value) {
@@ -207,6 +307,7 @@ bool RadioSettings::selectReceiver(std::size_t receiver) {
     storeVfo();
     receiver_ = receiver;
     loadVfo();
+    state_.squelch = receivers_[receiver_].squelch;
     return true;
 }
 

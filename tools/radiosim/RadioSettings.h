@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/RadioFunction.h"
+#include "protocol/RadioLevel.h"
 #include "protocol/RadioModel.h"
 #include "protocol/RadioState.h"
 
@@ -51,7 +53,7 @@ public:
     /// 1...3 selects that filter; 0 or absent keeps it.
     bool setDataMode(std::int64_t value, std::optional<std::int64_t> filter);
     /// 0...255 levels by CI-V sub-command: 0x01 AF gain, 0x02 RF gain, 0x03 squelch (its
-    /// receiver's own), 0x0A RF power.
+    /// receiver's own), 0x0A RF power, and the front panel's others (see `levelOfSubCommand`).
     bool setLevel(std::uint8_t subCommand, std::int64_t value);
     std::optional<std::int64_t> level(std::uint8_t subCommand) const;
     /// 0 off, 1 P.AMP1, 2 P.AMP2.
@@ -61,6 +63,10 @@ public:
     /// One of the model's attenuator steps, dB.
     bool setAttenuator(std::int64_t decibels);
     void setSplit(bool on) { state_.split = on; }
+    /// A front-panel switch, up to its highest choice; the tuner only on a model with one.
+    bool setFunction(RadioFunction function, std::int64_t value);
+    /// None for the tuner on a model without one.
+    std::optional<std::int64_t> function(RadioFunction function) const;
 
     /// 0 VFO A, 1 VFO B.
     void selectVfo(std::size_t vfo);
@@ -91,6 +97,8 @@ public:
     /// them here so that `state()` shows them.
     void setMeters(std::int64_t sMeter, std::int64_t power, std::int64_t swr, std::int64_t alc);
     void setTransmitting(bool transmitting) { state_.isTransmitting = transmitting; }
+    /// The squelch's state and the compression meter, as the radio's physics sets them.
+    void setPanelMeters(bool squelchOpen, std::int64_t compression);
 
 private:
     struct Receiver {
@@ -100,6 +108,9 @@ private:
     };
 
     void recallWidth();
+    /// The state's member behind a front-panel level or switch.
+    std::optional<std::int64_t> *stateField(RadioStateField field);
+    std::optional<std::int64_t> *stateField(RadioFunction function);
     static std::size_t modeSlot(OperatingMode mode);
     // The selected VFO lives in `state_`; these move it between there and its slot.
     void storeVfo();

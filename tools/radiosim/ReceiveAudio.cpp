@@ -46,7 +46,41 @@ double fromDb(double decibels) {
     return std::pow(10.0, decibels / 20.0);
 }
 
+bool isOn(const std::optional<std::int64_t> &value) {
+    return value.value_or(0) != 0;
+}
+
+double levelShare(const std::optional<std::int64_t> &level) {
+    return static_cast<double>(std::clamp<std::int64_t>(level.value_or(128), 0, 255)) / 255.0;
+}
+
+// What a notch leaves of a tone: the auto notch takes steady carriers, the manual one what
+// lies near its frequency.
+double notched(const RadioState &state, const Station &station, double toneHz) {
+    constexpr double notchDepthDb = -40.0;
+    if (isOn(state.autoNotch) && station.kind == StationKind::carrier)
+        return fromDb(notchDepthDb);
+    if (isOn(state.manualNotch) &&
+        std::abs(toneHz - manualNotchHz(state.notchPosition.value_or(128))) <
+            ReceiveAudio::notchWidthHz)
+        return fromDb(notchDepthDb);
+    return 1.0;
+}
+
 } // namespace
+
+double receiverNoiseReductionDb(const RadioState &state) {
+    double reduction = 0.0;
+    if (isOn(state.noiseBlanker))
+        reduction += 3.0 + 3.0 * levelShare(state.noiseBlankerLevel);
+    if (isOn(state.noiseReduction))
+        reduction += 4.0 + 8.0 * levelShare(state.noiseReductionLevel);
+    return reduction;
+}
+
+double manualNotchHz(std::int64_t position) {
+    return 300.0 + static_cast<double>(std::clamp<std::int64_t>(position, 0, 255)) / 255.0 * 2700.0;
+}
 
 double ReceiveAudio::Biquad::run(double x) {
     const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
@@ -125,11 +159,13 @@ void ReceiveAudio::render(std::span<std::int16_t> out, const RadioState &state,
         }
         const auto tone = toneOf(*mode, static_cast<double>(station.frequency - *state.frequency));
         if (tone && *tone > 30.0 && *tone < 6'000.0)
-            sources.push_back({&voices_[i], &station, amplitude, tone});
+            sources.push_back(
+                {&voices_[i], &station, amplitude * notched(state, station, *tone), tone});
     }
 
-    const double noiseAmplitude =
-        referenceAmplitude / std::sqrt(2.0) * fromDb(noiseDbm - reference);
+    // The noise blanker and reduction work after the AGC has set its level on the band.
+    const double noiseAmplitude = referenceAmplitude / std::sqrt(2.0) *
+                                  fromDb(noiseDbm - receiverNoiseReductionDb(state) - reference);
     const double cutoff = std::min(20'000.0, static_cast<double>(range->upper - range->lower));
     const double lowPole = std::exp(-2.0 * std::numbers::pi * cutoff / sampleRate);
     const double lowNorm = std::sqrt((1.0 + lowPole) / (1.0 - lowPole));

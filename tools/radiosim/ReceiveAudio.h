@@ -22,9 +22,20 @@ namespace orvane::sim {
 /// turns the whole front end down by up to 50 dB, which with the AGC mostly takes the band
 /// noise away. The transmitter mutes it. AF gain does not act: the radio's USB and network
 /// audio are line-level outputs.
+///
+/// The noise blanker and the noise reduction lower the band noise under the signals (see
+/// `receiverNoiseReductionDb`). The auto notch takes steady carriers out; the manual notch
+/// takes out any tone within `notchWidthHz` of its frequency (`manualNotchHz`).
+/// How far the receiver's noise blanker and noise reduction lower the band noise, dB: the
+/// blanker 3 to 6 dB and the reduction 4 to 12 dB, by their levels, while on.
+double receiverNoiseReductionDb(const RadioState &state);
+/// The audio tone the manual notch takes out: 300 Hz at position 0 to 3 kHz at 255.
+double manualNotchHz(std::int64_t position);
+
 class ReceiveAudio {
 public:
     static constexpr double sampleRate = audioSampleRate;
+    static constexpr double notchWidthHz = 60.0;
 
     explicit ReceiveAudio(std::uint64_t seed);
 

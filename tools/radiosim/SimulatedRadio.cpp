@@ -81,8 +81,10 @@ struct SimulatedRadio::Impl {
         auto transmitting = state;
         transmitting.modeCode = settings.transmitVfo().modeCode;
         const auto meters = transmitter.meters(transmitting, now);
-        settings.setMeters(sMeterReading(level + frontEndGainDb()), meters.power, meters.swr,
-                           meters.alc);
+        const auto sMeter = sMeterReading(level + frontEndGainDb());
+        settings.setMeters(sMeter, meters.power, meters.swr, meters.alc);
+        // The squelch opens for a signal that lifts the S meter to its level.
+        settings.setPanelMeters(sMeter >= *state.squelch, meters.compression);
         counters.transmitSeconds = transmitter.transmitSeconds(now);
     }
 
@@ -161,8 +163,11 @@ struct SimulatedRadio::Impl {
             settings.setSplit(change.value != 0);
             accepted = true;
             break;
-        default: // meters and the transmit state are not front-panel settings
-            return false;
+        default:
+            accepted = panelControl(change);
+            if (!accepted) // meters and the transmit state are not front-panel settings
+                return false;
+            break;
         }
         if (!accepted)
             return false;
@@ -173,6 +178,21 @@ struct SimulatedRadio::Impl {
             transceive(0x01, Bytes{*after.modeCode, static_cast<std::uint8_t>(*after.filter)});
         refreshMeters(now);
         return true;
+    }
+
+    // The front panel's levels and switches, changed by hand.
+    bool panelControl(StateUpdate change) {
+        for (const auto level : radioLevels) {
+            if (levelCode(level).field == change.field)
+                return settings.setLevel(levelCode(level).subCommand, change.value);
+        }
+        for (const auto function : radioFunctions) {
+            // A tune is the tuner's own doing, not a setting.
+            if (functionCode(function).field == change.field)
+                return !(function == RadioFunction::tuner && change.value == 2) &&
+                       settings.setFunction(function, change.value);
+        }
+        return false;
     }
 
     // The operator visits the stations near the power-on frequency in turn, in the mode that
@@ -195,10 +215,27 @@ struct SimulatedRadio::Impl {
         frontPanel({RadioStateField::modeCode, code(mode)}, now);
     }
 
+    // The noise blanker and reduction lower the floor on the scope too, and leave the signals
+    // that stand well above it.
+    void lowerNoise(const ScopeWindow &window, std::span<double> bins) const {
+        const double reduction = receiverNoiseReductionDb(settings.state());
+        if (reduction <= 0.0)
+            return;
+        const double spacing =
+            static_cast<double>(window.upper - window.lower) / static_cast<double>(bins.size() - 1);
+        for (std::size_t i = 0; i < bins.size(); ++i) {
+            const auto frequency =
+                window.lower + static_cast<std::int64_t>(spacing * static_cast<double>(i));
+            const double above = bins[i] - SimulatedBand::noiseFloorDbm(frequency);
+            bins[i] -= reduction * std::clamp((16.0 - above) / 10.0, 0.0, 1.0);
+        }
+    }
+
     void sweep(MonotonicTime now) {
         const auto window = scope.window(*settings.state().frequency);
         std::vector<double> bins(scope.points());
         band.sweep(window.lower, window.upper, bins, radioSeconds(now), scopeNoise);
+        lowerNoise(window, bins);
         const double gain = frontEndGainDb();
         const double spacing =
             static_cast<double>(window.upper - window.lower) / static_cast<double>(bins.size() - 1);
@@ -223,6 +260,11 @@ struct SimulatedRadio::Impl {
         noteTime(now);
         if (auto event = transmitter.advance(now))
             events.push_back(std::move(*event));
+        const auto finished = transmitter.finish(now);
+        if (finished.tune)
+            settings.setFunction(RadioFunction::tuner, 1);
+        if (finished.tune || finished.morse)
+            settings.setTransmitting(transmitter.isKeyed());
         if (scopeStopsAt && now >= *scopeStopsAt) {
             scopeStopsAt.reset();
             scope.stopForGood();

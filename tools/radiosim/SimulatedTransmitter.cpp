@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace orvane::sim {
 
@@ -17,6 +18,9 @@ constexpr double peakDecaySeconds = 0.3;
 constexpr auto audioGone = std::chrono::milliseconds(250);
 // 1.2:1 on the SWR meter's scale (0 is 1:1, 48 is 1.5:1).
 constexpr std::int64_t steadySwr = 19;
+// 3:1, where a tune starts.
+constexpr std::int64_t mismatchedSwr = 120;
+constexpr double tunePower = 0.1;
 
 // Inverse of the power meter's calibration: fraction of full power -> reading.
 std::int64_t powerReading(double fraction) {
@@ -75,7 +79,44 @@ void SimulatedTransmitter::key(MonotonicTime now) {
     lastAudio_.reset();
 }
 
+void SimulatedTransmitter::sendMorse(std::string_view message, std::int64_t wordsPerMinute,
+                                     bool breakIn, MonotonicTime now) {
+    keyer_.send(message, wordsPerMinute, now);
+    if (breakIn && !keyedAt_) {
+        key(now);
+        keyedByKeyer_ = true;
+    }
+}
+
+void SimulatedTransmitter::stopMorse(MonotonicTime now) {
+    keyer_.stop();
+    if (std::exchange(keyedByKeyer_, false))
+        unkey(now);
+}
+
+void SimulatedTransmitter::startTune(MonotonicTime now) {
+    key(now);
+    tuneStartedAt_ = now;
+}
+
+SimulatedTransmitter::Finished SimulatedTransmitter::finish(MonotonicTime now) {
+    Finished finished;
+    if (keyedByKeyer_ && !keyer_.isSending(now)) {
+        keyedByKeyer_ = false;
+        unkey(now);
+        finished.morse = true;
+    }
+    if (tuneStartedAt_ && now - *tuneStartedAt_ >= tuneLength) {
+        unkey(now);
+        finished.tune = true;
+    }
+    return finished;
+}
+
 void SimulatedTransmitter::unkey(MonotonicTime now) {
+    keyer_.stop();
+    keyedByKeyer_ = false;
+    tuneStartedAt_.reset();
     if (!keyedAt_)
         return;
     keyedBefore_ += now - *keyedAt_;
@@ -110,7 +151,7 @@ SimulatedTransmitter::Meters SimulatedTransmitter::meters(const RadioState &stat
         if (*mode == OperatingMode::fm)
             fraction = setting;
         else if (*mode == OperatingMode::cw || *mode == OperatingMode::cwR)
-            fraction = 0.0;
+            fraction = keyer_.isKeyDown(now) ? setting : 0.0;
         else if (*mode == OperatingMode::am)
             fraction = setting * (0.25 + 0.75 * drive * drive);
     }
@@ -118,9 +159,22 @@ SimulatedTransmitter::Meters SimulatedTransmitter::meters(const RadioState &stat
     Meters meters;
     meters.power = powerReading(fraction);
     meters.swr = steadySwr;
+    if (tuneStartedAt_) {
+        const double progress = std::min(1.0, std::chrono::duration<double>(now - *tuneStartedAt_) /
+                                                  std::chrono::duration<double>(tuneLength));
+        meters.power = powerReading(tunePower);
+        meters.swr = std::lround(static_cast<double>(mismatchedSwr) -
+                                 progress * static_cast<double>(mismatchedSwr - steadySwr));
+    }
     if (peak > 0.0) {
         const double dbfs = 20.0 * std::log10(peak);
         meters.alc = std::clamp<std::int64_t>(std::lround((dbfs + 10.0) / 10.0 * 120.0), 0, 255);
+        // The compressor lifts quiet speech towards its peaks, more the higher its level.
+        if (state.compressor.value_or(0) != 0) {
+            const double lift = std::clamp(-dbfs, 0.0, 20.0) / 20.0;
+            meters.compression =
+                std::lround(lift * static_cast<double>(state.compressorLevel.value_or(0)));
+        }
     }
     return meters;
 }
@@ -133,9 +187,18 @@ std::optional<std::string> SimulatedTransmitter::advance(MonotonicTime now) {
 }
 
 std::optional<MonotonicTime> SimulatedTransmitter::nextDeadline() const {
-    if (!keyedAt_ || longKeyingReported_)
-        return std::nullopt;
-    return *keyedAt_ + longKeying;
+    std::optional<MonotonicTime> next;
+    const auto consider = [&next](std::optional<MonotonicTime> candidate) {
+        if (candidate && (!next || *candidate < *next))
+            next = candidate;
+    };
+    if (keyedAt_ && !longKeyingReported_)
+        consider(*keyedAt_ + longKeying);
+    if (keyedByKeyer_)
+        consider(keyer_.endsAt());
+    if (tuneStartedAt_)
+        consider(*tuneStartedAt_ + tuneLength);
+    return next;
 }
 
 double SimulatedTransmitter::transmitSeconds(MonotonicTime now) const {

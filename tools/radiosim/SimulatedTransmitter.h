@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SimulatedKeyer.h"
+
 #include "protocol/Clock.h"
 #include "protocol/RadioModel.h"
 #include "protocol/RadioState.h"
@@ -21,10 +23,19 @@ namespace orvane::sim {
 /// output (the key or a keyer sends the Morse, not the audio). Audio counts as gone 250 ms after
 /// the last samples. The SWR stays at a plausible 1.2:1 while keyed; ALC rises with audio peaks
 /// from -10 dBFS to the top of its zone at full scale.
+///
+/// CI-V text (17) is sent by the keyer: with break-in on it keys the transmitter for the
+/// message, the output at the set power while the key is down and none while it is up, and
+/// unkeys when the message ends; with break-in off the radio only sounds its sidetone. A tune
+/// keys a carrier at a tenth of full power for `tuneLength`, the SWR falling from 3:1 to the
+/// steady 1.2:1 as the tuner finds its match. The speech compressor, while on, shows on its
+/// meter how far it lifts the speech.
 class SimulatedTransmitter {
 public:
     /// Keyed for this long without a release, the radio logs it.
     static constexpr Duration longKeying = std::chrono::seconds(180);
+    /// How long the tuner takes to find its match.
+    static constexpr Duration tuneLength = std::chrono::seconds(2);
 
     /// Why the radio stays in receive when keyed at this frequency in this mode: a mode it
     /// does not key in from CI-V (only SSB, AM, FM and CW), or outside the model's transmit
@@ -39,10 +50,29 @@ public:
     /// 16-bit transmit audio; measured only while keyed.
     void acceptAudio(std::span<const std::int16_t> samples, MonotonicTime now);
 
+    /// Sends a CI-V message; keys the transmitter for it when `breakIn` is on.
+    void sendMorse(std::string_view message, std::int64_t wordsPerMinute, bool breakIn,
+                   MonotonicTime now);
+    /// 17 FF, and an unkey: the keyer drops what it holds.
+    void stopMorse(MonotonicTime now);
+    bool isSendingMorse(MonotonicTime now) const { return keyer_.isSending(now); }
+    /// Keys a tuning carrier for `tuneLength`.
+    void startTune(MonotonicTime now);
+    bool isTuning() const { return tuneStartedAt_.has_value(); }
+
+    /// What ended by `now` that the radio must show: a message sent (the transmitter unkeyed)
+    /// or a tune done.
+    struct Finished {
+        bool morse = false;
+        bool tune = false;
+    };
+    Finished finish(MonotonicTime now);
+
     struct Meters {
         std::int64_t power = 0;
         std::int64_t swr = 0;
         std::int64_t alc = 0;
+        std::int64_t compression = 0;
     };
     /// All zero in receive.
     Meters meters(const RadioState &state, MonotonicTime now) const;
@@ -58,6 +88,10 @@ public:
     double audioPeak() const { return audioPeak_; }
 
 private:
+    SimulatedKeyer keyer_;
+    /// The keyer keyed the transmitter and unkeys it when the message ends.
+    bool keyedByKeyer_ = false;
+    std::optional<MonotonicTime> tuneStartedAt_;
     std::optional<MonotonicTime> keyedAt_;
     bool longKeyingReported_ = false;
     Duration keyedBefore_{};
