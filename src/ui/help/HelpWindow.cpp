@@ -76,6 +76,18 @@ QWidget *operating() {
                  "The Bandwidth control is available for modes with an adjustable filter. The "
                  "Power and RF Gain sliders send their values to the radio as they move.")),
              paragraph(HelpWindow::tr(
+                 "Receive, Transmit and CW, on the model's line, open and close a row of "
+                 "controls each; Orvane remembers which are open. Receive has the squelch (with "
+                 "whether it is open), NB and NR with their levels, ANF, the manual notch and "
+                 "its position, and twin PBT with Centre; the scope's shaded passband follows "
+                 "the PBT. Transmit has the microphone gain, COMP and its level (with the "
+                 "compression meter while transmitting), VOX Off, and the antenna tuner with "
+                 "Tune, where the radio has one. CW has the key speed, pitch, break-in and its "
+                 "delay, a text entry whose text the radio sends when you press Return or Send, "
+                 "Stop, and the stored messages on their keys (Alt+1, Alt+2 and Alt+3 at first; "
+                 "set the texts and keys on the CW tab of Settings). Text is sent only in CW on "
+                 "an amateur band.")),
+             paragraph(HelpWindow::tr(
                  "The Band menu tunes to the middle of an amateur band and chooses LSB below "
                  "10 MHz or USB above it. The meter shows S-units while receiving and power, SWR, "
                  "and ALC while transmitting.")),
