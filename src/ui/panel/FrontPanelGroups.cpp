@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace orvane {
 
 namespace {
@@ -27,13 +29,9 @@ FrontPanelGroups::FrontPanelGroups(AppSettings &settings, RadioController &radio
     : QWidget(parent)
     , settings_(settings)
     , radio_(radio)
-    , receive_(new ReceiveControls(radio, settings, this))
-    , transmit_(new TransmitControls(radio, this))
-    , morse_(new MorseControls(radio, settings, this))
     // Its own widget, placed by the panel; it goes with this one.
     , headingsBar_(new QWidget)
     , issue_(new QLabel(headingsBar_)) {
-    groups_ = {receive_, transmit_, morse_};
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
@@ -63,6 +61,11 @@ FrontPanelGroups::FrontPanelGroups(AppSettings &settings, RadioController &radio
     headings->addSpacing(12);
     headings->addWidget(issue_, 1);
     issue_->setMaximumWidth(420);
+    // Made after the headings, so that Tab goes from the headings into the groups they open.
+    receive_ = new ReceiveControls(radio, settings, this);
+    transmit_ = new TransmitControls(radio, this);
+    morse_ = new MorseControls(radio, settings, this);
+    groups_ = {receive_, transmit_, morse_};
     for (auto *group : groups_)
         column->addWidget(group);
 
@@ -77,6 +80,36 @@ FrontPanelGroups::~FrontPanelGroups() {
     // Never placed: nothing else owns it.
     if (headingsBar_ && !headingsBar_->parent())
         delete headingsBar_;
+}
+
+namespace {
+
+/// The widgets inside `container` that Tab reaches, in the order it reaches them.
+std::vector<QWidget *> tabStops(QWidget &container) {
+    std::vector<QWidget *> stops;
+    for (auto *widget = container.nextInFocusChain(); widget != &container;
+         widget = widget->nextInFocusChain()) {
+        if (!container.isAncestorOf(widget))
+            continue;
+        if (widget->focusPolicy() & Qt::TabFocus)
+            stops.push_back(widget);
+    }
+    return stops;
+}
+
+} // namespace
+
+void FrontPanelGroups::followInTabOrder(QWidget &before) {
+    const auto earlier = tabStops(before);
+    std::vector<QWidget *> order(headings_.begin(), headings_.end());
+    for (auto *group : groups_)
+        for (auto *stop : tabStops(*group))
+            order.push_back(stop);
+    QWidget *previous = earlier.empty() ? &before : earlier.back();
+    for (auto *stop : order) {
+        QWidget::setTabOrder(previous, stop);
+        previous = stop;
+    }
 }
 
 void FrontPanelGroups::follow(RadioStateFields fields) {

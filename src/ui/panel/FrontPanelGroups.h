@@ -30,6 +30,9 @@ public:
     ~FrontPanelGroups() override;
 
     void follow(RadioStateFields fields);
+    /// Puts the headings, then the groups' controls, right after what `before` holds in the
+    /// Tab order, wherever the panel has placed the headings.
+    void followInTabOrder(QWidget &before);
     void followModel();
 
     QToolButton &heading(std::size_t group) const { return *headings_.at(group); }
@@ -47,9 +50,9 @@ private:
 
     AppSettings &settings_;
     RadioController &radio_;
-    ReceiveControls *receive_;
-    TransmitControls *transmit_;
-    MorseControls *morse_;
+    ReceiveControls *receive_ = nullptr;
+    TransmitControls *transmit_ = nullptr;
+    MorseControls *morse_ = nullptr;
     QPointer<QWidget> headingsBar_;
     std::array<QToolButton *, 3> headings_{};
     std::array<PanelGroup *, 3> groups_{};

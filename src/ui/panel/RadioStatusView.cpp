@@ -106,6 +106,9 @@ RadioStatusView::RadioStatusView(AppSettings &settings, RadioController &radio, 
     panel->addLayout(top);
     panel->addWidget(controls_);
     panel->addWidget(groups_);
+    // Tab goes from the row of settings to the groups' headings and on into the open groups,
+    // wherever the headings sit.
+    groups_->followInTabOrder(*controls_);
 
     connect(&radio_, &RadioController::stateChanged, this, &RadioStatusView::follow);
     connect(&radio_, &RadioController::modelChanged, this, &RadioStatusView::followModel);

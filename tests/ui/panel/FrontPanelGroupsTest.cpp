@@ -8,6 +8,7 @@
 #include "session/SessionFixture.h"
 #include "support/EventLoop.h"
 #include "ui/PaintCounter.h"
+#include "ui/panel/ControlsRow.h"
 #include "ui/panel/LevelSlider.h"
 #include "ui/panel/MeterBar.h"
 #include "ui/panel/MorseControls.h"
@@ -16,6 +17,7 @@
 #include "ui/panel/TransmitControls.h"
 #include "ui/widgets/SegmentButton.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -321,6 +323,37 @@ TEST_F(FrontPanelGroupsTest, HeadingsOpenAndCloseTheGroupsAndTheSettingsKeepThem
             << widget->accessibleName().toStdString();
     settings.setPanelSections({false, false, false});
     EXPECT_EQ(panel->sizeHint().height(), panelHeight) << "closed groups take no room";
+}
+
+TEST_F(FrontPanelGroupsTest, TabGoesFromTheHeadingsIntoTheOpenGroupsInOrder) {
+    showPanel();
+    connectAndOpen();
+    settings.setPanelSections({true, false, true});
+    panel->controls().rfGainSlider().slider().setFocus(Qt::TabFocusReason);
+    for (std::size_t group = 0; group < 3; ++group) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), &groups().heading(group))
+            << "from the row of settings to the headings";
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &receive().squelch().slider())
+        << QApplication::focusWidget()->accessibleName().toStdString();
+    // Through the receive group, past the closed transmit group, into CW.
+    std::vector<QString> reached;
+    for (int press = 0; press < 40 && reached.size() < 40; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached.push_back(QApplication::focusWidget()->accessibleName());
+        if (QApplication::focusWidget() == &morse().keySpeed().slider())
+            break;
+    }
+    EXPECT_EQ(QApplication::focusWidget(), &morse().keySpeed().slider());
+    for (const auto &name : {QStringLiteral("Noise blanker"), QStringLiteral("PBT outside"),
+                             QStringLiteral("Centre PBT"), QStringLiteral("Radio speaker")})
+        EXPECT_NE(std::find(reached.begin(), reached.end(), name), reached.end())
+            << name.toStdString();
+    EXPECT_EQ(std::find(reached.begin(), reached.end(), QStringLiteral("Microphone gain")),
+              reached.end())
+        << "the closed group is skipped";
 }
 
 TEST_F(FrontPanelGroupsTest, TheRadioSpeakerIsOfferedOverUsbOnly) {
