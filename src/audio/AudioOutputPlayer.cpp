@@ -1,6 +1,7 @@
 #include "AudioOutputPlayer.h"
 
 #include "PulseConnection.h"
+#include "SpeakerVolume.h"
 
 #include <algorithm>
 #include <atomic>
@@ -46,8 +47,7 @@ struct AudioOutputPlayer::Engine {
                 std::memset(data, 0, frames * sizeof(float));
             } else if (const float gain = engine.gain.load(std::memory_order_relaxed);
                        gain != 1.0f) {
-                for (float &sample : samples)
-                    sample *= gain;
+                applyGain(samples, gain);
             }
             if (pa_stream_write(stream, data, frames * sizeof(float), nullptr, 0,
                                 PA_SEEK_RELATIVE) < 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <span>
 
 namespace orvane {
 
@@ -12,6 +13,12 @@ inline constexpr int speakerVolumeMaximum = 100;
 inline constexpr float speakerGain(int percent) {
     const float share = float(std::clamp(percent, 0, speakerVolumeMaximum)) / speakerVolumeMaximum;
     return share * share * share;
+}
+
+/// Scales the samples in place: on the audio thread, for every block the speaker plays.
+inline void applyGain(std::span<float> samples, float gain) {
+    for (float &sample : samples)
+        sample *= gain;
 }
 
 } // namespace orvane
