@@ -31,8 +31,6 @@ MainToolBar::MainToolBar(AppSettings &settings, RadioController &radio, QAction 
     connect_->setShortcutContext(Qt::WindowShortcut);
 
     addAction(mute_);
-    volume_ = new SpeakerVolume(settings_, this);
-    addWidget(volume_);
     addAction(connect_);
     addAction(&settingsAction);
     for (auto *action : actions()) {
@@ -40,6 +38,9 @@ MainToolBar::MainToolBar(AppSettings &settings, RadioController &radio, QAction 
         if (auto *button = widgetForAction(action))
             button->setFocusPolicy(Qt::TabFocus);
     }
+    // Beside Mute; its slider alone is the Tab stop.
+    volume_ = new SpeakerVolume(settings_, this);
+    insertWidget(connect_, volume_);
 
     connect(&radio_, &RadioController::mutedChanged, this, &MainToolBar::followMuted);
     connect(&radio_, &RadioController::statusChanged, this, &MainToolBar::followConnection);

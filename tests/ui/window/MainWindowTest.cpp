@@ -341,6 +341,8 @@ TEST_F(MainWindowTest, ToolbarHoldsMuteVolumeConnectAndSettingsWhichTakeFocusByT
     // The volume sits beside Mute.
     EXPECT_EQ(toolBar.widgetForAction(actions[1]), &toolBar.speakerVolume());
     EXPECT_EQ(toolBar.speakerVolume().slider().slider().focusPolicy(), Qt::TabFocus);
+    EXPECT_EQ(toolBar.speakerVolume().focusPolicy(), Qt::NoFocus)
+        << "no Tab stop that does nothing";
     actions.removeAt(1);
     EXPECT_EQ(actions[1], &connectAction());
     EXPECT_EQ(actions[2], &window->settingsAction());
