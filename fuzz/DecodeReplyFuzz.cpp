@@ -5,6 +5,8 @@
 #include "FuzzCheck.h"
 #include "protocol/BCD.h"
 #include "protocol/CIVParser.h"
+#include "protocol/RadioFunction.h"
+#include "protocol/RadioLevel.h"
 #include "protocol/ReceiveCoverage.h"
 #include "protocol/ReplyDecoding.h"
 
@@ -15,7 +17,12 @@ using namespace orvane;
 namespace {
 
 bool isDecimalLevel(RadioStateField field) {
+    for (const auto level : radioLevels) {
+        if (levelCode(level).field == field)
+            return true;
+    }
     switch (field) {
+    case RadioStateField::compressionMeter:
     case RadioStateField::afGain:
     case RadioStateField::rfGain:
     case RadioStateField::powerLevel:
@@ -56,6 +63,17 @@ void checkUpdate(const CIVFrame &frame, RadioModel model, const StateUpdate &upd
         FUZZ_CHECK(update.value >= 1 && update.value <= 3);
     if (update.field == RadioStateField::isTransmitting || update.field == RadioStateField::split)
         FUZZ_CHECK(update.value == 0 || update.value == 1);
+    for (const auto function : radioFunctions) {
+        const auto code = functionCode(function);
+        if (update.field != code.field)
+            continue;
+        FUZZ_CHECK(frame.command == code.command && p.size() == 2 && p[0] == code.subCommand);
+        FUZZ_CHECK(update.value == p[1] && update.value <= code.highest);
+        if (function == RadioFunction::tuner)
+            FUZZ_CHECK(hasInternalTuner(model));
+    }
+    if (update.field == RadioStateField::squelchOpen)
+        FUZZ_CHECK(p.size() == 2 && (update.value == 0 || update.value == 1));
     if (update.field == RadioStateField::attenuator || update.field == RadioStateField::preamp ||
         update.field == RadioStateField::agc || update.field == RadioStateField::dataMode ||
         update.field == RadioStateField::filterWidthIndex)

@@ -266,6 +266,22 @@ std::optional<FrequencyRange> passband(const RadioState &state) {
 
     const std::int64_t half = width / 2;
     const std::int64_t offset = width < 2'902 ? 1'500 : half + 50;
+    // Twin PBT: two shifted copies of the filter, and what both pass.
+    std::int64_t raiseLower = 0;
+    std::int64_t raiseUpper = 0;
+    if (hasAdjustableWidth(*mode) && state.pbtInner && state.pbtOuter) {
+        const bool audioBelowDial = *mode == OperatingMode::lsb || *mode == OperatingMode::cwR ||
+                                    *mode == OperatingMode::rtty;
+        const auto shift = [&](std::int64_t level) {
+            const auto held = std::clamp<std::int64_t>(level, 0, 255);
+            const auto hertz = (held - 128) * half / 128;
+            return audioBelowDial ? -hertz : hertz;
+        };
+        const auto inner = shift(*state.pbtInner);
+        const auto outer = shift(*state.pbtOuter);
+        raiseLower = std::max(inner, outer);
+        raiseUpper = std::min(inner, outer);
+    }
     std::int64_t centre = *state.frequency;
     switch (*mode) {
     case OperatingMode::lsb:
@@ -283,7 +299,7 @@ std::optional<FrequencyRange> passband(const RadioState &state) {
     default:
         break;
     }
-    return FrequencyRange{centre - half, centre + half};
+    return FrequencyRange{centre - half + raiseLower, centre + half + raiseUpper};
 }
 
 } // namespace orvane

@@ -170,6 +170,9 @@ std::string powerMeterText(const RadioState &state, double maxWatts);
 /// A 0...255 level as a percentage ("50%").
 std::string percentText(std::optional<std::int64_t> level);
 /// The frequencies the receiver listens to, for shading the spectrum; none when it is not known.
+/// Twin PBT, when both are known, moves each edge: the passband is what the filter's two halves
+/// let through, each shifted by up to half the width (0 and 255 the ends, 128 none) towards
+/// higher audio, which lies below the dial in LSB, CW-R and RTTY. FM, WFM and DV have none.
 std::optional<FrequencyRange> passband(const RadioState &state);
 
 } // namespace orvane

@@ -18,9 +18,9 @@ void MorseSender::send(const std::vector<std::string> &messages) {
 }
 
 void MorseSender::stop() {
-    if (!isSending_)
-        return;
     cancel();
+    // Sent even when our reckoning says the keyer is done: a speed turned down at the radio
+    // keeps it sending longer than we counted.
     handlers_.send(civ::stopMorse());
 }
 

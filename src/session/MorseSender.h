@@ -33,7 +33,7 @@ public:
 
     /// Sends the messages after any still waiting, the first at once when nothing is being sent.
     void send(const std::vector<std::string> &messages);
-    /// Stops the keyer (17 FF) and drops what waits; nothing is sent when nothing is being sent.
+    /// Stops the keyer (17 FF), whatever it may still be sending, and drops what waits.
     void stop();
     /// Drops everything without a word to the radio: the connection ended.
     void cancel();

@@ -79,7 +79,7 @@ RadioController::RadioController(Clock &clock, TransportFactory factory,
                       .damagedFrames = [this] { return damagedFrames(); }})
     , morse_(clock, {.send =
                          [this](const CIVCommand &command) {
-                             awaitsMorseAnswer_ = true;
+                             awaitedAnswer_ = PanelAnswer::morse;
                              send(command);
                          },
                      .wordsPerMinute =
@@ -335,7 +335,8 @@ bool RadioController::endSession(const std::function<void()> &endTransport) {
     commands_.clear();
     stopTransmit();
     // The keyer would go on sending what it holds after we are gone.
-    morse_.stop();
+    if (morse_.isSending())
+        morse_.stop();
     if (status_.isConnected())
         scope_.sendDataOff();
     setStatus(Status::disconnected());
@@ -350,7 +351,7 @@ void RadioController::teardown(const std::function<void()> &endTransport) {
     commands_.clear();
     transmit_.finish();
     morse_.cancel();
-    awaitsMorseAnswer_ = false;
+    awaitedAnswer_ = PanelAnswer::none;
     endTransport();
     sessionSettings_ = nullptr;
     networkAudio_.reset();

@@ -343,8 +343,9 @@ private:
     LinkHealth health_;
     MorseSender morse_;
     std::optional<QString> panelIssue_;
-    /// A message went to the keyer and its FB or FA has not come yet.
-    bool awaitsMorseAnswer_ = false;
+    /// What the front panel sent last whose FB or FA has not come yet.
+    enum class PanelAnswer { none, morse, tune };
+    PanelAnswer awaitedAnswer_ = PanelAnswer::none;
 };
 
 } // namespace orvane

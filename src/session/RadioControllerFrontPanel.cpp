@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 
 namespace orvane {
 
@@ -18,6 +19,8 @@ const QString cwModeText = QStringLiteral("Select CW or CW-R before sending text
 const QString bandText = QStringLiteral(
     "Text is sent only inside an amateur band, where the radio transmits. Tune into a band "
     "first.");
+const QString tuneRefusedText =
+    QStringLiteral("The radio didn't tune. Check it's on a band where transmitting is allowed.");
 const QString keyerRefusedText = QStringLiteral(
     "The radio didn't take the text. Check it's on a band and mode where transmitting is "
     "allowed.");
@@ -62,6 +65,7 @@ void RadioController::startTuning() {
     if (!hasInternalTuner(model_))
         return setPanelIssue(noTunerText(model_));
     setPanelIssue(std::nullopt);
+    awaitedAnswer_ = PanelAnswer::tune;
     send(civ::setFunction(RadioFunction::tuner, civcode::tunerTune));
     setLocally({RadioStateField::tuner, civcode::tunerTune});
 }
@@ -96,7 +100,7 @@ void RadioController::sendMorse(const QString &text) {
 void RadioController::stopMorse() {
     if (!status_.isConnected())
         return;
-    awaitsMorseAnswer_ = false;
+    awaitedAnswer_ = PanelAnswer::none;
     morse_.stop();
 }
 
@@ -109,14 +113,18 @@ void RadioController::setPanelIssue(std::optional<QString> text) {
 
 void RadioController::panelAnswered(const CIVFrame &frame) {
     // The radio answers in the order it was asked, and the polls are answered with data: the
-    // first FB or FA after a message is the keyer's.
-    if (!awaitsMorseAnswer_ ||
+    // first FB or FA after a message or a tune is its answer.
+    if (awaitedAnswer_ == PanelAnswer::none ||
         (frame.command != civcode::refused && frame.command != civcode::accepted))
         return;
-    awaitsMorseAnswer_ = false;
-    if (frame.command == civcode::refused && morse_.isSending()) {
+    const auto awaited = std::exchange(awaitedAnswer_, PanelAnswer::none);
+    if (frame.command != civcode::refused)
+        return;
+    if (awaited == PanelAnswer::morse && morse_.isSending()) {
         morse_.cancel();
         setPanelIssue(keyerRefusedText);
+    } else if (awaited == PanelAnswer::tune) {
+        setPanelIssue(tuneRefusedText);
     }
 }
 

@@ -3,6 +3,7 @@
 // gives, and the words a minute and hertz behind the CW levels.
 
 #include "protocol/CIVCommands.h"
+#include "protocol/FrontPanelText.h"
 #include "protocol/RadioFunction.h"
 #include "protocol/RadioLevel.h"
 #include "protocol/ReplyDecoding.h"
@@ -158,6 +159,42 @@ TEST(FrontPanelLevels, KeySpeedAndPitchFollowTheRadiosScales) {
     EXPECT_EQ(cwPitchLevel(200), 0);
     for (std::int64_t wpm = 6; wpm <= 48; ++wpm)
         EXPECT_EQ(keySpeedWpm(keySpeedLevel(wpm)), wpm) << "every speed the radio has survives";
+}
+
+TEST(FrontPanelText, EachValueAsTheWindowShowsIt) {
+    RadioState usb24; // USB with the 2.4 kHz filter: PBT moves an edge up to 1.2 kHz
+    usb24.modeCode = 0x01;
+    usb24.filterWidthIndex = 28;
+    RadioState fm;
+    fm.modeCode = 0x05;
+    const char *dash = "\u2014";
+    const struct {
+        const char *name;
+        std::string text;
+        const char *expected;
+    } cases[] = {
+        {"key speed slowest", keySpeedText(0), "6 wpm"},
+        {"key speed 20", keySpeedText(85), "20 wpm"},
+        {"key speed unknown", keySpeedText(std::nullopt), dash},
+        {"pitch highest", cwPitchText(255), "900 Hz"},
+        {"pitch middle", cwPitchText(128), "601 Hz"},
+        {"break-in off", breakInText(0), "Off"},
+        {"break-in semi", breakInText(1), "Semi"},
+        {"break-in full", breakInText(2), "Full"},
+        {"break-in of no choice", breakInText(3), dash},
+        {"tuner tuning", tunerText(2), "Tuning"},
+        {"tuner unknown", tunerText(std::nullopt), dash},
+        {"switch on", onOffText(1), "On"},
+        {"switch of no choice", onOffText(-1), dash},
+        {"PBT centre", pbtText(usb24, 128), "0 Hz"},
+        {"PBT up a quarter", pbtText(usb24, 192), "+600 Hz"},
+        {"PBT down a little", pbtText(usb24, 100), "\u2212262 Hz"},
+        {"PBT lowest", pbtText(usb24, 0), "\u22121.2 kHz"},
+        {"PBT in FM", pbtText(fm, 192), dash},
+        {"PBT unknown", pbtText(usb24, std::nullopt), dash},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.text, c.expected) << c.name;
 }
 
 } // namespace

@@ -17,6 +17,13 @@ RadioState tuned(std::int64_t frequency, std::uint8_t mode, std::optional<std::i
     return s;
 }
 
+RadioState pbt(RadioState state, std::optional<std::int64_t> inner,
+               std::optional<std::int64_t> outer) {
+    state.pbtInner = inner;
+    state.pbtOuter = outer;
+    return state;
+}
+
 TEST(RadioState, StartsUnknownAndComparesEveryField) {
     const RadioState fresh;
     EXPECT_FALSE(fresh.frequency);
@@ -185,6 +192,22 @@ TEST(RadioStateText, Passband) {
         {"USB unknown width", tuned(14'074'000, 0x01, std::nullopt), std::nullopt},
         {"unknown mode code", tuned(14'074'000, 0x20, 26), std::nullopt},
         {"nothing known", RadioState{}, std::nullopt},
+        // Twin PBT on USB 2.4 kHz (14.074 300 to 14.076 700), up to 1.2 kHz a side.
+        {"PBT centred", pbt(tuned(14'074'000, 0x01, 28), 128, 128),
+         FrequencyRange{14'074'300, 14'076'700}},
+        {"PBT both up a quarter shifts", pbt(tuned(14'074'000, 0x01, 28), 192, 192),
+         FrequencyRange{14'074'900, 14'077'300}},
+        {"PBT apart narrows from both sides", pbt(tuned(14'074'000, 0x01, 28), 192, 64),
+         FrequencyRange{14'074'900, 14'076'100}},
+        // 255 is 127 steps of 1200 / 128 Hz up; 256 is held to it.
+        {"PBT fully apart leaves ten hertz", pbt(tuned(14'074'000, 0x01, 28), 0, 256),
+         FrequencyRange{14'075'490, 14'075'500}},
+        {"PBT up is down the dial in LSB", pbt(tuned(7'100'000, 0x00, 34), 192, 192),
+         FrequencyRange{7'096'200, 7'099'200}},
+        {"PBT of one knob alone is not used", pbt(tuned(14'074'000, 0x01, 28), 192, std::nullopt),
+         FrequencyRange{14'074'300, 14'076'700}},
+        {"PBT has no say in FM", pbt(tuned(145'500'000, 0x05, std::nullopt, 3), 0, 0),
+         FrequencyRange{145'496'500, 145'503'500}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(passband(c.state), c.range) << c.name;

@@ -79,7 +79,18 @@ INSTANTIATE_TEST_SUITE_P(
                       0x0F,
                       {},
                       CommandReply::data(0x03, {0x01}),
-                      "0F read split -> 03 01"}),
+                      "0F read split -> 03 01"},
+        DescribedCase{"SetKeySpeed", 0x14, {0x0C, 0x00, 0x85}, fb, "14 0C set key speed 85 -> FB"},
+        DescribedCase{"ReadNoiseBlanker",
+                      0x16,
+                      {0x22},
+                      CommandReply::data(0x16, {0x22, 0x01}),
+                      "16 22 read noise blanker -> on"},
+        DescribedCase{"Tune", 0x1C, {0x01, 0x02}, fa, "1C 01 set tuner 2 -> FA"},
+        DescribedCase{
+            "SendText", 0x17, {'C', 'Q', ' ', 'D', 'E'}, fb, "17 set CW text \"CQ DE\" -> FB"},
+        DescribedCase{"StopText", 0x17, {0xFF}, fb, "17 set CW text stop -> FB"},
+        DescribedCase{"TextOfNoCharacters", 0x17, {0x01, 0xFF}, fa, "17 set CW text 01 FF -> FA"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

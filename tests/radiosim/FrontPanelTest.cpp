@@ -10,6 +10,7 @@
 
 #include "protocol/BCD.h"
 #include "protocol/MorseText.h"
+#include "protocol/RadioLevel.h"
 
 #include <numeric>
 
@@ -258,6 +259,28 @@ TEST(FrontPanel, ANotchTakesTheCarriersToneOut) {
             EXPECT_LT(after, before / 100.0) << "20 dB down at least";
         else
             EXPECT_GT(after, before / 2.0);
+    }
+}
+
+// In CW a carrier on the dial sounds at the pitch.
+TEST(FrontPanel, TheCWPitchIsTheToneOfASignalOnTheDial) {
+    RadioBench bench(with([&](RadioOptions &o) { o.initialFrequency = home; }));
+    const auto &stations = bench.radio.stations();
+    const auto carrier = std::find_if(stations.begin(), stations.end(), [](const Station &s) {
+        return s.kind == StationKind::carrier && std::abs(s.frequency - (home + 6'000)) < 3'000;
+    });
+    ASSERT_NE(carrier, stations.end());
+    tune(bench, carrier->frequency, OperatingMode::cw);
+    for (const std::int64_t hertz : {400, 800}) {
+        SCOPED_TRACE(hertz);
+        const auto level = cwPitchLevel(hertz);
+        ASSERT_EQ(bench.ask(0x14, {0x09, std::uint8_t(level / 100),
+                                   std::uint8_t(level % 100 / 10 * 16 + level % 10)}),
+                  ok);
+        listen(bench);
+        const auto samples = listen(bench);
+        const auto tone = static_cast<double>(cwPitchHz(level));
+        EXPECT_GT(toneLevel(samples, tone), 100.0 * toneLevel(samples, tone + 200.0));
     }
 }
 

@@ -89,6 +89,40 @@ TEST_F(FrontPanelTest, EachSwitchIsSentAtOnceAndShownAtOnce) {
     EXPECT_EQ(controller.panelIssue(), std::nullopt);
 }
 
+// What the radio reports of itself, to us or to everyone, fills the panel's fields.
+TEST_F(FrontPanelTest, TheRadiosReportsFillThePanel) {
+    const struct {
+        const char *name;
+        std::uint8_t command;
+        Bytes payload;
+        StateUpdate update;
+    } cases[] = {
+        {"squelch", 0x14, {0x03, 0x01, 0x28}, {RadioStateField::squelch, 128}},
+        {"key speed", 0x14, {0x0C, 0x02, 0x55}, {RadioStateField::keySpeed, 255}},
+        {"PBT outside", 0x14, {0x08, 0x00, 0x64}, {RadioStateField::pbtOuter, 64}},
+        {"noise blanker", 0x16, {0x22, 0x01}, {RadioStateField::noiseBlanker, 1}},
+        {"full break-in", 0x16, {0x47, 0x02}, {RadioStateField::breakIn, 2}},
+        {"VOX on at the radio", 0x16, {0x46, 0x01}, {RadioStateField::vox, 1}},
+        {"tuner tuning", 0x1C, {0x01, 0x02}, {RadioStateField::tuner, 2}},
+        {"squelch open", 0x15, {0x01, 0x01}, {RadioStateField::squelchOpen, 1}},
+        {"compression", 0x15, {0x14, 0x00, 0x99}, {RadioStateField::compressionMeter, 99}},
+    };
+    auto &radio = connectAt(usbMode, in20Metres);
+    for (const auto &c : cases) {
+        for (const std::uint8_t to : {controllerAddress, broadcastAddress}) {
+            SCOPED_TRACE(std::string(c.name) + (to == broadcastAddress ? " to all" : ""));
+            auto cleared = c.payload;
+            std::fill(cleared.begin() + 1, cleared.end(), std::uint8_t{0});
+            radio.push(radioFrame(c.command, cleared, 0x94, to));
+            QSignalSpy changed(&controller, &RadioController::stateChanged);
+            radio.push(radioFrame(c.command, c.payload, 0x94, to));
+            EXPECT_TRUE(controller.state().holds(c.update));
+            ASSERT_EQ(changed.count(), 1);
+            EXPECT_EQ(changed[0][0].value<RadioStateFields>(), RadioStateFields{c.update.field});
+        }
+    }
+}
+
 TEST_F(FrontPanelTest, VOXIsNeverSwitchedOnAndATunerlessModelIsToldSo) {
     const struct {
         const char *name;
@@ -188,7 +222,8 @@ TEST_F(FrontPanelTest, StopEndsTheKeyerAndDropsWhatWaits) {
     pass(30s);
     EXPECT_EQ(sentSince().size(), stopped) << "the second message never goes";
     controller.stopMorse();
-    EXPECT_EQ(sentSince().size(), stopped) << "nothing to stop";
+    EXPECT_EQ(sentSince().size(), stopped + 1) << "the radio may still be keying: stop anyway";
+    EXPECT_EQ(sentSince().back(), (Bytes{0x17, 0xFF}));
     (void)radio;
 }
 
@@ -228,6 +263,20 @@ TEST_F(FrontPanelTest, ARefusedMessageEndsTheSending) {
     EXPECT_TRUE(controller.panelIssue()->contains(QStringLiteral("didn't take the text")));
     pass(30s);
     EXPECT_EQ(sentSince().size(), 1U);
+}
+
+TEST_F(FrontPanelTest, ARefusedTuneIsToldAndAnAcceptedOneIsNot) {
+    auto &radio = connectAt(usbMode, 15'000'000);
+    controller.startTuning();
+    radio.push(radioFrame(0xFA, {}));
+    ASSERT_TRUE(controller.panelIssue());
+    EXPECT_TRUE(controller.panelIssue()->contains(QStringLiteral("didn't tune")));
+
+    controller.clearPanelIssue();
+    controller.startTuning();
+    radio.push(radioFrame(0xFB, {}));
+    radio.push(radioFrame(0xFA, {})); // the answer to something else
+    EXPECT_EQ(controller.panelIssue(), std::nullopt);
 }
 
 TEST_F(FrontPanelTest, DisconnectingStopsTheKeyer) {

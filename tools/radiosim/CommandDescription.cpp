@@ -25,6 +25,7 @@ enum class Value {
     onOff,
     address,
     bytes, // shown as they are
+    text,  // CW text in quotes; FF alone is the stop
 };
 
 struct Command {
@@ -71,6 +72,28 @@ const std::vector<Command> &commands() {
         {0x27, {0x11}, "scope output", Value::onOff},
         {0x27, {0x14, 0x00}, "scope fixed mode", Value::onOff},
         {0x27, {0x15, 0x00}, "scope span", Value::frequency},
+        // The front panel.
+        {0x14, {0x06}, "noise reduction level", Value::level},
+        {0x14, {0x07}, "twin PBT inside", Value::level},
+        {0x14, {0x08}, "twin PBT outside", Value::level},
+        {0x14, {0x09}, "CW pitch", Value::level},
+        {0x14, {0x0B}, "microphone gain", Value::level},
+        {0x14, {0x0C}, "key speed", Value::level},
+        {0x14, {0x0D}, "notch position", Value::level},
+        {0x14, {0x0E}, "compressor level", Value::level},
+        {0x14, {0x0F}, "break-in delay", Value::level},
+        {0x14, {0x12}, "noise blanker level", Value::level},
+        {0x15, {0x01}, "squelch state", Value::onOff},
+        {0x15, {0x14}, "compression meter", Value::level},
+        {0x16, {0x22}, "noise blanker", Value::onOff},
+        {0x16, {0x40}, "noise reduction", Value::onOff},
+        {0x16, {0x41}, "auto notch", Value::onOff},
+        {0x16, {0x44}, "compressor", Value::onOff},
+        {0x16, {0x46}, "VOX", Value::onOff},
+        {0x16, {0x47}, "break-in", Value::number},
+        {0x16, {0x48}, "manual notch", Value::onOff},
+        {0x17, {}, "CW text", Value::text},
+        {0x1C, {0x01}, "tuner", Value::number},
     };
     return table;
 }
@@ -167,6 +190,20 @@ std::optional<std::string> valueText(Value kind, ByteView value) {
         return hex(value).append("h");
     case Value::bytes:
         return hex(value);
+    case Value::text:
+        if (sized({1}) && value[0] == 0xFF)
+            return "stop";
+        if (std::any_of(value.begin(), value.end(),
+                        [](std::uint8_t b) { return b < 0x20 || b > 0x7E; }))
+            return std::nullopt;
+        {
+            // Built a character at a time: GCC 12 misreads a concatenation here as an overlap.
+            std::string text(1, '"');
+            for (const auto byte : value)
+                text.push_back(static_cast<char>(byte));
+            text.push_back('"');
+            return text;
+        }
     }
     return std::nullopt;
 }

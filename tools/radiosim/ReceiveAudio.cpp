@@ -1,6 +1,7 @@
 #include "ReceiveAudio.h"
 
 #include "protocol/OperatingMode.h"
+#include "protocol/RadioLevel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,23 +13,22 @@ namespace {
 
 constexpr double agcThresholdDbm = -100.0;
 constexpr double referenceAmplitude = 0.25; // -12 dBFS
-constexpr double cwPitchHz = 600.0;
 constexpr double rttyToneHz = 2125.0;
 constexpr double keyingEdgeSeconds = 0.004;
 constexpr double rfGainRangeDb = 50.0;
 
 // Audio tone of a narrow signal at `offset` Hz from the dial, or none where the detector makes
 // no tone of it.
-std::optional<double> toneOf(OperatingMode mode, double offset) {
+std::optional<double> toneOf(OperatingMode mode, double offset, double pitch) {
     switch (mode) {
     case OperatingMode::usb:
         return offset;
     case OperatingMode::lsb:
         return -offset;
     case OperatingMode::cw:
-        return offset + cwPitchHz;
+        return offset + pitch;
     case OperatingMode::cwR:
-        return cwPitchHz - offset;
+        return pitch - offset;
     case OperatingMode::rtty:
         return rttyToneHz - offset;
     case OperatingMode::rttyR:
@@ -115,6 +115,8 @@ ReceiveAudio::ReceiveAudio(std::uint64_t seed)
 void ReceiveAudio::render(std::span<std::int16_t> out, const RadioState &state,
                           const SimulatedBand &band, double seconds, double gainDb) {
     const auto &stations = band.stations();
+    // The CW pitch is where a signal on the dial sounds, and so the beat of every other one.
+    const auto pitch = static_cast<double>(cwPitchHz(state.cwPitch.value_or(cwPitchLevel(600))));
     if (voices_.size() != stations.size()) {
         voices_.assign(stations.size(), Voice{});
         for (auto &voice : voices_)
@@ -157,7 +159,8 @@ void ReceiveAudio::render(std::span<std::int16_t> out, const RadioState &state,
             sources.push_back({&voices_[i], &station, amplitude * std::sqrt(share), std::nullopt});
             continue;
         }
-        const auto tone = toneOf(*mode, static_cast<double>(station.frequency - *state.frequency));
+        const auto tone =
+            toneOf(*mode, static_cast<double>(station.frequency - *state.frequency), pitch);
         if (tone && *tone > 30.0 && *tone < 6'000.0)
             sources.push_back(
                 {&voices_[i], &station, amplitude * notched(state, station, *tone), tone});

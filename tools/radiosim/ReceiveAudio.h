@@ -15,7 +15,7 @@ namespace orvane::sim {
 /// The receiver's audio, 48 kHz mono: what the stations inside the passband sound like after
 /// the detector and the AGC, over band noise.
 ///
-/// A carrier or CW signal is a tone at its distance from the dial (plus a 600 Hz pitch in CW);
+/// A carrier or CW signal is a tone at its distance from the dial (plus the CW pitch in CW);
 /// in AM and FM they are not heard. Speech is noise shaped like a voice, following the
 /// station's talk rhythm. The AGC puts the loudest thing in the passband at -12 dBFS, but never
 /// lifts anything weaker than -100 dBm to that level, so a quiet band stays quiet; the RF gain
