@@ -1,6 +1,7 @@
 #include "MorseControls.h"
 
 #include "LevelSlider.h"
+#include "protocol/FrontPanelText.h"
 #include "session/RadioController.h"
 #include "settings/AppSettings.h"
 #include "ui/widgets/SpokenChoice.h"
@@ -32,16 +33,13 @@ MorseControls::MorseControls(RadioController &radio, const AppSettings &settings
     using enum RadioStateField;
     keySpeed_ = addLevel(tr("Speed"), RadioLevel::keySpeed, &RadioState::keySpeed,
                          [](const RadioState &state) {
-                             return state.keySpeed ? tr("%1 wpm").arg(keySpeedWpm(*state.keySpeed))
-                                                   : QStringLiteral("\u2014");
+                             return QString::fromStdString(keySpeedText(state.keySpeed));
                          });
     keySpeed_->slider().setAccessibleName(tr("Key speed"));
     keySpeed_->setUnits([](std::int64_t level) { return double(keySpeedWpm(level)); });
-    pitch_ = addLevel(tr("Pitch"), RadioLevel::cwPitch, &RadioState::cwPitch,
-                      [](const RadioState &state) {
-                          return state.cwPitch ? tr("%1 Hz").arg(cwPitchHz(*state.cwPitch))
-                                               : QStringLiteral("\u2014");
-                      });
+    pitch_ = addLevel(
+        tr("Pitch"), RadioLevel::cwPitch, &RadioState::cwPitch,
+        [](const RadioState &state) { return QString::fromStdString(cwPitchText(state.cwPitch)); });
     pitch_->slider().setAccessibleName(tr("CW pitch"));
     pitch_->setUnits([](std::int64_t level) { return double(cwPitchHz(level)); });
 

@@ -1,7 +1,7 @@
 #include "ReceiveControls.h"
 
 #include "LevelSlider.h"
-#include "protocol/PassbandTuning.h"
+#include "protocol/FrontPanelText.h"
 #include "session/RadioController.h"
 #include "settings/AppSettings.h"
 #include "ui/widgets/SegmentButton.h"
@@ -83,14 +83,7 @@ void ReceiveControls::followModel() {
 }
 
 QString ReceiveControls::pbtText(const RadioState &state, std::optional<std::int64_t> level) {
-    if (!level)
-        return QStringLiteral("\u2014");
-    const auto range = passband(state);
-    if (!range) // a mode without a known width: steps from the centre
-        return QString::number(*level - orvane::pbtCentre);
-    const auto shift = pbtShiftHz(*level, range->upper - range->lower);
-    return (shift > 0 ? QStringLiteral("+") : QString()) + QString::number(shift) +
-           QStringLiteral(" Hz");
+    return QString::fromStdString(orvane::pbtText(state, level));
 }
 
 } // namespace orvane

@@ -6,7 +6,6 @@
 #include "ScopeTuning.h"
 #include "SpectrumView.h"
 #include "WaterfallView.h"
-#include "protocol/PassbandTuning.h"
 #include "session/RadioController.h"
 
 #include <QVBoxLayout>
@@ -78,7 +77,7 @@ void ScopeArea::takeState(RadioStateFields fields) {
     const auto &state = radio_->state();
     spectrum_->setTunedFrequency(state.frequency);
     // Where the filter sits after the twin PBT, which the operator turns while watching it.
-    spectrum_->setPassband(tunedPassband(state));
+    spectrum_->setPassband(passband(state));
     showOffsets();
 }
 
