@@ -64,6 +64,15 @@ StoredMessagesView::StoredMessagesView(AppSettings &settings, QWidget *parent)
     followSettings();
 }
 
+StoredMessagesView::~StoredMessagesView() {
+    // Closing the window takes the focus from a field, which then reports its edit finished:
+    // by then this part of the view is gone, and nothing is left to store it.
+    for (auto *field : texts_)
+        field->disconnect(this);
+    for (auto *field : keys_)
+        field->disconnect(this);
+}
+
 void StoredMessagesView::store(std::size_t index) {
     settings_.setStoredMessage(index, {texts_[index]->text(), keys_[index]->keySequence().toString(
                                                                   QKeySequence::PortableText)});

@@ -19,6 +19,7 @@ class StoredMessagesView : public QWidget {
 
 public:
     explicit StoredMessagesView(AppSettings &settings, QWidget *parent = nullptr);
+    ~StoredMessagesView() override;
 
     QLineEdit &text(std::size_t index) const { return *texts_.at(index); }
     QKeySequenceEdit &key(std::size_t index) const { return *keys_.at(index); }
