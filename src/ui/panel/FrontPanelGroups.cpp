@@ -8,6 +8,8 @@
 #include "ui/widgets/Announcer.h"
 #include "ui/widgets/PanelStyle.h"
 
+#include <QAction>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -66,6 +68,9 @@ FrontPanelGroups::FrontPanelGroups(AppSettings &settings, RadioController &radio
     transmit_ = new TransmitControls(radio, this);
     morse_ = new MorseControls(radio, settings, this);
     groups_ = {receive_, transmit_, morse_};
+    // The stored messages' keys work with the CW group closed: the headings are always shown.
+    for (std::size_t index = 0; index < storedMessageCount; ++index)
+        headingsBar_->addAction(&morse_->storedMessageAction(index));
     for (auto *group : groups_)
         column->addWidget(group);
 

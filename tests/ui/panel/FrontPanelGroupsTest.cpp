@@ -81,6 +81,15 @@ protected:
     TransmitControls &transmit() const { return groups().transmit(); }
     MorseControls &morse() const { return groups().morse(); }
 
+    /// The keyer takes what it was given and sends it, the radio answering the polls meanwhile.
+    void finishSending() {
+        for (int second = 0; second < 30 && controller.isSendingMorse(); ++second) {
+            keepAlive();
+            clock.advance(1s);
+        }
+        ASSERT_FALSE(controller.isSendingMorse());
+    }
+
     std::unique_ptr<RadioStatusView> panel;
 };
 
@@ -428,15 +437,19 @@ TEST_F(FrontPanelGroupsTest, StoredMessagesGoOutOnTheirKeysWhichTheButtonsShow) 
     QTest::keyClick(panel.get(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(commandsAfterFlush(from), (std::vector<Bytes>{{0x17, 'T', 'U', ' ', '5', 'N', 'N'}}));
 
+    // The keys work with the CW group closed too.
+    settings.setPanelSections({false, false, false});
+    finishSending();
+    from = link().sent.size();
+    QTest::keyClick(panel.get(), Qt::Key_1, Qt::AltModifier);
+    ASSERT_EQ(commandsAfterFlush(from).size(), 1U) << "the CQ message";
+    settings.setPanelSections({true, true, true});
+    finishSending();
+
     // Another key set in the settings takes over at once.
     settings.setStoredMessage(1, {QStringLiteral("TU 5NN"), QStringLiteral("Ctrl+9")});
     EXPECT_EQ(morse().storedMessage(1).text(), QStringLiteral("Exchange  Ctrl+9"));
-    // The keyer takes it and sends it, the radio answering the polls meanwhile.
-    for (int second = 0; second < 6; ++second) {
-        keepAlive();
-        clock.advance(1s);
-    }
-    ASSERT_FALSE(controller.isSendingMorse());
+    finishSending();
     from = link().sent.size();
     QTest::keyClick(panel.get(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::keyClick(panel.get(), Qt::Key_9, Qt::ControlModifier);
