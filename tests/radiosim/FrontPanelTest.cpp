@@ -102,6 +102,15 @@ TEST(FrontPanel, ATuneRaisesTheSWRThenSettlesWithTheTunerOn) {
     EXPECT_FALSE(transmitting(bench));
     EXPECT_EQ(meter(bench, 0x12), 0);
 
+    // An unkey during a tune ends it unmatched.
+    ASSERT_EQ(bench.ask(0x1C, {0x01, 0x02}), ok);
+    bench.run(500ms);
+    ASSERT_EQ(bench.ask(0x1C, {0x00, 0x00}), ok);
+    EXPECT_EQ(bench.ask(0x1C, {0x01}), (Bytes{0x1C, 0x01, 0x00}));
+    bench.run(SimulatedTransmitter::tuneLength);
+    EXPECT_EQ(bench.ask(0x1C, {0x01}), (Bytes{0x1C, 0x01, 0x00}));
+    EXPECT_FALSE(transmitting(bench));
+
     tune(bench, 15'000'000, OperatingMode::usb);
     EXPECT_EQ(bench.ask(0x1C, {0x01, 0x02}), ng) << "outside the transmit bands";
     EXPECT_FALSE(transmitting(bench));

@@ -271,6 +271,9 @@ CommandReply transmit(RadioParts &radio, ByteView payload, MonotonicTime now) {
     if (payload[1] > 1)
         return CommandReply::ng();
     if (payload[1] == 0) {
+        // An unkey ends a tune too, before the tuner found its match.
+        if (radio.transmitter.isTuning())
+            settings.setFunction(RadioFunction::tuner, 0);
         radio.transmitter.unkey(now);
         settings.setTransmitting(false);
         return CommandReply::ok();
