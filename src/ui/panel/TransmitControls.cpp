@@ -4,6 +4,7 @@
 #include "MeterBar.h"
 #include "MeterReading.h"
 #include "session/RadioController.h"
+#include "ui/widgets/Announcer.h"
 #include "ui/widgets/PanelStyle.h"
 #include "ui/widgets/SegmentButton.h"
 
@@ -104,8 +105,11 @@ void TransmitControls::showTuner() {
         } else {
             // The SWR the tune ended on stays; later readings are the meters' to show, and
             // would repaint this line with every reply.
-            if (wasTuning_)
+            if (wasTuning_) {
                 tuneResult_ = tr("Tuned: SWR %1").arg(swr);
+                // Heard without looking: the operator tunes and listens for the result.
+                Announcer::announce(this, tuneResult_);
+            }
             wasTuning_ = false;
             status = tuneResult_;
         }

@@ -15,6 +15,7 @@
 #include "ui/panel/RadioStatusView.h"
 #include "ui/panel/ReceiveControls.h"
 #include "ui/panel/TransmitControls.h"
+#include "ui/widgets/Announcer.h"
 #include "ui/widgets/SegmentButton.h"
 
 #include <QApplication>
@@ -288,6 +289,8 @@ TEST_F(FrontPanelGroupsTest, EachControlShowsWhatTheRadioReports) {
         report(c.command, c.payload);
         EXPECT_EQ(c.shown(), c.expected) << c.what;
     }
+    EXPECT_EQ(Announcer::of(&transmit()).lastText(), QStringLiteral("Tuned: SWR \u2014"))
+        << "the tune's end is said";
     EXPECT_TRUE(transmit().voxOff().isEnabled());
     report(0x16, {0x46, 0x00});
     EXPECT_FALSE(transmit().voxOff().isEnabled()) << "nothing to switch off";
