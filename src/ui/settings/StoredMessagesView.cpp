@@ -58,6 +58,9 @@ StoredMessagesView::StoredMessagesView(AppSettings &settings, QWidget *parent)
                 [this, index] { store(index); });
     }
     column->addLayout(form);
+    clash_ = new QLabel;
+    clash_->setWordWrap(true);
+    column->addWidget(clash_);
     column->addStretch(1);
     connect(&settings_, &AppSettings::storedMessagesChanged, this,
             &StoredMessagesView::followSettings);
@@ -74,8 +77,19 @@ StoredMessagesView::~StoredMessagesView() {
 }
 
 void StoredMessagesView::store(std::size_t index) {
-    settings_.setStoredMessage(index, {texts_[index]->text(), keys_[index]->keySequence().toString(
-                                                                  QKeySequence::PortableText)});
+    auto key = keys_[index]->keySequence().toString(QKeySequence::PortableText);
+    clash_->clear();
+    // One key for two messages would send neither: the message keeps the key it had.
+    for (std::size_t other = 0; other < keys_.size() && !key.isEmpty(); ++other) {
+        if (other == index || settings_.storedMessages()[other].shortcut != key)
+            continue;
+        clash_->setText(tr("%1 already sends another message.")
+                            .arg(keys_[index]->keySequence().toString(QKeySequence::NativeText)));
+        key = settings_.storedMessages()[index].shortcut;
+        keys_[index]->setKeySequence(QKeySequence(key, QKeySequence::PortableText));
+        break;
+    }
+    settings_.setStoredMessage(index, {texts_[index]->text(), key});
 }
 
 void StoredMessagesView::followSettings() {

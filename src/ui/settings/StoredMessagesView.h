@@ -5,6 +5,7 @@
 #include <array>
 
 class QKeySequenceEdit;
+class QLabel;
 class QLineEdit;
 
 namespace orvane {
@@ -23,6 +24,8 @@ public:
 
     QLineEdit &text(std::size_t index) const { return *texts_.at(index); }
     QKeySequenceEdit &key(std::size_t index) const { return *keys_.at(index); }
+    /// Says why a key was not taken.
+    QLabel &clash() const { return *clash_; }
 
 private:
     void followSettings();
@@ -31,6 +34,7 @@ private:
     AppSettings &settings_;
     std::array<QLineEdit *, 3> texts_{};
     std::array<QKeySequenceEdit *, 3> keys_{};
+    QLabel *clash_ = nullptr;
 };
 
 } // namespace orvane

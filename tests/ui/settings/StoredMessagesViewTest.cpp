@@ -5,6 +5,7 @@
 #include "support/TemporarySettings.h"
 
 #include <QKeySequenceEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -48,6 +49,17 @@ TEST_F(StoredMessagesViewTest, WhatIsTypedAndPressedIsStored) {
     QTest::keyClick(&key, Qt::Key_Delete);
     EXPECT_EQ(settings.storedMessages()[2].shortcut, QString()) << "Delete leaves no key";
     EXPECT_EQ(settings.storedMessages()[2].text, QStringLiteral("MYCALL")) << "text untouched";
+}
+
+TEST_F(StoredMessagesViewTest, AKeyThatSendsAnotherMessageIsNotTakenAndSaysSo) {
+    auto &key = view.key(1);
+    key.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&key, Qt::Key_1, Qt::AltModifier); // the CQ message's
+    QTest::mouseClick(&view.text(0), Qt::LeftButton);
+    EXPECT_EQ(settings.storedMessages()[1].shortcut, QStringLiteral("Alt+2")) << "kept";
+    EXPECT_EQ(key.keySequence(), QKeySequence(QStringLiteral("Alt+2")));
+    EXPECT_TRUE(view.clash().text().contains(QStringLiteral("Alt+1")));
+    EXPECT_EQ(settings.storedMessages()[0].shortcut, QStringLiteral("Alt+1"));
 }
 
 TEST_F(StoredMessagesViewTest, FollowsTheSettingsAndNamesEachFieldForScreenReaders) {
