@@ -4,7 +4,8 @@
 // unscaled image of the scope area's size per sweep, measured in the same run. Also how long a
 // sweep takes from its publication by the controller to the end of the window's next paint that
 // drew the spectrum, against one frame at 60 Hz. At the smallest size once more with the S meter
-// moving on every poll, and for each pass the share of the controls panel's own painting.
+// moving on every poll, and for each pass the share of the controls panel's own painting, with
+// every group of its second row (receive, transmit, CW) open.
 //
 // CPU time is the thread's own (CLOCK_THREAD_CPUTIME_ID), so other work on a shared machine
 // does not count; beside it the whole process's, which takes in Qt's drawing threads but also
@@ -285,6 +286,8 @@ int main(int argc, char **argv) {
     settings.setConnectionType(ConnectionType::usb);
     settings.setSerialPort(simulator.serialPath());
     settings.setBaudRate(115'200);
+    // Every group of the panel open: the most controls the window shows.
+    settings.setPanelSections({true, true, true});
 
     QtClock clock;
     // No audio system: the figures are the window's and the session's, not the audio's.

@@ -89,6 +89,7 @@ void Application::start() {
     // reads it when it starts.
     radio_->setSelectedModel(settings_.rigModel());
     radio_->setSpectrumDisplaySettings(settings_.spectrumDisplay());
+    radio_->setSpeakerVolume(int(settings_.speakerVolume()));
     window_->show();
     if (usbRadios_)
         usbRadios_->start();
@@ -108,6 +109,8 @@ void Application::handOverSettings() {
             [this] { radio_->setSelectedModel(settings_.rigModel()); });
     connect(&settings_, &AppSettings::spectrumDisplayChanged, radio_.get(),
             [this] { radio_->setSpectrumDisplaySettings(settings_.spectrumDisplay()); });
+    connect(&settings_, &AppSettings::speakerVolumeChanged, radio_.get(),
+            [this] { radio_->setSpeakerVolume(int(settings_.speakerVolume())); });
 }
 
 void Application::followRigctlSettings() {

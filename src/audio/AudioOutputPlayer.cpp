@@ -1,7 +1,9 @@
 #include "AudioOutputPlayer.h"
 
 #include "PulseConnection.h"
+#include "SpeakerVolume.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -12,6 +14,7 @@ struct AudioOutputPlayer::Engine {
     pa_stream *stream = nullptr;
     Render render;
     std::atomic<bool> isMuted{false};
+    std::atomic<float> gain{1.0f};
     PulseConnection::StreamWatch watch;
 
     ~Engine() {
@@ -40,8 +43,12 @@ struct AudioOutputPlayer::Engine {
             }
             std::span<float> samples(static_cast<float *>(data), frames);
             engine.render(samples);
-            if (engine.isMuted.load(std::memory_order_relaxed))
+            if (engine.isMuted.load(std::memory_order_relaxed)) {
                 std::memset(data, 0, frames * sizeof(float));
+            } else if (const float gain = engine.gain.load(std::memory_order_relaxed);
+                       gain != 1.0f) {
+                applyGain(samples, gain);
+            }
             if (pa_stream_write(stream, data, frames * sizeof(float), nullptr, 0,
                                 PA_SEEK_RELATIVE) < 0)
                 return;
@@ -121,6 +128,13 @@ void AudioOutputPlayer::setMuted(bool muted) {
     std::lock_guard guard(lock_);
     if (engine_)
         engine_->isMuted.store(muted, std::memory_order_relaxed);
+}
+
+void AudioOutputPlayer::setGain(float gain) {
+    std::lock_guard guard(lock_);
+    if (engine_)
+        engine_->gain.store(gain >= 0.0f ? std::min(gain, 1.0f) : 0.0f, // NaN is silence
+                            std::memory_order_relaxed);
 }
 
 bool AudioOutputPlayer::isRunning() const {

@@ -42,6 +42,9 @@ public:
     /// Silences the output (render keeps being pulled, so a ring buffer keeps draining).
     /// Does nothing on a stopped player.
     void setMuted(bool muted);
+    /// Scales what is played by `gain` (0 silent, 1 as rendered; clamped to that range). Does
+    /// nothing on a stopped player.
+    void setGain(float gain);
 
     bool isRunning() const;
 

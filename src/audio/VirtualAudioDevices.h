@@ -3,8 +3,10 @@
 #include "AudioError.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvane {
@@ -14,15 +16,17 @@ class PulseConnection;
 /// The two sound devices other programs use while the radio is reached over the network, where
 /// it has no sound device of its own on this computer: "Orvane receive audio", a source to
 /// record the receiver from, and "Orvane transmit audio", a sink whose audio goes to the radio
-/// while a program keys it. The receiver reaches the source through `receiveOutput`, an output
-/// that plays on the speaker and into the source at once. They exist as long as this object.
+/// while a program keys it. The receiver is played into `receiveOutput`, a feed of Orvane's own
+/// that the source and the speaker both take it from; the speaker through a stream of its own,
+/// so that the operator's mute and volume leave the source alone. They exist as long as this
+/// object.
 ///
 /// Creating and destroying ask the audio system and block: never on the GUI thread.
 class VirtualAudioDevices {
 public:
     static constexpr const char *transmitSink = "orvane_transmit_audio";
     static constexpr const char *receiveSource = "orvane_receive_audio";
-    static constexpr const char *receiveOutput = "orvane_receive_output";
+    static constexpr const char *receiveOutput = "orvane_own_receive_feed_not_for_use";
 
     /// Loads the devices, with the receiver heard on `speaker` (empty: the default output).
     static AudioResult<std::unique_ptr<VirtualAudioDevices>> create(const std::string &speaker);
@@ -35,6 +39,12 @@ public:
     /// hearing it, since a program decoding the receiver still needs it while the operator has
     /// muted the speaker.
     void setSpeakerMuted(bool muted);
+    /// The operator's volume on the speaker alone, in percent (see SpeakerVolume.h).
+    void setSpeakerVolume(int percent);
+
+    /// Whether `name` may stand in a module's arguments as it is: only the characters the
+    /// sound server allows in a device's name, none that could end the argument or quote.
+    static bool isPlainDeviceName(std::string_view name);
 
     /// What a program played into the transmit sink, to record and send.
     static std::string transmitMonitor() { return std::string(transmitSink) + ".monitor"; }
@@ -46,9 +56,11 @@ private:
     std::unique_ptr<PulseConnection> connection_;
     /// In loading order; unloaded in reverse.
     std::vector<std::uint32_t> modules_;
-    std::string speaker_;
-    /// The module whose output plays on the speaker and into the receive device.
-    std::uint32_t sharedOutputModule_ = 0;
+    /// Runs `change` for each of the speaker's streams from the feed (index, channels).
+    void onSpeakerStreams(const std::function<void(std::uint32_t, std::uint8_t)> &change);
+
+    /// The module that plays the feed on the speaker.
+    std::uint32_t speakerModule_ = 0;
 };
 
 } // namespace orvane

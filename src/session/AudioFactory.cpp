@@ -1,5 +1,7 @@
 #include "AudioFactory.h"
 
+#include "audio/SpeakerVolume.h"
+
 #include "audio/AudioDevice.h"
 #include "audio/AudioOutputPlayer.h"
 #include "audio/AudioRingBuffer.h"
@@ -102,6 +104,7 @@ public:
         player_->stop();
     }
     void setMuted(bool muted) override { player_->setMuted(muted); }
+    void setVolume(int percent) override { player_->setGain(speakerGain(percent)); }
     void onFailure(std::function<void(AudioError)> handler) override {
         relay_->setHandler(std::move(handler));
     }

@@ -34,10 +34,12 @@ public:
     virtual std::shared_ptr<AudioRingBuffer> buffer() const = 0;
 };
 
-/// Plays a buffer on the speaker. `setMuted` is safe on the GUI thread.
+/// Plays a buffer on the speaker. `setMuted` and `setVolume` are safe on the GUI thread.
 class ReceivePlayer : public ReceiveStream {
 public:
     virtual void setMuted(bool muted) = 0;
+    /// The operator's volume on this computer's speaker, in percent (see SpeakerVolume.h).
+    virtual void setVolume(int percent) = 0;
 };
 
 /// Where the session gets its audio objects: the audio system in production, a script in tests.

@@ -115,6 +115,8 @@ RadioController::RadioController(Clock &clock, TransportFactory factory,
                      &RadioController::audioIssueChanged);
     QObject::connect(&receiveAudio_, &ReceiveAudioSession::mutedChanged, this,
                      &RadioController::mutedChanged);
+    QObject::connect(&receiveAudio_, &ReceiveAudioSession::volumeChanged, this,
+                     &RadioController::speakerVolumeChanged);
     QObject::connect(&transmit_, &TransmitControl::requestedChanged, this,
                      &RadioController::transmitRequestedChanged);
     QObject::connect(&transmit_, &TransmitControl::issueChanged, this,

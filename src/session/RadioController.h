@@ -108,6 +108,10 @@ public:
     const std::optional<QString> &transmitIssue() const { return transmit_.issue(); }
     bool isMuted() const { return receiveAudio_.isMuted(); }
     void setMuted(bool muted) { receiveAudio_.setMuted(muted); }
+    /// The receiver's volume on this computer's speaker, in percent: not the radio's AF gain,
+    /// and not what other programs record from the shared receive device.
+    int speakerVolume() const { return receiveAudio_.volume(); }
+    void setSpeakerVolume(int percent) { receiveAudio_.setVolume(percent); }
     /// Dismissed by the windows.
     void clearTransmitIssue() { transmit_.clearIssue(); }
     /// Progress text shown while something slow happens.
@@ -290,6 +294,7 @@ signals:
     void transmitConfirmedChanged();
     void transmitIssueChanged();
     void mutedChanged();
+    void speakerVolumeChanged();
     void activityChanged();
     void disconnectingChanged();
     void scopeStalledChanged();

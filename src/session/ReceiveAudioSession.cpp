@@ -88,6 +88,16 @@ void ReceiveAudioSession::setMuted(bool muted) {
     emit mutedChanged();
 }
 
+void ReceiveAudioSession::setVolume(int percent) {
+    percent = std::clamp(percent, 0, speakerVolumeMaximum);
+    if (player_)
+        player_->setVolume(percent);
+    if (volume_ == percent)
+        return;
+    volume_ = percent;
+    emit volumeChanged();
+}
+
 void ReceiveAudioSession::sleepThen(Duration delay, std::function<void()> then) {
     auto slot = std::make_shared<Timer *>(nullptr);
     auto timer = clock_.makeTimer([this, slot, then = std::move(then)] {
@@ -256,13 +266,15 @@ void ReceiveAudioSession::startPlayback(const QString &outputDeviceUID, Completi
                 }
                 auto player = built.take();
                 player->setMuted(self->isMuted_);
+                player->setVolume(self->volume_);
                 if (!isCurrent) {
                     self->audio_->stop(std::move(player), {});
                     done(std::nullopt, true);
                     return;
                 }
-                // Muting may have changed while the player was built.
+                // Muting and the volume may have changed while the player was built.
                 player->setMuted(self->isMuted_);
+                player->setVolume(self->volume_);
                 // A start asked for earlier may have installed its own player meanwhile.
                 if (self->player_)
                     self->audio_->stop(std::move(self->player_), {});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioFactory.h"
+#include "audio/SpeakerVolume.h"
 #include "protocol/Clock.h"
 
 #include <QObject>
@@ -44,6 +45,9 @@ public:
     void clearIssue() { setIssue(std::nullopt); }
     bool isMuted() const { return isMuted_; }
     void setMuted(bool muted);
+    /// The operator's volume on this computer's speaker alone, in percent.
+    int volume() const { return volume_; }
+    void setVolume(int percent);
 
     /// Progress of a start: none when no start is under way, 0 for the first attempt, n for the
     /// n-th retry while the audio system is busy.
@@ -65,6 +69,7 @@ public:
 signals:
     void issueChanged();
     void mutedChanged();
+    void volumeChanged();
     void progressChanged();
 
 private:
@@ -103,6 +108,7 @@ private:
 
     std::optional<QString> issue_;
     bool isMuted_ = false;
+    int volume_ = speakerVolumeMaximum;
     std::optional<int> startProgress_;
     /// The connection the progress belongs to.
     std::uint64_t progressToken_ = 0;

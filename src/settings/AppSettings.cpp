@@ -152,6 +152,20 @@ void AppSettings::readAll() {
     civPortEnabled_ =
         boolean(stored(keys::civPortEnabled.key)).value_or(keys::civPortEnabled.fallback);
     civPortPath_ = readText(keys::civPortPath);
+
+    speakerVolume_ = std::clamp<std::int64_t>(readInteger(keys::speakerVolume), 0, 100);
+    const auto readBoolean = [&](const keys::Setting<bool> &setting) {
+        return usable(setting.key, boolean(stored(setting.key))).value_or(setting.fallback);
+    };
+    panelSections_ = {readBoolean(keys::panelShowsReceive), readBoolean(keys::panelShowsTransmit),
+                      readBoolean(keys::panelShowsMorse)};
+    for (std::size_t index = 0; index < storedMessageCount; ++index) {
+        const auto &setting = keys::morseMessages[index];
+        storedMessages_[index] = {
+            usable(setting.textKey, text(stored(setting.textKey))).value_or(qText(setting.text)),
+            usable(setting.shortcutKey, text(stored(setting.shortcutKey)))
+                .value_or(qText(setting.shortcut))};
+    }
 }
 
 void AppSettings::setRigModel(RadioModel model) {
@@ -367,6 +381,33 @@ void AppSettings::setCivPortPath(const QString &path) {
     store(keys::civPortPath.key, path, changed);
     if (changed)
         emit civPortPathChanged();
+}
+
+void AppSettings::setSpeakerVolume(std::int64_t percent) {
+    percent = std::clamp<std::int64_t>(percent, 0, 100);
+    const bool changed = assign(speakerVolume_, percent);
+    store(keys::speakerVolume.key, integerValue(percent), changed);
+    if (changed)
+        emit speakerVolumeChanged();
+}
+
+void AppSettings::setPanelSections(const PanelSections &sections) {
+    const bool changed = assign(panelSections_, sections);
+    store(keys::panelShowsReceive.key, QVariant(sections.receive), changed);
+    store(keys::panelShowsTransmit.key, QVariant(sections.transmit), changed);
+    store(keys::panelShowsMorse.key, QVariant(sections.morse), changed);
+    if (changed)
+        emit panelSectionsChanged();
+}
+
+void AppSettings::setStoredMessage(std::size_t index, const StoredMessage &message) {
+    if (index >= storedMessageCount)
+        return;
+    const bool changed = assign(storedMessages_[index], message);
+    store(keys::morseMessages[index].textKey, message.text, changed);
+    store(keys::morseMessages[index].shortcutKey, message.shortcut, changed);
+    if (changed)
+        emit storedMessagesChanged();
 }
 
 } // namespace orvane

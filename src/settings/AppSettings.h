@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -29,6 +31,23 @@ namespace orvane {
 /// version cannot use (a later version's) is not written back until the user really changes a
 /// setting: assignments of the value already held write nothing until then, so starting and
 /// quitting leaves such a file as it was.
+/// Which groups of the front panel's second row the operator keeps open.
+struct PanelSections {
+    bool receive = false;
+    bool transmit = false;
+    bool morse = false;
+    bool operator==(const PanelSections &) const = default;
+};
+
+/// A CW message sent by a key: `shortcut` is a key sequence's portable text ("Alt+1"); empty
+/// means no key.
+struct StoredMessage {
+    QString text;
+    QString shortcut;
+    bool operator==(const StoredMessage &) const = default;
+};
+inline constexpr std::size_t storedMessageCount = 3;
+
 class AppSettings : public QObject {
     Q_OBJECT
     Q_PROPERTY(orvane::RadioModel rigModel READ rigModel WRITE setRigModel NOTIFY rigModelChanged)
@@ -69,6 +88,10 @@ class AppSettings : public QObject {
     Q_PROPERTY(orvane::SpectrumDisplaySettings spectrumDisplay READ spectrumDisplay WRITE
                    setSpectrumDisplay NOTIFY spectrumDisplayChanged)
     Q_PROPERTY(double scopeSplit READ scopeSplit WRITE setScopeSplit NOTIFY scopeSplitChanged)
+    Q_PROPERTY(std::int64_t speakerVolume READ speakerVolume WRITE setSpeakerVolume NOTIFY
+                   speakerVolumeChanged)
+    Q_PROPERTY(orvane::PanelSections panelSections READ panelSections WRITE setPanelSections NOTIFY
+                   panelSectionsChanged)
 
 public:
     AppSettings(QSettings &settings, CredentialStore &credentials, QObject *parent = nullptr);
@@ -169,6 +192,18 @@ public:
     /// Writes all four of its keys.
     void setSpectrumDisplay(const SpectrumDisplaySettings &display);
 
+    /// The receiver's volume on this computer's speaker, percent 0...100 (clamped when set).
+    std::int64_t speakerVolume() const { return speakerVolume_; }
+    void setSpeakerVolume(std::int64_t percent);
+    /// Which of the panel's groups are open.
+    PanelSections panelSections() const { return panelSections_; }
+    void setPanelSections(const PanelSections &sections);
+    /// The stored CW messages, in their order; the index must be below `storedMessageCount`.
+    const std::array<StoredMessage, storedMessageCount> &storedMessages() const {
+        return storedMessages_;
+    }
+    void setStoredMessage(std::size_t index, const StoredMessage &message);
+
     /// True while writes are held back because the file was not fully usable.
     bool holdsBackWrites() const { return holdsBackWrites_; }
 
@@ -198,6 +233,9 @@ signals:
     void rigctlAllowsEveryLocalUserChanged();
     void civPortEnabledChanged();
     void civPortPathChanged();
+    void speakerVolumeChanged();
+    void panelSectionsChanged();
+    void storedMessagesChanged();
 
 private:
     void followCredentialProblem();
@@ -233,6 +271,9 @@ private:
     std::int64_t tuningStepHz_ = 0;
     SpectrumDisplaySettings spectrumDisplay_;
     double scopeSplit_ = 0;
+    std::int64_t speakerVolume_ = 100;
+    PanelSections panelSections_;
+    std::array<StoredMessage, storedMessageCount> storedMessages_;
     bool rigctlServerEnabled_ = false;
     std::int64_t rigctlServerPort_ = 0;
     bool rigctlListensOnAllInterfaces_ = false;

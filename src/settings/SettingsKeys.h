@@ -74,6 +74,27 @@ inline constexpr Setting<double> spectrumPeakDecayPerSecond{"spectrumPeakDecayPe
 inline constexpr Setting<std::int64_t> spectrumRefreshRate{"spectrumRefreshRate",
                                                            spectrumDefaults.refreshRate};
 
+// The front panel on this computer.
+/// Percent of full level on this computer's speaker; read clamped to 0...100.
+inline constexpr Setting<std::int64_t> speakerVolume{"speakerVolume", 100};
+/// Which groups of the panel's second row are open.
+inline constexpr Setting<bool> panelShowsReceive{"panelShowsReceive", false};
+inline constexpr Setting<bool> panelShowsTransmit{"panelShowsTransmit", false};
+inline constexpr Setting<bool> panelShowsMorse{"panelShowsMorse", false};
+/// The stored CW messages: the text sent and the key that sends it (a key sequence's portable
+/// text, "Ctrl+1"). A missing key reads as its fallback; an empty one means no key.
+struct StoredMessageKeys {
+    std::string_view textKey;
+    std::string_view text;
+    std::string_view shortcutKey;
+    std::string_view shortcut;
+};
+inline constexpr std::array<StoredMessageKeys, 3> morseMessages = {{
+    {"morseMessage1", "CQ CQ CQ DE MYCALL MYCALL K", "morseMessageKey1", "Alt+1"},
+    {"morseMessage2", "5NN TU", "morseMessageKey2", "Alt+2"},
+    {"morseMessage3", "MYCALL", "morseMessageKey3", "Alt+3"},
+}};
+
 /// The network password is not in the settings store: it is one generic-password item of the
 /// system's credential store, found by this service (the application identifier) and account.
 /// Its data is the password's UTF-8 bytes.

@@ -101,6 +101,7 @@ void NetworkAudioSharing::withdraw() {
     audio_.setProgramTransmitSource(std::nullopt);
     audio_.setPlaybackOutput(std::nullopt);
     audio_.setSpeakerMuting(nullptr);
+    audio_.setSpeakerVolume(nullptr);
     if (devices_) {
         remove(std::exchange(devices_, nullptr));
         emit devicesChanged();
@@ -146,17 +147,24 @@ void NetworkAudioSharing::built(std::uint64_t generation,
     audio_.setPlaybackOutput(VirtualAudioDevices::receiveOutput);
     QPointer<NetworkAudioSharing> self(this);
     std::weak_ptr<VirtualAudioDevices> weak = devices_;
-    audio_.setSpeakerMuting([self, weak](bool muted) {
+    // One after another, so that the last mute and volume the operator chose are the ones that
+    // hold.
+    auto onSpeaker = [self, weak](std::function<void(VirtualAudioDevices &)> change) {
         if (!self)
             return;
-        // One after another, so that the last mute the operator chose is the one that holds.
         auto previous = self->lastMute_;
-        self->lastMute_ = offThread([weak, muted, previous] {
+        self->lastMute_ = offThread([weak, change = std::move(change), previous] {
             waitFor(previous);
             if (const auto devices = weak.lock())
-                devices->setSpeakerMuted(muted);
+                change(*devices);
         });
         self->work_.push_back(self->lastMute_);
+    };
+    audio_.setSpeakerMuting([onSpeaker](bool muted) {
+        onSpeaker([muted](VirtualAudioDevices &devices) { devices.setSpeakerMuted(muted); });
+    });
+    audio_.setSpeakerVolume([onSpeaker](int percent) {
+        onSpeaker([percent](VirtualAudioDevices &devices) { devices.setSpeakerVolume(percent); });
     });
     // The receiver already plays on the speaker; from now on it plays through the shared output.
     radio_.restartPlayback(settings_.outputDeviceUID());

@@ -55,6 +55,7 @@ private:
     std::uint64_t generation_ = 0;
     /// What runs off the GUI thread, each ended once its future is ready.
     std::vector<std::shared_future<void>> work_;
+    /// The last change to the speaker's stream (mute, volume) asked for.
     std::shared_future<void> lastMute_;
 };
 

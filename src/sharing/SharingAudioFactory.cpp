@@ -13,14 +13,22 @@ public:
     void stop() override {}
 };
 
-/// A player whose mute silences the speaker alone.
+/// A player whose mute and volume change the speaker alone.
 class SpeakerMutingPlayer final : public ReceivePlayer {
 public:
-    SpeakerMutingPlayer(std::unique_ptr<ReceivePlayer> player, std::function<void(bool)> mute)
+    SpeakerMutingPlayer(std::unique_ptr<ReceivePlayer> player, std::function<void(bool)> mute,
+                        std::function<void(int)> volume)
         : player_(std::move(player))
-        , mute_(std::move(mute)) {}
+        , mute_(std::move(mute))
+        , volume_(std::move(volume)) {}
     void stop() override { player_->stop(); }
     void setMuted(bool muted) override { mute_(muted); }
+    void setVolume(int percent) override {
+        if (volume_)
+            volume_(percent);
+        else
+            player_->setVolume(percent);
+    }
     void onFailure(std::function<void(AudioError)> handler) override {
         player_->onFailure(std::move(handler));
     }
@@ -28,6 +36,7 @@ public:
 private:
     std::unique_ptr<ReceivePlayer> player_;
     std::function<void(bool)> mute_;
+    std::function<void(int)> volume_;
 };
 
 } // namespace
@@ -58,9 +67,10 @@ void SharingAudioFactory::buildRouted(std::shared_ptr<AudioFactory> audio,
                                       Built<ReceivePlayer> done) {
     const auto asked = routing->changes;
     auto mute = routing->speakerMuting;
+    auto volume = routing->speakerVolume;
     audio->buildPlayer(
         routing->output.value_or(uid), buffer,
-        [audio, routing, uid, buffer, asked, mute = std::move(mute),
+        [audio, routing, uid, buffer, asked, mute = std::move(mute), volume = std::move(volume),
          done = std::move(done)](AudioResult<std::unique_ptr<ReceivePlayer>> built) mutable {
             if (built.ok() && routing->changes != asked) {
                 audio->stop(built.take(), {});
@@ -72,8 +82,8 @@ void SharingAudioFactory::buildRouted(std::shared_ptr<AudioFactory> audio,
                 done(std::move(built));
                 return;
             }
-            done(AudioResult<std::unique_ptr<ReceivePlayer>>(
-                std::make_unique<SpeakerMutingPlayer>(built.take(), std::move(mute))));
+            done(AudioResult<std::unique_ptr<ReceivePlayer>>(std::make_unique<SpeakerMutingPlayer>(
+                built.take(), std::move(mute), std::move(volume))));
         });
 }
 

@@ -40,6 +40,12 @@ public:
         routing_->speakerMuting = std::move(mute);
         ++routing_->changes;
     }
+    /// Likewise for the operator's volume: set on the speaker alone, with the players built
+    /// at full level, so that what they feed besides the speaker keeps the receiver's level.
+    void setSpeakerVolume(std::function<void(int percent)> volume) {
+        routing_->speakerVolume = std::move(volume);
+        ++routing_->changes;
+    }
 
     void requestMicrophoneAccess(std::function<void(bool granted)> done) override;
     void findRadioOutput(const std::string &storedUID,
@@ -56,6 +62,7 @@ private:
     struct Routing {
         std::optional<std::string> output;
         std::function<void(bool)> speakerMuting;
+        std::function<void(int)> speakerVolume;
         std::uint64_t changes = 0;
     };
     static void buildRouted(std::shared_ptr<AudioFactory> audio, std::shared_ptr<Routing> routing,

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <future>
 #include <stop_token>
 #include <thread>
@@ -142,6 +143,22 @@ TEST(AudioOutputPlayer, MuteSilencesAndUnmuteRestores) {
     EXPECT_EQ(level(0.0), 0.0);
     player.value()->setMuted(false);
     EXPECT_NEAR(level(0.25), 0.25, 1e-3);
+}
+
+TEST(AudioOutputPlayer, GainScalesWhatIsPlayedWithinSilenceAndFullLevel) {
+    auto player = AudioOutputPlayer::create("speaker", audioSampleRate, Constant{0.5f});
+    ASSERT_TRUE(player);
+    struct Case {
+        float gain;
+        double heard;
+    };
+    for (const auto c : {Case{0.25f, 0.125}, Case{0.0f, 0.0}, Case{1.0f, 0.5}, Case{4.0f, 0.5},
+                         Case{-1.0f, 0.0}, Case{std::nanf(""), 0.0}, Case{0.5f, 0.25}}) {
+        player.value()->setGain(c.gain);
+        EXPECT_NEAR(settledLevel("speaker.monitor", c.heard, 1e-3), c.heard, 1e-3) << c.gain;
+    }
+    player.value()->setMuted(true);
+    EXPECT_EQ(settledLevel("speaker.monitor", 0.0, 1e-3), 0.0) << "muted whatever the gain";
 }
 
 TEST(AudioOutputPlayer, StopEndsPlaybackAndTwiceOrMutedAfterIsHarmless) {

@@ -74,6 +74,28 @@ TEST_F(USBAudioSessionEndToEnd, TheRadiosUSBAudioReachesTheSpeakerAndMuteSilence
     expectTheTone(listenUntil("speaker.monitor", isTheTone));
 }
 
+// The volume is this computer's: the radio's tone plays an eighth as loud at 50 % (the
+// desktop's cubic volume), and the radio's own AF gain is not touched.
+TEST_F(USBAudioSessionEndToEnd, TheSpeakerVolumeScalesWhatThisComputerPlaysAndNotTheRadio) {
+    const Tone radio("radio", 700, 0.5);
+    ASSERT_TRUE(realTimeUntil([&] { return controller.activity() == std::nullopt; }));
+    const auto afGain = simulator->snapshot().state.afGain;
+    const double full = 0.5 / std::sqrt(2.0);
+    const auto atLevel = [](double rms) {
+        return [rms](std::span<const float> samples) {
+            return std::fabs(testing::steadyRMS(samples) - rms) < rms * 0.02;
+        };
+    };
+    EXPECT_NEAR(testing::steadyRMS(listenUntil("speaker.monitor", atLevel(full))), full, 0.01);
+    controller.setSpeakerVolume(50);
+    EXPECT_NEAR(testing::steadyRMS(listenUntil("speaker.monitor", atLevel(full / 8))), full / 8,
+                0.002);
+    controller.setSpeakerVolume(100);
+    EXPECT_NEAR(testing::steadyRMS(listenUntil("speaker.monitor", atLevel(full))), full, 0.01);
+    passVirtualTime(2s);
+    EXPECT_EQ(simulator->snapshot().state.afGain, afGain) << "the radio's own level is its own";
+}
+
 TEST_P(AudioSessionEndToEnd, TheRadioSeesDataModeThenKeyingAndTheReverseOnRelease) {
     selectUSBVoice();
     const auto before = settingsReceived().size();

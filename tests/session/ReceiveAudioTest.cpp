@@ -327,6 +327,29 @@ TEST_F(ReceiveAudioTest, EveryMuteAssignmentReachesThePlayer) {
     EXPECT_EQ(player->muted, true);
 }
 
+// The operator's volume, set before there is a player, while one is built or while it plays,
+// reaches the player that plays, held to 0...100; a new player (another speaker) gets it too.
+TEST_F(ReceiveAudioTest, TheSpeakerVolumeReachesEveryPlayerThatPlays) {
+    QSignalSpy changed(&controller, &RadioController::speakerVolumeChanged);
+    controller.setSpeakerVolume(40);
+    connectWithCapture();
+    controller.setSpeakerVolume(140);
+    audio.completePlayer();
+    auto player = audio.live("player").front();
+    EXPECT_EQ(player->volume, 100) << "held to full";
+    controller.setSpeakerVolume(-5);
+    EXPECT_EQ(player->volume, 0);
+    EXPECT_EQ(controller.speakerVolume(), 0);
+    controller.setSpeakerVolume(25);
+    EXPECT_EQ(changed.count(), 4);
+    controller.restartPlayback(QStringLiteral("headphones"));
+    audio.finishStops();
+    audio.completePlayer();
+    ASSERT_EQ(audio.live("player").size(), 1U);
+    EXPECT_EQ(audio.live("player").front()->uid, "headphones");
+    EXPECT_EQ(audio.live("player").front()->volume, 25);
+}
+
 TEST_F(ReceiveAudioTest, RetryAudioStopsBothAndStartsAgainTheSameWay) {
     connectPlaying();
     audio.events.clear();

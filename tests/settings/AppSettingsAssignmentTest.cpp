@@ -122,6 +122,10 @@ TEST_F(AppSettingsAssignmentTest, AssignmentAlwaysWritesButNotifiesOnlyOnChange)
         {"rigctlAllowsEveryLocalUser", {"rigctlAllowsEveryLocalUser"}, true},
         {"civPortEnabled", {"civPortEnabled"}, true},
         {"civPortPath", {"civPortPath"}, QStringLiteral("/run/user/1000/radio")},
+        {"speakerVolume", {"speakerVolume"}, QVariant::fromValue(std::int64_t{20})},
+        {"panelSections",
+         {"panelShowsReceive", "panelShowsTransmit", "panelShowsMorse"},
+         QVariant::fromValue(PanelSections{true, true, false})},
     };
 
     auto run = start();

@@ -49,6 +49,10 @@ TEST_F(AppSettingsTest, FreshInstallReadsTheDefaults) {
     EXPECT_FALSE(s.rigctlAllowsEveryLocalUser());
     EXPECT_FALSE(s.civPortEnabled()) << "off until turned on, like the rigctl server";
     EXPECT_EQ(s.civPortPath(), QString());
+    EXPECT_EQ(s.speakerVolume(), 100);
+    EXPECT_EQ(s.panelSections(), (PanelSections{false, false, false}));
+    EXPECT_EQ(s.storedMessages()[0].shortcut, QStringLiteral("Alt+1"));
+    EXPECT_TRUE(s.storedMessages()[0].text.startsWith(QStringLiteral("CQ")));
 }
 
 // The key names are the persisted format: a file written by an earlier version must read.
@@ -115,6 +119,10 @@ TEST_F(AppSettingsTest, WhatIsAssignedIsWhatTheNextRunReads) {
         s.setRigctlServerEnabled(true);
         s.setRigctlServerPort(4600);
         s.setRigctlListensOnAllInterfaces(true);
+        s.setSpeakerVolume(35);
+        s.setPanelSections({false, true, true});
+        s.setStoredMessage(1, {QStringLiteral("R 5NN 14"), QStringLiteral("Ctrl+Shift+E")});
+        s.setStoredMessage(2, {QStringLiteral("DL1ABC"), QString()});
     }
     // The stored forms: model and connection as text, numbers as numbers.
     const QByteArray file = settingsFileBytes();
@@ -142,6 +150,13 @@ TEST_F(AppSettingsTest, WhatIsAssignedIsWhatTheNextRunReads) {
     EXPECT_TRUE(s.rigctlServerEnabled());
     EXPECT_EQ(s.rigctlServerPort(), 4600);
     EXPECT_TRUE(s.rigctlListensOnAllInterfaces());
+    EXPECT_EQ(s.speakerVolume(), 35);
+    EXPECT_EQ(s.panelSections(), (PanelSections{false, true, true}));
+    EXPECT_EQ(s.storedMessages()[1],
+              (StoredMessage{QStringLiteral("R 5NN 14"), QStringLiteral("Ctrl+Shift+E")}));
+    EXPECT_EQ(s.storedMessages()[2], (StoredMessage{QStringLiteral("DL1ABC"), QString()}))
+        << "an operator's cleared key stays cleared";
+    EXPECT_EQ(s.storedMessages()[0].shortcut, QStringLiteral("Alt+1")) << "untouched";
 }
 
 struct StoredCase {
@@ -209,6 +224,13 @@ TEST_F(AppSettingsTest, UnusableStoredValuesFallBackAndOthersAreKept) {
         {"rigctlAllowsEveryLocalUser=true", "rigctlAllowsEveryLocalUser", QVariant(true)},
         {"civPortEnabled=on", "civPortEnabled", QVariant(false)},
         {"civPortEnabled=true", "civPortEnabled", QVariant(true)},
+        {"speakerVolume=150", "speakerVolume", integer(100)},
+        {"speakerVolume=-3", "speakerVolume", integer(0)},
+        {"speakerVolume=loud", "speakerVolume", integer(100)},
+        {"speakerVolume=40", "speakerVolume", integer(40)},
+        {"panelShowsMorse=true", "panelSections", value(PanelSections{false, false, true})},
+        {"panelShowsReceive=no", "panelSections", value(PanelSections{false, false, false})},
+        {"panelShowsReceive=true", "panelSections", value(PanelSections{true, false, false})},
     };
     for (const auto &c : cases) {
         writeSettingsFile(QByteArray("[General]\n") + c.lines + "\n");

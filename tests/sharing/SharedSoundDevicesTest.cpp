@@ -6,6 +6,10 @@
 #include "audio/VirtualAudioDevices.h"
 #include "sharing/NetworkAudioSharing.h"
 
+#include <future>
+#include <map>
+#include <utility>
+
 namespace orvane::sim {
 namespace {
 
@@ -16,6 +20,21 @@ bool lists(const std::string &kind, const std::string &name) {
             return true;
     }
     return false;
+}
+
+/// Name and description of every sink or source of the server (`kind` "sinks" or "sources").
+std::map<std::string, std::string> described(const std::string &kind) {
+    std::map<std::string, std::string> devices;
+    std::istringstream lines(testing::pactl("list " + kind));
+    std::string name;
+    for (std::string line; std::getline(lines, line);) {
+        const auto text = line.substr(std::min(line.find_first_not_of(" \t"), line.size()));
+        if (text.starts_with("Name: "))
+            name = text.substr(6);
+        else if (text.starts_with("Description: "))
+            devices[name] = text.substr(13);
+    }
+    return devices;
 }
 
 class SharedSoundDevices : public RigctlEndToEnd {
@@ -69,6 +88,90 @@ TEST_P(NetworkSoundDevices, MutingSilencesTheSpeakerButNotTheReceiveDevice) {
 
     controller.setMuted(false);
     EXPECT_TRUE(hasSound(listenUntil("speaker.monitor", hasSound)));
+}
+
+// Every program's device list shows what we add: the two devices to pick, the monitor the
+// server gives every sink, and a feed of our own that says it is not for picking.
+TEST_P(NetworkSoundDevices, OtherProgramsListTheTwoDevicesAndNothingThatLooksPickable) {
+    ASSERT_TRUE(realTimeUntil([&] { return shared.hasDevices(); }));
+    std::map<std::string, std::string> added;
+    for (const auto &devices : {described("sinks"), described("sources")})
+        for (const auto &[name, description] : devices)
+            if (name.find("orvane") != std::string::npos ||
+                description.find("Orvane") != std::string::npos)
+                added[name] = description;
+
+    const std::string transmit = VirtualAudioDevices::transmitSink;
+    const std::string receive = VirtualAudioDevices::receiveSource;
+    EXPECT_EQ(added[transmit], "Orvane transmit audio");
+    EXPECT_EQ(added[receive], "Orvane receive audio");
+    EXPECT_EQ(added[transmit + ".monitor"], "Monitor of Orvane transmit audio");
+    for (const auto &[name, description] : added) {
+        if (name == transmit || name == receive || name == transmit + ".monitor")
+            continue;
+        EXPECT_TRUE(name.find("orvane_own") != std::string::npos &&
+                    name.find("not_for_use") != std::string::npos)
+            << name;
+        EXPECT_TRUE(description.find("Orvane internal") != std::string::npos &&
+                    description.find("not for use") != std::string::npos)
+            << name << ": " << description;
+    }
+    EXPECT_LE(added.size(), 5U) << "one helper and its monitor at most";
+}
+
+// The operator's volume is for this computer's speaker: a program decoding the receiver keeps
+// the level it set its decoder for. The receiver's level wanders, so the speaker is measured
+// against the receive device over the same second.
+TEST_P(NetworkSoundDevices, TheVolumeChangesTheSpeakerButNotTheReceiveDevice) {
+    ASSERT_TRUE(realTimeUntil([&] { return shared.hasDevices(); }));
+    const auto speakerShare = [&] {
+        auto speaker = std::async(std::launch::async,
+                                  [] { return testing::record("speaker.monitor", 1.0).samples; });
+        auto device = std::async(std::launch::async, [] {
+            return testing::record(VirtualAudioDevices::receiveSource, 1.0).samples;
+        });
+        realTimeUntil([&] { return device.wait_for(0s) == std::future_status::ready; });
+        const double speakerLevel = testing::rms(speaker.get());
+        const double deviceLevel = testing::rms(device.get());
+        EXPECT_GT(deviceLevel, 1e-3) << "the receive device hears the receiver";
+        return speakerLevel / std::max(deviceLevel, 1e-9);
+    };
+    const auto hasSound = [](std::span<const float> s) { return testing::rms(s) > 1e-3; };
+    ASSERT_TRUE(hasSound(listenUntil("speaker.monitor", hasSound)));
+    EXPECT_NEAR(speakerShare(), 1.0, 0.25);
+
+    controller.setSpeakerVolume(50); // an eighth of the level: the desktop's cubic volume
+    listenUntil("speaker.monitor", [](std::span<const float> s) { return testing::rms(s) < 0.02; });
+    EXPECT_NEAR(speakerShare(), 0.125, 0.05);
+
+    controller.setSpeakerVolume(0);
+    EXPECT_TRUE(isSilence(listenUntil("speaker.monitor", isSilence)));
+    EXPECT_TRUE(hasSound(listenUntil(VirtualAudioDevices::receiveSource, hasSound)));
+}
+
+// The chosen speaker comes from the settings file and goes into the sound server's module
+// arguments: a name that is more than one device's name must not reach another device.
+TEST_P(NetworkSoundDevices, ASpeakerNameThatIsNotOneDeviceIsNotPutIntoTheModulesArguments) {
+    ASSERT_TRUE(realTimeUntil([&] { return shared.hasDevices(); }));
+    const auto hasSound = [](std::span<const float> s) { return testing::rms(s) > 1e-3; };
+    // The names that would split into arguments are refused before any lookup (see the table
+    // below); these two are the ones a lookup alone would let through or the server would split.
+    for (const char *name : {"speaker,orvane_transmit_audio", "orvane_transmit_audio"}) {
+        settings.setOutputDeviceUID(QString::fromUtf8(name));
+        ASSERT_TRUE(realTimeUntil([&] { return shared.hasDevices(); })) << name;
+        EXPECT_TRUE(hasSound(listenUntil("speaker.monitor", hasSound)))
+            << name << ": the default speaker plays instead";
+        EXPECT_TRUE(isSilence(recorded(VirtualAudioDevices::transmitMonitor(), 0.5)))
+            << name << ": the receiver reached the transmit device";
+    }
+}
+
+TEST(PlainDeviceNames, AreTheServersOwnCharactersOnly) {
+    for (const char *name : {"speaker", "alsa_output.pci-0000_00_1f.3.analog-stereo",
+                             "bluez_sink.00_1B_66_AA_BB_CC.a2dp_sink"})
+        EXPECT_TRUE(VirtualAudioDevices::isPlainDeviceName(name)) << name;
+    for (const char *name : {"", "a,b", "a b", "a'b", "a\"b", "a=b", "a\\b", "a\nb", "ünï"})
+        EXPECT_FALSE(VirtualAudioDevices::isPlainDeviceName(name)) << name;
 }
 
 TEST_P(NetworkSoundDevices, AnotherSpeakerChosenMeanwhileIsTheOneThatPlays) {

@@ -39,6 +39,7 @@ public:
         : record_(std::move(record)) {}
     void stop() override { record_.stop(); }
     void setMuted(bool muted) override { record_.object->muted = muted; }
+    void setVolume(int percent) override { record_.object->volume = percent; }
     void onFailure(std::function<void(AudioError)> handler) override {
         record_.object->onFailure = std::move(handler);
     }

@@ -22,6 +22,7 @@ public:
         std::string uid;
         bool isStopped = false;
         std::optional<bool> muted;
+        std::optional<int> volume;
         std::shared_ptr<AudioRingBuffer> buffer;
         /// The session's handler for the stream ending on its own; a test calls it to end it.
         std::function<void(AudioError)> onFailure;

@@ -73,8 +73,20 @@ QWidget *operating() {
                  "control with the keyboard.")),
              paragraph(HelpWindow::tr(
                  "Use the Mode, Data, Filter, Preamp, ATT, and AGC controls to set the receiver. "
-                 "The Bandwidth control is available for modes with an adjustable filter. Power, "
-                 "AF, and RF sliders send their values to the radio as they move.")),
+                 "The Bandwidth control is available for modes with an adjustable filter. The "
+                 "Power and RF Gain sliders send their values to the radio as they move.")),
+             paragraph(HelpWindow::tr(
+                 "Receive, Transmit and CW, on the model's line, open and close a row of "
+                 "controls each; Orvane remembers which are open. Receive has the squelch (with "
+                 "whether it is open), NB and NR with their levels, ANF, the manual notch and "
+                 "its position, and twin PBT with Centre; the scope's shaded passband follows "
+                 "the PBT. Transmit has the microphone gain, COMP and its level (with the "
+                 "compression meter while transmitting), VOX Off, and the antenna tuner with "
+                 "Tune, where the radio has one. CW has the key speed, pitch, break-in and its "
+                 "delay, a text entry whose text the radio sends when you press Return or Send, "
+                 "Stop, and the stored messages on their keys (Alt+1, Alt+2 and Alt+3 at first; "
+                 "set the texts and keys on the CW tab of Settings). Text is sent only in CW on "
+                 "an amateur band.")),
              paragraph(HelpWindow::tr(
                  "The Band menu tunes to the middle of an amateur band and chooses LSB below "
                  "10 MHz or USB above it. The meter shows S-units while receiving and power, SWR, "
@@ -164,8 +176,10 @@ QWidget *audio() {
              paragraph(HelpWindow::tr(
                  "For USB operation, select the radio's USB audio device or leave it Automatic "
                  "when the app detects it. Network connections receive audio over the LAN. The "
-                 "toolbar speaker button mutes receiver audio without changing the radio's AF "
-                 "gain.")),
+                 "toolbar's Mute button and Volume slider (Ctrl+Up and Ctrl+Down) set the "
+                 "receiver audio on this computer's speaker only: not the radio, and not what "
+                 "other programs record from Orvane receive audio. Over USB, Radio speaker in "
+                 "the Receive group sets the radio's own loudspeaker (its AF gain).")),
              new Callout(HelpWindow::tr(
                  "If the microphone meter cannot start, check in the system's sound settings that "
                  "the microphone is connected, enabled and not muted."))},

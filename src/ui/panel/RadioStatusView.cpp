@@ -4,6 +4,7 @@
 #include "FrequencyControl.h"
 #include "FrequencyDisplay.h"
 #include "FrequencyDisplayAccessible.h"
+#include "FrontPanelGroups.h"
 #include "MeterBar.h"
 #include "MeterReading.h"
 #include "TransmitButton.h"
@@ -57,7 +58,8 @@ RadioStatusView::RadioStatusView(AppSettings &settings, RadioController &radio, 
     , alcMeter_(new MeterBar(tr("ALC"), this))
     , sMeter_(new MeterBar(tr("S"), this))
     , controls_(new ControlsRow(radio, this))
-    , vfos_(new VfoControls(settings, radio, this)) {
+    , vfos_(new VfoControls(settings, radio, this))
+    , groups_(new FrontPanelGroups(settings, radio, this)) {
     auto *panel = new QVBoxLayout(this);
     panel->setContentsMargins(0, 0, 0, 0);
     panel->setSpacing(controlsSpacing);
@@ -78,6 +80,8 @@ RadioStatusView::RadioStatusView(AppSettings &settings, RadioController &radio, 
     header->addSpacing(rowSpacing);
     header->addWidget(&vfos_->selectionRow(), 0, Qt::AlignVCenter);
     header->addStretch(1);
+    // On the model's line, which has room to spare: the groups add no height while closed.
+    header->addWidget(&groups_->headings(), 0, Qt::AlignVCenter);
     left->addLayout(header);
     // The digits' own room for their chevrons already parts them from the row below.
     auto *tuning = new QVBoxLayout;
@@ -110,6 +114,10 @@ RadioStatusView::RadioStatusView(AppSettings &settings, RadioController &radio, 
     top->addWidget(right, 0, Qt::AlignTop);
     panel->addLayout(top);
     panel->addWidget(controls_);
+    panel->addWidget(groups_);
+    // Tab goes from the row of settings to the groups' headings and on into the open groups,
+    // wherever the headings sit.
+    groups_->followInTabOrder(*controls_);
 
     connect(&radio_, &RadioController::stateChanged, this, &RadioStatusView::follow);
     connect(&radio_, &RadioController::modelChanged, this, &RadioStatusView::followModel);
@@ -161,12 +169,14 @@ void RadioStatusView::follow(RadioStateFields fields) {
     showMeters(fields);
     controls_->follow(fields);
     vfos_->follow(fields);
+    groups_->follow(fields);
 }
 
 void RadioStatusView::followModel() {
     model_->setText(QString::fromLatin1(rawValue(radio_.model()).data()));
     controls_->followModel();
     vfos_->followModel();
+    groups_->followModel();
     // The power meter's watts depend on the model.
     showMeters({RadioStateField::powerMeter});
 }

@@ -12,6 +12,7 @@ namespace orvane {
 class AppSettings;
 class ControlsRow;
 class FrequencyControl;
+class FrontPanelGroups;
 class MeterBar;
 class RadioController;
 class TransmitButton;
@@ -42,6 +43,8 @@ public:
     ControlsRow &controls() const { return *controls_; }
     /// VFO A/B, split with the transmit frequency, RIT and ∆TX.
     VfoControls &vfoControls() const { return *vfos_; }
+    /// The receive, transmit and CW groups under the row of settings.
+    FrontPanelGroups &groups() const { return *groups_; }
     MeterBar &sMeter() const { return *sMeter_; }
     MeterBar &powerMeter() const { return *powerMeter_; }
     MeterBar &swrMeter() const { return *swrMeter_; }
@@ -77,6 +80,7 @@ private:
     MeterBar *sMeter_;
     ControlsRow *controls_;
     VfoControls *vfos_;
+    FrontPanelGroups *groups_;
     QAction *transmitAction_ = nullptr;
     QAction *sayFrequency_ = nullptr;
     QAction *sayMeters_ = nullptr;

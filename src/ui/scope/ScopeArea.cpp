@@ -24,7 +24,8 @@ constexpr RadioStateFields tuningFields{
     RadioStateField::frequency, RadioStateField::modeCode,
     RadioStateField::filter,    RadioStateField::filterWidthIndex,
     RadioStateField::split,     RadioStateField::otherFrequency,
-    RadioStateField::xitOn,     RadioStateField::ritOffset};
+    RadioStateField::xitOn,     RadioStateField::ritOffset,
+    RadioStateField::pbtInner,  RadioStateField::pbtOuter};
 
 /// How much of `room` the waterfall's least height gives up.
 int yielded(int room) {
@@ -156,6 +157,7 @@ void ScopeArea::takeState(RadioStateFields fields) {
         return;
     const auto &state = radio_->state();
     spectrum_->setTunedFrequency(state.frequency);
+    // Where the filter sits after the twin PBT, which the operator turns while watching it.
     spectrum_->setPassband(passband(state));
     spectrum_->setTransmitFrequency(state.split.value_or(false) ? transmitFrequency(state)
                                                                 : std::nullopt);

@@ -4,6 +4,7 @@
 #include "CivPortSettingsSection.h"
 #include "ConnectionSettingsView.h"
 #include "DisplaySettingsView.h"
+#include "StoredMessagesView.h"
 #include "ui/widgets/AccessibleRole.h"
 #include "ui/widgets/SymbolIcons.h"
 
@@ -33,6 +34,8 @@ SettingsWindow::SettingsWindow(AppSettings &settings, RadioController &radio, QW
     sharingRows->addWidget(new CivPortSettingsSection(settings, radio, sharing));
     sharingRows->addStretch(1);
     tabs_->addTab(sharing, SymbolIcons::icon(u"antenna.radiowaves.left.and.right"), tr("Sharing"));
+    messages_ = new StoredMessagesView(settings);
+    tabs_->addTab(messages_, tr("CW"));
     // Fixed in width like the forms it holds, so their captions wrap where they were written to;
     // free to grow in height for a large font.
     tabs_->setFixedWidth(tabsWidth);

@@ -10,9 +10,10 @@ class AppSettings;
 class AudioSettingsView;
 class ConnectionSettingsView;
 class DisplaySettingsView;
+class StoredMessagesView;
 class RadioController;
 
-/// The settings window: the Connection, Audio and Display tabs, every edit saved as it is made,
+/// The settings window: the Connection, Audio, Display and CW tabs, every edit saved as it is made,
 /// so there is nothing to apply or cancel. One per program, raised when asked for again; a
 /// close only hides it, and each tab does its showing and hiding work as the window does.
 class SettingsWindow : public QWidget {
@@ -30,6 +31,7 @@ public:
     ConnectionSettingsView &connectionTab() const { return *connection_; }
     AudioSettingsView &audioTab() const { return *audio_; }
     DisplaySettingsView &displayTab() const { return *display_; }
+    StoredMessagesView &messagesTab() const { return *messages_; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -39,6 +41,7 @@ private:
     ConnectionSettingsView *connection_ = nullptr;
     AudioSettingsView *audio_ = nullptr;
     DisplaySettingsView *display_ = nullptr;
+    StoredMessagesView *messages_ = nullptr;
 };
 
 } // namespace orvane

@@ -1,6 +1,7 @@
 #include "MainToolBar.h"
 
 #include "session/RadioController.h"
+#include "ui/panel/SpeakerVolume.h"
 #include "ui/widgets/SymbolIcons.h"
 
 #include <QAction>
@@ -40,6 +41,9 @@ MainToolBar::MainToolBar(AppSettings &settings, RadioController &radio, QAction 
         if (auto *button = widgetForAction(action))
             button->setFocusPolicy(Qt::TabFocus);
     }
+    // Beside Mute; its slider alone is the Tab stop.
+    volume_ = new SpeakerVolume(settings_, this);
+    insertWidget(connect_, volume_);
 
     connect(&radio_, &RadioController::mutedChanged, this, &MainToolBar::followMuted);
     connect(&radio_, &RadioController::statusChanged, this, &MainToolBar::followConnection);

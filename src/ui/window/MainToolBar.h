@@ -8,10 +8,11 @@ namespace orvane {
 
 class AppSettings;
 class RadioController;
+class SpeakerVolume;
 
-/// The main window's toolbar, in this order: the mute toggle, Connect or Disconnect, and the
-/// window's own Settings action. Each item follows the controller: the toggle shows `isMuted`,
-/// the connect item the status, disabled while a disconnect is still finishing.
+/// The main window's toolbar, in this order: the mute toggle, the speaker volume, Connect or
+/// Disconnect, and the window's own Settings action. Each item follows the controller: the toggle
+/// shows `isMuted`, the connect item the status, disabled while a disconnect is still finishing.
 class MainToolBar : public QToolBar {
     Q_OBJECT
 
@@ -21,6 +22,7 @@ public:
 
     QAction &muteAction() const { return *mute_; }
     QAction &connectAction() const { return *connect_; }
+    SpeakerVolume &speakerVolume() const { return *volume_; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -38,6 +40,7 @@ private:
     RadioController &radio_;
     QAction *mute_;
     QAction *connect_;
+    SpeakerVolume *volume_ = nullptr;
 };
 
 } // namespace orvane

@@ -6,17 +6,24 @@
 #include "support/ScriptedAudio.h"
 #include "ui/SimulatedRadioTest.h"
 #include "ui/panel/ControlsRow.h"
+#include "ui/panel/FrontPanelGroups.h"
 #include "ui/panel/LevelSlider.h"
 #include "ui/panel/MeterBar.h"
 #include "ui/panel/MeterReading.h"
+#include "ui/panel/MorseControls.h"
 #include "ui/panel/RadioStatusView.h"
+#include "ui/panel/ReceiveControls.h"
 #include "ui/panel/TransmitButton.h"
+#include "ui/panel/TransmitControls.h"
+#include "ui/widgets/SegmentButton.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSlider>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +123,58 @@ TEST_F(RadioStatusViewEndToEnd, EachMenuAndSliderChangesTheRadio) {
     }
     EXPECT_EQ(row.agcPicker().currentText(), QStringLiteral("Slow"));
     EXPECT_EQ(row.bandwidthSlider().valueText(), QStringLiteral("1.6 kHz"));
+}
+
+TEST_F(RadioStatusViewEndToEnd, EachControlOfTheGroupsChangesTheRadio) {
+    settings.setPanelSections({true, true, true});
+    auto &groups = panel->groups();
+    auto &receive = groups.receive();
+    auto &transmit = groups.transmit();
+    auto &morse = groups.morse();
+    struct Step {
+        const char *name;
+        std::function<void()> act;
+        std::function<bool(const RadioState &)> landed;
+    };
+    const std::vector<Step> steps = {
+        {"squelch", [&] { receive.squelch().slider().setValue(60); },
+         [](const RadioState &s) { return s.squelch == 60; }},
+        {"noise blanker", [&] { QTest::mouseClick(&receive.noiseBlanker(), Qt::LeftButton); },
+         [](const RadioState &s) { return s.noiseBlanker == 1; }},
+        {"noise reduction level", [&] { receive.noiseReductionLevel().slider().setValue(90); },
+         [](const RadioState &s) { return s.noiseReductionLevel == 90; }},
+        {"PBT inside", [&] { receive.pbtInner().slider().setValue(170); },
+         [](const RadioState &s) { return s.pbtInner == 170; }},
+        {"PBT centre", [&] { QTest::mouseClick(&receive.pbtCentreButton(), Qt::LeftButton); },
+         [](const RadioState &s) { return s.pbtInner == 128 && s.pbtOuter == 128; }},
+        {"microphone gain", [&] { transmit.micGain().slider().setValue(77); },
+         [](const RadioState &s) { return s.micGain == 77; }},
+        {"compressor", [&] { QTest::mouseClick(&transmit.compressor(), Qt::LeftButton); },
+         [](const RadioState &s) { return s.compressor == 1; }},
+        {"key speed", [&] { morse.keySpeed().slider().setValue(255); },
+         [](const RadioState &s) { return s.keySpeed == 255; }},
+        {"break-in", [&] { pick(morse.breakIn(), QStringLiteral("Semi BK")); },
+         [](const RadioState &s) { return s.breakIn == 1; }},
+    };
+    for (const auto &step : steps) {
+        step.act();
+        EXPECT_TRUE(spinUntil([&] { return step.landed(radio()); }, 5s)) << step.name;
+    }
+    // What the radio now holds comes back through the poll and shows.
+    EXPECT_TRUE(spinUntil([&] { return receive.noiseBlanker().isChecked(); }, 5s));
+    EXPECT_TRUE(
+        spinUntil([&] { return morse.keySpeed().valueText() == QStringLiteral("48 wpm"); }, 5s));
+
+    // Text typed in CW keys the radio.
+    pick(panel->controls().modePicker(), QStringLiteral("CW"));
+    ASSERT_TRUE(spinUntil([&] { return radio().modeCode == code(OperatingMode::cw); }, 5s));
+    morse.entry().setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(&morse.entry(), QStringLiteral("E E"));
+    QTest::keyClick(&morse.entry(), Qt::Key_Return);
+    EXPECT_TRUE(spinUntil([&] { return radio().isTransmitting; }, 5s))
+        << controller.panelIssue().value_or(QString()).toStdString();
+    QTest::mouseClick(&morse.stop(), Qt::LeftButton);
+    EXPECT_TRUE(spinUntil([&] { return !radio().isTransmitting; }, 5s));
 }
 
 TEST_F(RadioStatusViewEndToEnd, TheTransmitButtonKeysAndTheMetersShowTheRadiosPowerAndSWR) {

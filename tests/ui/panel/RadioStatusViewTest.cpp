@@ -466,10 +466,28 @@ TEST_F(RadioStatusViewTest, EachControlIsNamedAndSaysItsValue) {
     std::map<QString, QString> containers;
     for (auto *control : panel->findChildren<LabeledControl *>())
         containers[control->accessibleName()] = control->content()->accessibleName();
-    const std::map<QString, QString> expected = {
-        {"Mode", "Mode"},           {"Data", "Data Mode"}, {"Filter", "Filter"},
-        {"Preamp", "Preamp"},       {"ATT", "Attenuator"}, {"AGC", "AGC"},
-        {"Bandwidth", "Bandwidth"}, {"Power", "Power"},    {"RF Gain", "RF Gain"}};
+    const std::map<QString, QString> expected = {{"Mode", "Mode"},
+                                                 {"Data", "Data Mode"},
+                                                 {"Filter", "Filter"},
+                                                 {"Preamp", "Preamp"},
+                                                 {"ATT", "Attenuator"},
+                                                 {"AGC", "AGC"},
+                                                 {"Bandwidth", "Bandwidth"},
+                                                 {"Power", "Power"},
+                                                 {"RF Gain", "RF Gain"},
+                                                 // The groups of the second row, open or closed.
+                                                 {"Squelch", "Squelch"},
+                                                 {"NB Level", "NB Level"},
+                                                 {"NR Level", "NR Level"},
+                                                 {"Notch At", "Manual notch position"},
+                                                 {"PBT In", "PBT inside"},
+                                                 {"PBT Out", "PBT outside"},
+                                                 {"Radio Speaker", "Radio speaker"},
+                                                 {"Mic Gain", "Microphone gain"},
+                                                 {"COMP Level", "Compressor level"},
+                                                 {"Speed", "Key speed"},
+                                                 {"Pitch", "CW pitch"},
+                                                 {"BK Delay", "Break-in delay"}};
     // Bandwidth twice, as a slider and as "Fixed", under one name.
     EXPECT_EQ(containers.size(), expected.size());
     for (const auto &[title, name] : expected) {

@@ -104,6 +104,19 @@ TEST_F(ScopeAreaTest, HandsTheViewsTheSpectrumTheTuningAndTheWaterfall) {
     EXPECT_EQ(area.spectrum().passband(), (FrequencyRange{14'075'200, 14'075'800}));
 }
 
+// The operator turns the twin PBT watching where the filter then sits.
+TEST_F(ScopeAreaTest, ThePassbandFollowsTheTwinPBT) {
+    connectAndOpen();
+    reportFrequency(14'074'000);
+    link().push(radioFrame(0x04, {0x01, 0x01}));       // USB, filter 1
+    link().push(radioFrame(0x1A, {0x03, 0x31}));       // 2 700 Hz: 14.074150 to 14.076850
+    link().push(radioFrame(0x14, {0x07, 0x01, 0x28})); // inside centred
+    link().push(radioFrame(0x14, {0x08, 0x00, 0x00})); // outside all the way down
+    EXPECT_EQ(area.spectrum().passband(), (FrequencyRange{14'074'150, 14'075'500}));
+    link().push(radioFrame(0x14, {0x08, 0x01, 0x28}));
+    EXPECT_EQ(area.spectrum().passband(), (FrequencyRange{14'074'150, 14'076'850}));
+}
+
 TEST_F(ScopeAreaTest, TheScopeBarFloatsOverTheTopLeftCornerWhileThereIsASpectrum) {
     auto *bar = area.controls();
     ASSERT_NE(bar, nullptr);

@@ -30,7 +30,7 @@ protected:
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->tabs().setCurrentIndex(window->tabs().count() - 1);
+        window->tabs().setCurrentWidget(section().parentWidget());
         QCoreApplication::processEvents();
     }
     CivPortSettingsSection &section() const {

@@ -6,7 +6,10 @@
 #include "support/NoKeyring.h"
 #include "ui/panel/ControlsRow.h"
 #include "ui/panel/FrequencyControl.h"
+#include "ui/panel/FrontPanelGroups.h"
+#include "ui/panel/LevelSlider.h"
 #include "ui/panel/RadioStatusView.h"
+#include "ui/panel/SpeakerVolume.h"
 #include "ui/scope/ScopeArea.h"
 #include "ui/scope/SpectrumView.h"
 #include "ui/scope/WaterfallView.h"
@@ -22,6 +25,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -456,10 +460,17 @@ TEST_F(MainWindowTest, MuteToggleFollowsAndSetsIsMuted) {
     EXPECT_FALSE(button->isChecked());
 }
 
-TEST_F(MainWindowTest, ToolbarHoldsMuteConnectAndSettingsWhichTakeFocusByTabOnly) {
-    const auto actions = window->mainToolBar().actions();
-    ASSERT_EQ(actions.size(), 3);
+TEST_F(MainWindowTest, ToolbarHoldsMuteVolumeConnectAndSettingsWhichTakeFocusByTabOnly) {
+    auto &toolBar = window->mainToolBar();
+    auto actions = toolBar.actions();
+    ASSERT_EQ(actions.size(), 4);
     EXPECT_EQ(actions[0], &muteAction());
+    // The volume sits beside Mute.
+    EXPECT_EQ(toolBar.widgetForAction(actions[1]), &toolBar.speakerVolume());
+    EXPECT_EQ(toolBar.speakerVolume().slider().slider().focusPolicy(), Qt::TabFocus);
+    EXPECT_EQ(toolBar.speakerVolume().focusPolicy(), Qt::NoFocus)
+        << "no Tab stop that does nothing";
+    actions.removeAt(1);
     EXPECT_EQ(actions[1], &connectAction());
     EXPECT_EQ(actions[2], &window->settingsAction());
     EXPECT_EQ(buttonFor(window->settingsAction())->text(), QStringLiteral("Settings"));
@@ -660,11 +671,12 @@ TEST_F(MainWindowTest, SettingsOpensOneWindowThatEscapeHidesAndTheNextRequestBri
     EXPECT_TRUE(QTest::qWaitForWindowActive(settingsWindow));
     EXPECT_EQ(settingsWindow->windowTitle(), QStringLiteral("Orvane Settings"));
     auto &tabs = settingsWindow->tabs();
-    ASSERT_EQ(tabs.count(), 4);
+    ASSERT_EQ(tabs.count(), 5);
     EXPECT_EQ(tabs.tabText(0), QStringLiteral("Connection"));
     EXPECT_EQ(tabs.tabText(1), QStringLiteral("Audio"));
     EXPECT_EQ(tabs.tabText(2), QStringLiteral("Display"));
     EXPECT_EQ(tabs.tabText(3), QStringLiteral("Sharing"));
+    EXPECT_EQ(tabs.tabText(4), QStringLiteral("CW"));
     EXPECT_EQ(tabs.width(), SettingsWindow::tabsWidth);
     EXPECT_GE(tabs.height(), SettingsWindow::tabsMinimumHeight);
     tabs.setCurrentIndex(2);
