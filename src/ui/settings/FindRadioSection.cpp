@@ -88,7 +88,11 @@ void FindRadioSection::attach() {
     connect(finder_, &RadioFinder::finished, this, &FindRadioSection::finished);
 }
 
-FindRadioSection::~FindRadioSection() = default;
+FindRadioSection::~FindRadioSection() {
+    // The results dialog is a child: it goes here, while its destroyed signal still reaches a
+    // whole section, rather than among the children after this section is only a widget.
+    delete dialog_;
+}
 
 void FindRadioSection::build() {
     auto *row = new QHBoxLayout(this);
