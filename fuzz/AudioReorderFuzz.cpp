@@ -11,13 +11,17 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 using namespace orvane;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     std::vector<Bytes> accepted;
-    Bytes lastPlayed;
+    // What the order may have played last. A filled place of silence can look exactly like a
+    // packet of silence that was accepted, and then either may be what the next fill repeats:
+    // both are kept until a block that can only be a packet settles it.
+    std::vector<Bytes> lastPlayed;
     std::int64_t fills = 0;
     AudioReorder *orderPointer = nullptr;
     AudioReorder order([&](ByteView pcm16) {
@@ -29,19 +33,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         // without going out, so a count that grew may also stand before a packet).
         const bool mayBeFill = orderPointer->counters().concealed > fills;
         fills = orderPointer->counters().concealed;
-        if (mayBeFill && !fromAPacket) {
-            // Up to one place longer or shorter, as the reserve grows or shrinks.
-            FUZZ_CHECK(pcm16.size() <= 2 * lastPlayed.size());
-            for (std::size_t i = 0; i + 1 < std::min(pcm16.size(), lastPlayed.size()); i += 2) {
+        // Up to one place longer or shorter, as the reserve grows or shrinks, and never louder.
+        const auto fillOf = [&](const Bytes &was) {
+            if (pcm16.size() > 2 * was.size())
+                return false;
+            for (std::size_t i = 0; i + 1 < std::min(pcm16.size(), was.size()); i += 2) {
                 const auto out = static_cast<std::int16_t>(pcm16[i] | (pcm16[i + 1] << 8));
-                const auto was =
-                    static_cast<std::int16_t>(lastPlayed[i] | (lastPlayed[i + 1] << 8));
-                FUZZ_CHECK(std::abs(int{out}) <= std::abs(int{was}));
+                const auto before = static_cast<std::int16_t>(was[i] | (was[i + 1] << 8));
+                if (std::abs(int{out}) > std::abs(int{before}))
+                    return false;
             }
+            return true;
+        };
+        if (mayBeFill) {
+            std::vector<Bytes> stillPossible;
+            std::copy_if(lastPlayed.begin(), lastPlayed.end(), std::back_inserter(stillPossible),
+                         fillOf);
+            if (!fromAPacket) {
+                FUZZ_CHECK(!stillPossible.empty());
+                lastPlayed = std::move(stillPossible);
+                return;
+            }
+            if (std::find(stillPossible.begin(), stillPossible.end(),
+                          Bytes(pcm16.begin(), pcm16.end())) == stillPossible.end())
+                stillPossible.emplace_back(pcm16.begin(), pcm16.end());
+            lastPlayed = std::move(stillPossible);
             return;
         }
         FUZZ_CHECK(fromAPacket);
-        lastPlayed.assign(pcm16.begin(), pcm16.end());
+        lastPlayed = {Bytes(pcm16.begin(), pcm16.end())};
     });
     orderPointer = &order;
 
