@@ -1,7 +1,7 @@
 #include "LanTestSupport.h"
 
-#include "lan/LanServer.h"
-#include "lan/MediaPackets.h"
+#include "station/LanServer.h"
+#include "station/MediaPackets.h"
 #include "protocol/AudioFormat.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace orvane::sim {
+namespace orvane::station {
 namespace {
 
 using namespace std::chrono_literals;
@@ -594,4 +594,4 @@ TEST_F(LanServerTest, EachLoginTokenStepAndDisconnectIsNoted) {
 }
 
 } // namespace
-} // namespace orvane::sim
+} // namespace orvane::station

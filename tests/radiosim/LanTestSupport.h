@@ -3,11 +3,11 @@
 // Wire bytes as the client sends them, built by hand, and a radio that records what reaches
 // it: for the tests of the radio's LAN side.
 
-#include "lan/ControlPackets.h"
-#include "lan/Credential.h"
-#include "lan/RadioEndpoint.h"
-#include "lan/StreamPacket.h"
-#include "lan/WireFormat.h"
+#include "station/ControlPackets.h"
+#include "station/Credential.h"
+#include "station/RadioEndpoint.h"
+#include "station/StreamPacket.h"
+#include "station/WireFormat.h"
 
 #include "protocol/Bytes.h"
 
@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orvane::sim::testing {
+namespace orvane::station::testing {
 
 /// The client's end of one stream: its id and its next tracked sequence number.
 struct ClientStream {
@@ -146,4 +146,4 @@ public:
     std::int16_t nextSample = 0;
 };
 
-} // namespace orvane::sim::testing
+} // namespace orvane::station::testing

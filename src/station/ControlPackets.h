@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace orvane::sim {
+namespace orvane::station {
 
 using Token = std::array<std::uint8_t, 4>;
 
@@ -65,4 +65,4 @@ Bytes makeConnectionInfo(const RadioIdentity &radio, const Token &token);
 Bytes makeStatus(std::uint32_t result, bool closing, std::uint16_t civPort, std::uint16_t audioPort,
                  const Token &token);
 
-} // namespace orvane::sim
+} // namespace orvane::station

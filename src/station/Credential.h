@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace orvane::sim {
+namespace orvane::station {
 
 // Kept apart from the client's encoding (src/transport/Credential.h) on purpose: the simulated
 // radio checks every login against a table and loop written on their own, so that a mistake in
@@ -17,4 +17,4 @@ namespace orvane::sim {
 /// its position; zero-filled to 16 bytes.
 std::array<std::uint8_t, 16> encodeCredential(std::string_view utf8);
 
-} // namespace orvane::sim
+} // namespace orvane::station

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <utility>
 
-namespace orvane::sim {
+namespace orvane::station {
 
 struct LanServer::Session {
     /// How far the negotiation after an accepted login has come.
@@ -54,8 +54,7 @@ LanServer::~LanServer() {
 }
 
 std::uint32_t LanServer::newStreamId() {
-    return static_cast<std::uint32_t>(
-        random_.between(std::int64_t{0x01000000}, std::int64_t{0xFFFFFFFF}));
+    return static_cast<std::uint32_t>(random_.between(0x01000000, 0xFFFFFFFF));
 }
 
 RadioStream LanServer::makeStream(const StreamId &client, MonotonicTime now) {
@@ -183,8 +182,7 @@ void LanServer::handleLogin(Session &session, const ControlRequest &login, const
     }
     session.role = Session::Role::owner;
     session.step = Session::Step::loggedIn;
-    const auto token =
-        static_cast<std::uint32_t>(random_.between(std::int64_t{1}, std::int64_t{0xFFFFFFFF}));
+    const auto token = static_cast<std::uint32_t>(random_.between(1, 0xFFFFFFFF));
     session.token = streamIdBytes(token);
     if (options_.disconnectAfter)
         session.disconnectAt = now + *options_.disconnectAfter;
@@ -430,4 +428,4 @@ std::vector<Datagram> LanServer::takeOutgoing() {
     return std::exchange(outgoing_, {});
 }
 
-} // namespace orvane::sim
+} // namespace orvane::station

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-namespace orvane::sim {
+namespace orvane::station {
 
 /// The simulated radio as the LAN side sees it. Called on the simulator's one thread only.
 class RadioEndpoint {
@@ -27,4 +27,4 @@ public:
     virtual void noteSession(const std::string &) {}
 };
 
-} // namespace orvane::sim
+} // namespace orvane::station

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace orvane::sim {
+namespace orvane::station {
 
 namespace {
 
@@ -37,4 +37,4 @@ std::array<std::uint8_t, 16> encodeCredential(std::string_view utf8) {
     return encoded;
 }
 
-} // namespace orvane::sim
+} // namespace orvane::station

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace orvane::sim {
+namespace orvane::station {
 
 namespace {
 
@@ -76,4 +76,4 @@ Bytes makeStatus(std::uint32_t result, bool closing, std::uint16_t civPort, std:
     return packet;
 }
 
-} // namespace orvane::sim
+} // namespace orvane::station

@@ -2,9 +2,9 @@
 
 #include "ControlPackets.h"
 #include "Datagram.h"
+#include "IdSource.h"
 #include "RadioEndpoint.h"
 #include "RadioStream.h"
-#include "seeded/SeededRandom.h"
 
 #include "protocol/AudioFormat.h"
 #include "protocol/Clock.h"
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace orvane::sim {
+namespace orvane::station {
 
 struct LanServerOptions {
     std::string username; ///< UTF-8
@@ -124,7 +124,7 @@ private:
 
     RadioEndpoint &radio_;
     LanServerOptions options_;
-    SeededRandom random_;
+    IdSource random_;
     RadioIdentity identity_;
     std::array<std::uint8_t, 16> user_{};
     std::array<std::uint8_t, 16> password_{};
@@ -144,4 +144,4 @@ private:
     std::vector<Datagram> outgoing_;
 };
 
-} // namespace orvane::sim
+} // namespace orvane::station
