@@ -25,6 +25,7 @@ struct LanServer::Session {
     Role role = Role::guest;
     Step step = Step::loggedIn;
     Token token{};
+    std::string user;           ///< as it logged in, once accepted
     std::vector<Bytes> pending; ///< replies resent until the client's next step
     MonotonicTime resendAt{};
     std::optional<MonotonicTime> disconnectAt;
@@ -91,6 +92,18 @@ void LanServer::receiveControl(const Datagram &datagram, const StreamHeader &hea
                 if (session->isLingering && session->peer.address == datagram.peer.address)
                     session->peer = datagram.peer;
             }
+        }
+        if (sessions_.size() >= options_.maxSessions) {
+            auto oldest = sessions_.end();
+            for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
+                if (it->get() != owner_ &&
+                    (oldest == sessions_.end() || (*it)->lastHeard < (*oldest)->lastHeard))
+                    oldest = it;
+            }
+            if (oldest == sessions_.end())
+                return;
+            collect();
+            sessions_.erase(oldest);
         }
         sessions_.push_back(
             std::make_unique<Session>(datagram.peer, makeStream(header.sender, now), now));
@@ -174,7 +187,19 @@ void LanServer::handleLogin(Session &session, const ControlRequest &login, const
         reply(session, {makeStatus(statusRefused, false, 0, 0, Token{})}, now);
         return;
     }
-    if (!loginCarries(packet, user_, password_)) {
+    const auto fields = readLoginFields(packet);
+    bool accepted = false;
+    std::string user;
+    if (fields && options_.checkLogin) {
+        LoginAttempt attempt{decodeCredential(fields->user), decodeCredential(fields->password),
+                             session.peer.address, now};
+        accepted = options_.checkLogin(attempt);
+        user = attempt.user.value_or(std::string());
+    } else if (fields) {
+        accepted = loginCarries(packet, user_, password_);
+        user = options_.username;
+    }
+    if (!accepted) {
         ++counters_.loginsRefused;
         radio_.noteSession("LAN login refused: wrong user name or password");
         reply(session, {makeLoginReply(login, Token{}, loginRefused)}, now);
@@ -182,6 +207,7 @@ void LanServer::handleLogin(Session &session, const ControlRequest &login, const
     }
     session.role = Session::Role::owner;
     session.step = Session::Step::loggedIn;
+    session.user = std::move(user);
     const auto token = static_cast<std::uint32_t>(random_.between(1, 0xFFFFFFFF));
     session.token = streamIdBytes(token);
     if (options_.disconnectAfter)
@@ -422,6 +448,10 @@ std::optional<MonotonicTime> LanServer::nextDeadline() const {
     if (audio_ && audio_->stream.isReady())
         consider(nextAudio_);
     return next;
+}
+
+std::string LanServer::holderName() const {
+    return owner_ != nullptr ? owner_->user : std::string();
 }
 
 std::vector<Datagram> LanServer::takeOutgoing() {

@@ -19,9 +19,23 @@
 
 namespace orvane::station {
 
+/// A login as the radio side reads it: the texts its fields carry (none where a field carries
+/// no printable ASCII text) and where it came from.
+struct LoginAttempt {
+    std::optional<std::string> user;
+    std::optional<std::string> password;
+    std::string address;
+    MonotonicTime now{};
+};
+
 struct LanServerOptions {
     std::string username; ///< UTF-8
     std::string password; ///< UTF-8; never printed
+    /// Given, it decides every login instead of `username` and `password`: true accepts.
+    std::function<bool(const LoginAttempt &)> checkLogin;
+    /// Control streams kept at once; a new one beyond this pushes out the longest silent one
+    /// that does not hold the radio, so that a flood of new streams cannot grow memory.
+    std::size_t maxSessions = 64;
     std::string radioName = "IC-705";
     std::uint16_t civPort = 50002; ///< announced in the status packet
     std::uint16_t audioPort = 50003;
@@ -93,6 +107,8 @@ public:
 
     const Counters &counters() const { return counters_; }
     bool isHeld() const { return owner_ != nullptr; }
+    /// The user name the holding client logged in with; empty while nobody holds the radio.
+    std::string holderName() const;
 
 private:
     struct Session;

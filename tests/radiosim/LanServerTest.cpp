@@ -1,8 +1,8 @@
 #include "LanTestSupport.h"
 
+#include "protocol/AudioFormat.h"
 #include "station/LanServer.h"
 #include "station/MediaPackets.h"
-#include "protocol/AudioFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -239,6 +239,85 @@ TEST_F(LanServerTest, WrongCredentialsGetALoginReplyWithANonZeroResult) {
     EXPECT_EQ(server->counters().loginsRefused, 3);
     Client right(42000);
     EXPECT_TRUE(loginAccepted(right));
+}
+
+TEST(LanCredential, DecodingGivesBackThePrintableTextAndNothingForAFieldNoTextEncodesTo) {
+    auto afterZero = encodeCredential("ab");
+    afterZero[5] = encodeCredential("x")[0];
+    struct Case {
+        const char *name;
+        std::array<std::uint8_t, 16> field;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"empty", encodeCredential(""), ""},
+        {"a word", encodeCredential("operator"), "operator"},
+        {"every punctuation mark", encodeCredential(" !\"#$%&'()*+,-./"), " !\"#$%&'()*+,-./"},
+        {"the highest character, wrapping at every position",
+         encodeCredential(std::string(16, '~')), std::string(16, '~')},
+        {"digits and letters", encodeCredential("0123456789abcdef"), "0123456789abcdef"},
+        {"text past 16 bytes was cut", encodeCredential("abcdefghijklmnopqrst"),
+         "abcdefghijklmnop"},
+        {"a byte no entry of the table has", {0x01}, std::nullopt},
+        {"a byte after the end of the text", afterZero, std::nullopt},
+        {"non-ASCII reads as the printable text of the same encoding", encodeCredential("\xC3\xA9"),
+         "dJ"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(decodeCredential(c.field), c.expected) << c.name;
+}
+
+TEST_F(LanServerTest, ALoginCheckDecidesWithTheTextsAndAddressAndTheHolderIsKnownByName) {
+    std::vector<LoginAttempt> attempts;
+    options.checkLogin = [&](const LoginAttempt &attempt) {
+        attempts.push_back(attempt);
+        return attempt.user == "alice" && attempt.password == "pass word";
+    };
+    makeServer();
+    Client wrong(41000, "192.0.2.7");
+    const auto refusal = findPacket(login(wrong, "alice", "nope"), loginReplySize);
+    ASSERT_TRUE(refusal);
+    EXPECT_NE(readBE32(*refusal, 48), 0u);
+    EXPECT_EQ(server->holderName(), "");
+
+    Client right(41100, "192.0.2.8");
+    const auto accepted = findPacket(login(right, "alice", "pass word"), loginReplySize);
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(readBE32(*accepted, 48), 0u);
+    EXPECT_EQ(server->holderName(), "alice");
+    ASSERT_EQ(attempts.size(), 2u);
+    EXPECT_EQ(attempts[0].password, "nope");
+    EXPECT_EQ(attempts[0].address, "192.0.2.7");
+    EXPECT_EQ(attempts[0].now, now);
+    EXPECT_EQ(attempts[1].address, "192.0.2.8");
+    EXPECT_EQ(options.username, "operator") << "the fixed credentials no longer count";
+
+    sendControl(right, tokenPacket(right.controlStream, requestType::tokenRemoval, right.token));
+    EXPECT_EQ(server->holderName(), "") << "released";
+}
+
+TEST_F(LanServerTest, AFloodOfNewControlStreamsKeepsMemoryBoundedAndTheRadioReachable) {
+    options.maxSessions = 8;
+    makeServer();
+    Client holder(40000);
+    ASSERT_TRUE(loginAccepted(holder));
+    for (std::uint16_t port = 1; port <= 200; ++port) {
+        ClientStream stream;
+        stream.id = {0x10, 0x20, static_cast<std::uint8_t>(port >> 8),
+                     static_cast<std::uint8_t>(port)};
+        send(LanPort::control, Peer{"198.51.100.1", port}, stream.areYouThere());
+        now += 1ms;
+    }
+    EXPECT_TRUE(server->isHeld()) << "the holder is never the one pushed out";
+    EXPECT_EQ(server->holderName(), "operator");
+    EXPECT_FALSE(send(LanPort::control, holder.control,
+                      holder.controlStream.track(tokenPacket(
+                          holder.controlStream, requestType::tokenAcknowledge, holder.token)))
+                     .empty())
+        << "the holder's stream still answers";
+    sendControl(holder, tokenPacket(holder.controlStream, requestType::tokenRemoval, holder.token));
+    Client next(43000, "192.0.2.9");
+    EXPECT_TRUE(loginAccepted(next)) << "a newcomer pushes out the flood's oldest stream";
 }
 
 TEST_F(LanServerTest, AnotherClientIsRefusedWhileOneHoldsTheRadio) {
