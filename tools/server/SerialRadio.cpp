@@ -1,0 +1,88 @@
+#include "SerialRadio.h"
+
+#include "station/KeyingCommands.h"
+#include "transport/RadioTransport.h"
+
+#include "protocol/CIVCommandCodes.h"
+
+#include <algorithm>
+
+namespace orvane::server {
+
+namespace {
+
+/// A frame with the sender address it came with: another station program may not use E0.
+Bytes rawFrame(std::uint8_t to, std::uint8_t from, std::uint8_t command, ByteView payload) {
+    Bytes bytes;
+    bytes.reserve(payload.size() + 6);
+    for (const std::uint8_t byte : {civPreamble, civPreamble, to, from, command})
+        bytes.push_back(byte);
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    bytes.push_back(civEndOfMessage);
+    return bytes;
+}
+
+} // namespace
+
+SerialRadio::SerialRadio(RadioTransport &line, std::function<bool()> mayTransmit,
+                         std::function<void(const std::string &)> log)
+    : line_(line)
+    , mayTransmit_(std::move(mayTransmit))
+    , log_(std::move(log)) {}
+
+void SerialRadio::attachNetwork(std::function<void(Bytes)> sink) {
+    sink_ = std::move(sink);
+    fromClient_ = CIVParser();
+}
+
+void SerialRadio::detachNetwork() {
+    sink_ = nullptr;
+    if (keyed_) {
+        keyed_ = false;
+        const std::uint8_t off[] = {civcode::transmitState, civcode::off};
+        line_.send(rawFrame(radioAddress_, clientAddress_, civcode::transmit, off));
+        log_("unkeyed the radio: the client that keyed it is gone");
+    }
+}
+
+void SerialRadio::receiveCIV(ByteView bytes) {
+    fromClient_.parse(bytes, [this](const CIVFrame &frame) {
+        if (station::keysTransmitter(frame)) {
+            if (!mayTransmit_()) {
+                log_("refused to key the radio: the user may not transmit");
+                if (sink_) {
+                    sink_(rawFrame(frame.from, frame.to, civcode::refused, {}));
+                }
+                return;
+            }
+            keyed_ = true;
+            radioAddress_ = frame.to;
+            clientAddress_ = frame.from;
+        } else if (frame.command == civcode::transmit && frame.payload.size() == 2 &&
+                   frame.payload[0] == civcode::transmitState) {
+            keyed_ = false; // transmit off
+        }
+        line_.send(rawFrame(frame.to, frame.from, frame.command, frame.payload));
+    });
+}
+
+void SerialRadio::renderReceiveAudio(std::span<std::int16_t> out) {
+    std::fill(out.begin(), out.end(), std::int16_t{0});
+}
+
+void SerialRadio::noteSession(const std::string &line) {
+    // The token's routine steps are no news, and an accepted login is told by the login check
+    // with its user's name (and without the token, which is the session's key).
+    for (const char *skipped : {"renewed", "acknowledged", "login accepted"}) {
+        if (line.find(skipped) != std::string::npos)
+            return;
+    }
+    log_(line);
+}
+
+void SerialRadio::fromRadio(const Bytes &chunk) {
+    if (sink_)
+        sink_(chunk);
+}
+
+} // namespace orvane::server
