@@ -72,8 +72,8 @@ void StationServer::start(std::function<void(const std::string &)> done) {
             done(error.toStdString());
             return;
         }
-        log_(LogLevel::info, "serving " + config_.radioName + " on " + config_.serialPort +
-                                 " at " + config_.listenAddress + " port " +
+        log_(LogLevel::info, "serving " + config_.radioName + " on " + config_.serialPort + " at " +
+                                 config_.listenAddress + " port " +
                                  std::to_string(port(station::LanPort::control)));
         done({});
     });

@@ -32,9 +32,8 @@ class StationServer : public QObject {
 public:
     using Log = std::function<void(LogLevel, const std::string &)>;
 
-    StationServer(ServerConfig config, std::unique_ptr<RadioTransport> radio, Clock &clock,
-                  Log log, station::LoginThrottle::Rules throttle = {},
-                  QObject *parent = nullptr);
+    StationServer(ServerConfig config, std::unique_ptr<RadioTransport> radio, Clock &clock, Log log,
+                  station::LoginThrottle::Rules throttle = {}, QObject *parent = nullptr);
     ~StationServer() override;
 
     /// Opens the radio's line, then listens; `done` gets the error text, empty on success.

@@ -50,8 +50,7 @@ bool StationSocket::start(QString *error) {
                 *error = QStringLiteral("cannot listen on %1 port %2 for the %3 stream: %4")
                              .arg(address_.toString())
                              .arg(wanted_[i])
-                             .arg(QString::fromLatin1(
-                                      streamName(static_cast<station::LanPort>(i))),
+                             .arg(QString::fromLatin1(streamName(static_cast<station::LanPort>(i))),
                                   socket->errorString());
             }
             delete socket;

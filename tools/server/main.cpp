@@ -159,20 +159,22 @@ int main(int argc, char *argv[]) {
     QFile file(configPath);
     if (!file.open(QIODevice::ReadOnly)) {
         writeLog(LogLevel::error, "cannot read " + configPath.toStdString() + ": " +
-                                 file.errorString().toStdString() +
-                                 " (add a user with --add-user NAME, and set serial-port)");
+                                      file.errorString().toStdString() +
+                                      " (add a user with --add-user NAME, and set serial-port)");
         return 1;
     }
     const QByteArray text = file.readAll();
     const auto parsed = parseServerConfig(std::string_view(text.constData(), text.size()));
     bool usable = parsed.problems.empty();
     for (const auto &problem : parsed.problems)
-        writeLog(LogLevel::error,
-            configPath.toStdString() + ":" + std::to_string(problem.line) + ": " + problem.message);
+        writeLog(LogLevel::error, configPath.toStdString() + ":" + std::to_string(problem.line) +
+                                      ": " + problem.message);
     for (const auto &user : parsed.config.users) {
         if (!PasswordHash::isWellFormed(user.passwordHash)) {
-            writeLog(LogLevel::error, "user " + user.name + ": the password hash is damaged; set it "
-                                                       "again with --add-user " + user.name);
+            writeLog(LogLevel::error, "user " + user.name +
+                                          ": the password hash is damaged; set it "
+                                          "again with --add-user " +
+                                          user.name);
             usable = false;
         }
     }
@@ -198,8 +200,8 @@ int main(int argc, char *argv[]) {
     std::signal(SIGINT, onStopSignal);
 
     orvane::QtClock clock;
-    auto line = std::make_unique<orvane::SerialTransport>(parsed.config.serialPort,
-                                                          parsed.config.baudRate);
+    auto line =
+        std::make_unique<orvane::SerialTransport>(parsed.config.serialPort, parsed.config.baudRate);
     StationServer server(parsed.config, std::move(line), clock, &writeLog);
     QObject::connect(&server, &StationServer::radioLost, &app, [] { QCoreApplication::exit(1); });
     server.start([](const std::string &error) {
