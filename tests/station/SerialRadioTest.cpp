@@ -80,8 +80,10 @@ TEST(SerialRadio, ARadioTheClientKeyedIsUnkeyedWhenTheSessionEndsAndOnlyThen) {
     }
 }
 
-TEST(SerialRadio, TheRadiosBytesReachTheClientOnlyWhileItIsAttached) {
+TEST(SerialRadio, TheRadiosFramesReachTheClientOnlyWhileItIsAttachedAndTheLinesEchoesNever) {
     Fixture station(true);
+    station.client(0x03, {});
+    station.link->push(encodeFrame(radio, 0x03)); // the line's echo of it
     const Bytes reply{0xFE, 0xFE, controllerAddress, radio, 0x03, 0x00, 0x00, 0x07, 0x14,
                       0x00, 0xFD};
     station.link->push(reply);

@@ -47,6 +47,8 @@ void SerialRadio::detachNetwork() {
 
 void SerialRadio::receiveCIV(ByteView bytes) {
     fromClient_.parse(bytes, [this](const CIVFrame &frame) {
+        radioAddress_ = frame.to;
+        hasRadioAddress_ = true;
         if (station::keysTransmitter(frame)) {
             if (!mayTransmit_()) {
                 log_("refused to key the radio: the user may not transmit");
@@ -56,7 +58,6 @@ void SerialRadio::receiveCIV(ByteView bytes) {
                 return;
             }
             keyed_ = true;
-            radioAddress_ = frame.to;
             clientAddress_ = frame.from;
         } else if (frame.command == civcode::transmit && frame.payload.size() == 2 &&
                    frame.payload[0] == civcode::transmitState) {
@@ -81,8 +82,13 @@ void SerialRadio::noteSession(const std::string &line) {
 }
 
 void SerialRadio::fromRadio(const Bytes &chunk) {
-    if (sink_)
-        sink_(chunk);
+    // The line echoes what was sent to the radio, as USB does; a network radio does not, so
+    // the echoes stay here. What the radio says passes as it came, frame by frame.
+    fromLine_.parse(chunk, [this](const CIVFrame &frame) {
+        if (!sink_ || (hasRadioAddress_ && frame.to == radioAddress_))
+            return;
+        sink_(rawFrame(frame.to, frame.from, frame.command, frame.payload));
+    });
 }
 
 } // namespace orvane::server

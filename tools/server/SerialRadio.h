@@ -43,7 +43,9 @@ private:
     std::function<void(const std::string &)> log_;
     std::function<void(Bytes)> sink_;
     CIVParser fromClient_;
+    CIVParser fromLine_;
     bool keyed_ = false;
+    bool hasRadioAddress_ = false;
     std::uint8_t radioAddress_ = 0;
     std::uint8_t clientAddress_ = 0;
 };
