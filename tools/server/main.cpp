@@ -29,12 +29,17 @@ namespace {
 using namespace orvane::server;
 
 constexpr const char *usage =
-    "Usage: orvane-server [--config FILE]\n"
-    "       orvane-server [--config FILE] --add-user NAME [--transmit]\n"
-    "Serves a radio on its USB serial port with the radio's own network protocol.\n"
-    "The configuration is $XDG_CONFIG_HOME/Orvane/server.conf unless --config names another.\n"
-    "--add-user asks for NAME's password and stores its salted hash; --transmit lets NAME key\n"
-    "the radio. See orvane-server(1).\n";
+    "Usage: orvane-server [options]\n"
+    "Serves a radio on its USB serial port to Orvane elsewhere, with the radio's own network\n"
+    "protocol: Orvane connects to it as to a network radio. The configuration is\n"
+    "$XDG_CONFIG_HOME/Orvane/server.conf (normally ~/.config/Orvane/server.conf).\n"
+    "\n"
+    "Options:\n"
+    "  --config FILE     Read the configuration from FILE instead.\n"
+    "  --add-user NAME   Ask for NAME's password on the terminal, store its salted hash in\n"
+    "                    the configuration and exit; NAME may then listen.\n"
+    "  --transmit        With --add-user: NAME may also key the radio.\n"
+    "  -h, --help        Show this help and exit.\n";
 
 QString defaultConfigPath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
