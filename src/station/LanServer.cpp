@@ -68,6 +68,12 @@ RadioStream LanServer::makeStream(const StreamId &client, MonotonicTime now) {
 void LanServer::receive(const Datagram &datagram, MonotonicTime now) {
     inCall_ = true;
     ++counters_.datagramsReceived;
+    const std::size_t largest =
+        datagram.port == LanPort::control ? largestControlDatagram : largestMediaDatagram;
+    if (datagram.bytes.size() > largest) {
+        inCall_ = false;
+        return;
+    }
     if (const auto header = readStreamHeader(datagram.bytes)) {
         if (datagram.port == LanPort::control)
             receiveControl(datagram, *header, now);

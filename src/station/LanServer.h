@@ -78,6 +78,11 @@ public:
     static constexpr Duration replyResendInterval = std::chrono::milliseconds(500);
     /// A control stream that does not hold the radio is forgotten after this much silence.
     static constexpr Duration guestSilenceLimit = std::chrono::seconds(10);
+    /// The largest datagram taken from a client, by port; larger ones are dropped unread. Far
+    /// above what a client sends, and small enough that streams holding packets out of order
+    /// cannot grow memory past a few megabytes whatever arrives.
+    static constexpr std::size_t largestControlDatagram = 1024;
+    static constexpr std::size_t largestMediaDatagram = 4096;
     static constexpr std::size_t audioSamplesPerPacket = networkAudioSamplesPerPacket;
     static constexpr Duration audioInterval =
         Duration(std::chrono::seconds(1)) * audioSamplesPerPacket / audioSampleRate;
@@ -107,6 +112,8 @@ public:
 
     const Counters &counters() const { return counters_; }
     bool isHeld() const { return owner_ != nullptr; }
+    /// Control streams kept now, the holder's among them.
+    std::size_t sessionCount() const { return sessions_.size(); }
     /// The user name the holding client logged in with; empty while nobody holds the radio.
     std::string holderName() const;
 

@@ -1,6 +1,7 @@
 #include "LanTestSupport.h"
 
 #include "protocol/AudioFormat.h"
+#include "seeded/SeededRandom.h"
 #include "station/LanServer.h"
 #include "station/MediaPackets.h"
 
@@ -318,6 +319,48 @@ TEST_F(LanServerTest, AFloodOfNewControlStreamsKeepsMemoryBoundedAndTheRadioReac
     sendControl(holder, tokenPacket(holder.controlStream, requestType::tokenRemoval, holder.token));
     Client next(43000, "192.0.2.9");
     EXPECT_TRUE(loginAccepted(next)) << "a newcomer pushes out the flood's oldest stream";
+}
+
+TEST_F(LanServerTest, AHostileStormLeavesStreamsBoundedAndTheHolderServed) {
+    options.maxSessions = 16;
+    makeServer();
+    Client holder(40000);
+    openCiv(holder);
+    ASSERT_TRUE(server->isHeld());
+    sim::SeededRandom random(32);
+    // Junk of every size, new streams from many sockets, and tracked packets far out of order
+    // on the holder's own streams, some far larger than any client sends.
+    for (int i = 0; i < 3000; ++i) {
+        const auto kind = random.between(std::int64_t{0}, std::int64_t{3});
+        const auto port = static_cast<LanPort>(random.between(std::int64_t{0}, std::int64_t{2}));
+        const Peer stranger{
+            "198.51.100." + std::to_string(random.between(std::int64_t{1}, std::int64_t{50})),
+            static_cast<std::uint16_t>(random.between(std::int64_t{1024}, std::int64_t{65535}))};
+        if (kind == 0) {
+            Bytes junk(
+                static_cast<std::size_t>(random.between(std::int64_t{0}, std::int64_t{9000})));
+            for (auto &byte : junk)
+                byte = static_cast<std::uint8_t>(random.next());
+            send(port, stranger, junk);
+        } else if (kind == 1) {
+            ClientStream stream;
+            stream.id = {0x77, static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i), 1};
+            send(LanPort::control, stranger, stream.areYouThere());
+        } else {
+            auto &stream = port == LanPort::control ? holder.controlStream : holder.civStream;
+            const Peer &peer = port == LanPort::control ? holder.control : holder.civ;
+            const auto size = kind == 2 ? std::size_t{40} : std::size_t{60000};
+            auto packet = civPacket(stream, civMarker::data, 7, Bytes(size, 0xFE));
+            writeLE16(packet, 6, static_cast<std::uint16_t>(random.next()));
+            send(port == LanPort::control ? LanPort::control : LanPort::civ, peer, packet);
+        }
+        now += 1ms;
+        EXPECT_LE(server->sessionCount(), 16u);
+    }
+    EXPECT_TRUE(server->isHeld());
+    EXPECT_EQ(server->holderName(), "operator");
+    for (const auto &civ : radio.civ)
+        EXPECT_LE(civ.size(), LanServer::largestMediaDatagram) << "no giant reached the radio";
 }
 
 TEST_F(LanServerTest, AnotherClientIsRefusedWhileOneHoldsTheRadio) {
