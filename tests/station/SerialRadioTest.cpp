@@ -1,5 +1,8 @@
 #include "SerialRadio.h"
 
+#include "audio/AudioRingBuffer.h"
+#include "protocol/AudioFormat.h"
+
 #include "support/ManualClock.h"
 #include "support/ScriptedTransport.h"
 
@@ -90,6 +93,34 @@ TEST(SerialRadio, TheRadiosFramesReachTheClientOnlyWhileItIsAttachedAndTheLinesE
     station.endpoint.detachNetwork();
     station.link->push(reply);
     EXPECT_EQ(station.toClient, std::vector<Bytes>{reply});
+}
+
+} // namespace
+} // namespace orvane::server
+
+namespace orvane::server {
+namespace {
+
+TEST(SerialRadio, TheSoundDevicesAudioGoesOutAndOnlyATransmittingClientsComesIn) {
+    for (const bool allowed : {true, false}) {
+        Fixture station(allowed);
+        auto receive = std::make_shared<AudioRingBuffer>(audioSampleRate);
+        auto transmit = std::make_shared<AudioRingBuffer>(audioSampleRate);
+        station.endpoint.setAudio(receive, transmit);
+        std::vector<float> ramp(static_cast<std::size_t>(receive->prefill()) + 480);
+        for (std::size_t i = 0; i < ramp.size(); ++i)
+            ramp[i] = static_cast<float>(i % 64) / 64.0f - 0.5f;
+        receive->write(ramp);
+        std::vector<std::int16_t> out(480);
+        station.endpoint.renderReceiveAudio(out);
+        for (std::size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(out[i], static_cast<std::int16_t>(ramp[i] * 32768.0f)) << i;
+
+        const std::vector<std::int16_t> voice(480, 1000);
+        station.endpoint.acceptTransmitAudio(voice);
+        EXPECT_EQ(transmit->count(), allowed ? 480 : 0)
+            << (allowed ? "a transmitter" : "a listener");
+    }
 }
 
 } // namespace

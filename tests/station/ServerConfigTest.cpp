@@ -16,6 +16,8 @@ TEST(ServerConfig, ReadsEveryKeyAndReportsEachBadLineByNumberKeepingTheRest) {
                                           "serial-port = /dev/ttyUSB0\n"
                                           "baud-rate = 19200\n"
                                           "radio-name = IC-7300\n"
+                                          "audio-input = alsa_input.usb-codec\n"
+                                          "audio-output = alsa_output.usb-codec\n"
                                           "clients = 1\n"
                                           "hold = 30\n"
                                           "user = alice pbkdf2-sha256:1:AA==:BB== transmit\n"
@@ -29,6 +31,8 @@ TEST(ServerConfig, ReadsEveryKeyAndReportsEachBadLineByNumberKeepingTheRest) {
     EXPECT_EQ(config.serialPort, "/dev/ttyUSB0");
     EXPECT_EQ(config.baudRate, 19200);
     EXPECT_EQ(config.radioName, "IC-7300");
+    EXPECT_EQ(config.audioInput, "alsa_input.usb-codec");
+    EXPECT_EQ(config.audioOutput, "alsa_output.usb-codec");
     EXPECT_EQ(config.holdSeconds, 30);
     ASSERT_EQ(config.users.size(), 2u);
     EXPECT_EQ(config.users[0].passwordHash, "pbkdf2-sha256:1:AA==:BB==");
@@ -49,6 +53,7 @@ TEST(ServerConfig, ReadsEveryKeyAndReportsEachBadLineByNumberKeepingTheRest) {
         {"hold = 0", "hold:"},
         {"clients = 3", "clients: only 1"},
         {"serial-port =", "serial-port:"},
+        {"audio-output =", "audio-output: a PulseAudio device"},
         {"no equals sign", "expected key = value"},
         {"colour = red", "unknown key colour"},
         {"user = alice", "user: NAME HASH"},

@@ -1,5 +1,6 @@
 #include "SerialRadio.h"
 
+#include "audio/AudioRingBuffer.h"
 #include "station/KeyingCommands.h"
 #include "transport/RadioTransport.h"
 
@@ -67,8 +68,31 @@ void SerialRadio::receiveCIV(ByteView bytes) {
     });
 }
 
+void SerialRadio::setAudio(std::shared_ptr<AudioRingBuffer> receive,
+                           std::shared_ptr<AudioRingBuffer> transmit) {
+    receive_ = std::move(receive);
+    transmit_ = std::move(transmit);
+}
+
 void SerialRadio::renderReceiveAudio(std::span<std::int16_t> out) {
-    std::fill(out.begin(), out.end(), std::int16_t{0});
+    if (!receive_) {
+        std::fill(out.begin(), out.end(), std::int16_t{0});
+        return;
+    }
+    scratch_.resize(out.size());
+    receive_->read(scratch_);
+    std::transform(scratch_.begin(), scratch_.end(), out.begin(), [](float sample) {
+        return static_cast<std::int16_t>(std::clamp(sample, -1.0f, 32767.0f / 32768.0f) * 32768.0f);
+    });
+}
+
+void SerialRadio::acceptTransmitAudio(std::span<const std::int16_t> samples) {
+    if (!transmit_ || !mayTransmit_())
+        return;
+    scratch_.resize(samples.size());
+    std::transform(samples.begin(), samples.end(), scratch_.begin(),
+                   [](std::int16_t sample) { return static_cast<float>(sample) / 32768.0f; });
+    transmit_->write(scratch_);
 }
 
 void SerialRadio::noteSession(const std::string &line) {

@@ -5,11 +5,14 @@
 #include "protocol/CIVParser.h"
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace orvane {
+class AudioRingBuffer;
 class RadioTransport;
-}
+} // namespace orvane
 
 namespace orvane::server {
 
@@ -27,9 +30,14 @@ public:
     void attachNetwork(std::function<void(Bytes)> sink) override;
     void detachNetwork() override;
     void receiveCIV(ByteView bytes) override;
-    /// The radio's receive audio comes from its sound device, not from here: silence.
+    /// The radio's sound device, once captured and played: its receive audio is read from
+    /// `receive`, a transmitting client's audio written to `transmit`. Either may be absent:
+    /// silence goes out, what comes in is dropped.
+    void setAudio(std::shared_ptr<AudioRingBuffer> receive,
+                  std::shared_ptr<AudioRingBuffer> transmit);
     void renderReceiveAudio(std::span<std::int16_t> out) override;
-    void acceptTransmitAudio(std::span<const std::int16_t>) override {}
+    /// Only from a client that may transmit: a listener's audio never reaches the radio.
+    void acceptTransmitAudio(std::span<const std::int16_t> samples) override;
     void noteSession(const std::string &line) override;
 
     /// What the radio sent on its line.
@@ -44,6 +52,9 @@ private:
     std::function<void(Bytes)> sink_;
     CIVParser fromClient_;
     CIVParser fromLine_;
+    std::shared_ptr<AudioRingBuffer> receive_;
+    std::shared_ptr<AudioRingBuffer> transmit_;
+    std::vector<float> scratch_;
     bool keyed_ = false;
     bool hasRadioAddress_ = false;
     std::uint8_t radioAddress_ = 0;

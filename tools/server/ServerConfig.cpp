@@ -130,6 +130,12 @@ ParsedConfig parseServerConfig(std::string_view text) {
                 problem("radio-name: 1 to 32 printable ASCII characters");
             else
                 config.radioName = std::string(value);
+        } else if (key == "audio-input" || key == "audio-output") {
+            if (value.empty())
+                problem(key + ": a PulseAudio device name");
+            else
+                (key == "audio-input" ? config.audioInput : config.audioOutput) =
+                    std::string(value);
         } else if (key == "clients") {
             if (const auto n = number(value, 1, 1))
                 config.clients = static_cast<int>(*n);

@@ -22,6 +22,10 @@ struct ServerConfig {
     int baudRate = 115200;
     /// The name given to clients in the capabilities packet.
     std::string radioName = "IC-7300";
+    /// The radio's sound device in PulseAudio: the source its receive audio is captured from
+    /// and the sink a transmitting client's audio is played to. Empty: none (silence).
+    std::string audioInput;
+    std::string audioOutput;
     int clients = 1;
     /// How long a client that fell silent keeps the radio before it is released.
     int holdSeconds = 60;

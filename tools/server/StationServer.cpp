@@ -2,6 +2,10 @@
 
 #include "PasswordHash.h"
 
+#include "audio/AudioOutputPlayer.h"
+#include "audio/AudioRingBuffer.h"
+#include "audio/RadioAudioCapture.h"
+#include "protocol/AudioFormat.h"
 #include "transport/RadioTransport.h"
 
 #include <QHostAddress>
@@ -43,7 +47,42 @@ StationServer::StationServer(ServerConfig config, std::unique_ptr<RadioTransport
 
 StationServer::~StationServer() {
     socket_.reset(); // ends the session first, so that a keyed radio is unkeyed on the line
+    if (player_)
+        player_->stop();
+    if (capture_)
+        capture_->stop();
     radio_.reset();
+}
+
+std::string StationServer::startAudio() {
+    const auto lost = [this](const char *what) {
+        return [this, what](AudioPlatformError error) {
+            log_(LogLevel::error, std::string("the radio's sound device stopped ") + what + ": " +
+                                      error.description());
+        };
+    };
+    std::shared_ptr<AudioRingBuffer> receive;
+    if (!config_.audioInput.empty()) {
+        auto capture = RadioAudioCapture::create(config_.audioInput, lost("capturing"));
+        if (!capture)
+            return "cannot capture the radio's audio from " + config_.audioInput + ": " +
+                   capture.error().description();
+        capture_ = capture.take();
+        receive = capture_->buffer();
+    }
+    if (!config_.audioOutput.empty()) {
+        transmitAudio_ = std::make_shared<AudioRingBuffer>(audioSampleRate);
+        auto player = AudioOutputPlayer::create(
+            config_.audioOutput, audioSampleRate,
+            [buffer = transmitAudio_](std::span<float> out) { buffer->read(out); },
+            lost("playing"));
+        if (!player)
+            return "cannot play transmit audio on " + config_.audioOutput + ": " +
+                   player.error().description();
+        player_ = player.take();
+    }
+    radio_->setAudio(std::move(receive), transmitAudio_);
+    return {};
 }
 
 void StationServer::start(std::function<void(const std::string &)> done) {
@@ -52,6 +91,10 @@ void StationServer::start(std::function<void(const std::string &)> done) {
         if (!result.isOpened()) {
             done("cannot open the radio's serial line " + config_.serialPort + ": " +
                  (result.error() ? result.error()->description() : std::string("cancelled")));
+            return;
+        }
+        if (const auto error = startAudio(); !error.empty()) {
+            done(error);
             return;
         }
         station::LanServerOptions options;

@@ -15,8 +15,11 @@
 #include <string>
 
 namespace orvane {
+class AudioOutputPlayer;
+class AudioRingBuffer;
+class RadioAudioCapture;
 class RadioTransport;
-}
+} // namespace orvane
 
 namespace orvane::server {
 
@@ -47,6 +50,8 @@ signals:
     void radioLost();
 
 private:
+    /// Captures and plays the radio's sound device where configured; the error text, if any.
+    std::string startAudio();
     bool checkLogin(const station::LoginAttempt &attempt);
     bool holderMayTransmit() const;
 
@@ -56,6 +61,9 @@ private:
     Log log_;
     station::LoginThrottle throttle_;
     std::unique_ptr<SerialRadio> radio_;
+    std::unique_ptr<RadioAudioCapture> capture_;
+    std::shared_ptr<AudioRingBuffer> transmitAudio_;
+    std::unique_ptr<AudioOutputPlayer> player_;
     std::unique_ptr<StationSocket> socket_;
 };
 
