@@ -33,7 +33,7 @@ add_custom_target(orvane_man_pages ALL DEPENDS ${manPages})
 install(FILES ${manPages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The station server's systemd user unit.
 install(FILES ${ORVANE_DATA}/systemd/orvane-server.service
-  DESTINATION ${CMAKE_INSTALL_PREFIX}/lib/systemd/user)
+  DESTINATION lib/systemd/user)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvane)
