@@ -25,6 +25,8 @@
 #include <optional>
 #include <vector>
 
+#include <time.h>
+
 using namespace orvane;
 using orvane::bench::elapsedMicroseconds;
 using namespace std::chrono_literals;
@@ -52,8 +54,15 @@ template <typename Done> bool waitUntil(Done done, std::chrono::milliseconds lim
     QElapsedTimer timer;
     timer.start();
     while (!done() && timer.elapsed() < limit.count())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return done();
+}
+
+/// Lets the event loop run for `span`, sleeping whenever it has nothing to do.
+void runFor(std::chrono::milliseconds span) {
+    QEventLoop loop;
+    QTimer::singleShot(span, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace
@@ -115,6 +124,29 @@ int main(int argc, char **argv) {
             break;
         served.push_back(elapsedMicroseconds(timer));
     }
+
+    // The scope streaming through the server: the share of a core its thread takes. The client's
+    // own frame counting runs on that thread too, so the figure is an upper bound.
+    transport.send(encodeFrame(address, 0x27, Bytes{0x10, 0x01}));
+    transport.send(encodeFrame(address, 0x27, Bytes{0x11, 0x01}));
+    int scopeFrames = 0;
+    QObject::connect(&transport, &RadioTransport::incomingChunk, [&](const Bytes &chunk) {
+        CIVParser scope;
+        scope.parse(chunk, [&](const CIVFrame &frame) { scopeFrames += frame.command == 0x27; });
+    });
+    runFor(500ms);
+    timespec cpuStart{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuStart);
+    QElapsedTimer wall;
+    wall.start();
+    const int scopeBefore = scopeFrames;
+    runFor(3s);
+    timespec cpuEnd{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuEnd);
+    const double cpuSeconds = static_cast<double>(cpuEnd.tv_sec - cpuStart.tv_sec) +
+                              static_cast<double>(cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1e9;
+    const double share = cpuSeconds / (static_cast<double>(wall.nsecsElapsed()) / 1e9);
+
     bool closed = false;
     transport.closeGracefully([&] { closed = true; });
     waitUntil([&] { return closed; }, 2s);
@@ -135,5 +167,8 @@ int main(int argc, char **argv) {
     const double beyond = servedMedian - radioMedian;
     std::printf("  beyond the radio's reply: %.1f us (target at most 2000 us): %s\n", beyond,
                 beyond <= 2000.0 ? "met" : "missed");
+    std::printf("Scope streaming through the server (%d scope frames in 3 s): its thread takes "
+                "%.1f %% of a core (target under 5 %%): %s\n",
+                scopeFrames - scopeBefore, share * 100, share < 0.05 ? "met" : "missed");
     return 0;
 }
