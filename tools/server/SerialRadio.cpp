@@ -96,9 +96,11 @@ void SerialRadio::acceptTransmitAudio(std::span<const std::int16_t> samples) {
 }
 
 void SerialRadio::noteSession(const std::string &line) {
-    // The token's routine steps are no news, and an accepted login is told by the login check
-    // with its user's name (and without the token, which is the session's key).
-    for (const char *skipped : {"renewed", "acknowledged", "login accepted"}) {
+    // The token's routine steps are no news, and the login check tells of an accepted or wrong
+    // login itself, with the user's name and address (and without the token, which is the
+    // session's key).
+    for (const char *skipped :
+         {"renewed", "acknowledged", "login accepted", "wrong user name or password"}) {
         if (line.find(skipped) != std::string::npos)
             return;
     }
