@@ -27,20 +27,34 @@ protected:
     std::vector<float> transmitTone(Laptop &laptop, double hz, double seconds) {
         std::vector<float> heard;
         const std::size_t perPacket = networkAudioSamplesPerPacket;
+        const int packets = static_cast<int>(seconds * 100);
         double phase = 0;
-        for (int packet = 0; packet < static_cast<int>(seconds * 100); ++packet) {
-            Bytes pcm(perPacket * 2);
-            for (std::size_t i = 0; i < perPacket; ++i) {
-                const auto sample = static_cast<std::int16_t>(0.3 * 32767 * std::sin(phase));
-                phase += 2 * std::numbers::pi * hz / audioSampleRate;
-                pcm[2 * i] = static_cast<std::uint8_t>(sample & 0xFF);
-                pcm[2 * i + 1] = static_cast<std::uint8_t>((sample >> 8) & 0xFF);
+        int sent = 0;
+        const auto start = std::chrono::steady_clock::now();
+        while (sent < packets) {
+            // Paced by the wall clock as a microphone is, however slow this machine's loop:
+            // every packet due by now goes out.
+            const auto due = std::min<int>(
+                packets, static_cast<int>((std::chrono::steady_clock::now() - start) / 10ms) + 1);
+            for (; sent < due; ++sent) {
+                Bytes pcm(perPacket * 2);
+                for (std::size_t i = 0; i < perPacket; ++i) {
+                    const auto sample = static_cast<std::int16_t>(0.3 * 32767 * std::sin(phase));
+                    phase += 2 * std::numbers::pi * hz / audioSampleRate;
+                    pcm[2 * i] = static_cast<std::uint8_t>(sample & 0xFF);
+                    pcm[2 * i + 1] = static_cast<std::uint8_t>((sample >> 8) & 0xFF);
+                }
+                laptop.transport->sendAudio(std::move(pcm));
             }
-            laptop.transport->sendAudio(std::move(pcm));
-            spinFor(10ms);
-            std::vector<float> block(static_cast<std::size_t>(laptop.heard->count()));
-            laptop.heard->read(block);
-            heard.insert(heard.end(), block.begin(), block.end());
+            spinFor(5ms);
+            // Read as a speaker would but never down to empty, so that no gap of the buffer's
+            // own waiting for its reserve is mistaken for one of the path.
+            const auto spare = laptop.heard->count() - laptop.heard->prefill();
+            if (spare > 0) {
+                std::vector<float> block(static_cast<std::size_t>(spare));
+                laptop.heard->read(block);
+                heard.insert(heard.end(), block.begin(), block.end());
+            }
         }
         return heard;
     }
