@@ -47,7 +47,15 @@ TEST_F(ServerEndToEnd, RefusalsAreThrottledThenBlockedAndASecondClientIsRefused)
         spinFor(std::chrono::duration_cast<std::chrono::milliseconds>(attempt.after));
         logged.clear();
         Laptop laptop(port(), attempt.user, attempt.password);
-        EXPECT_EQ(laptop.opens(), attempt.opens) << attempt.logged;
+        const auto result = laptop.open();
+        ASSERT_TRUE(result) << attempt.logged;
+        EXPECT_EQ(result->isOpened(), attempt.opens) << attempt.logged;
+        if (!attempt.opens) {
+            ASSERT_TRUE(result->error()) << attempt.logged;
+            EXPECT_NE(result->error()->description().find("rejected the username or password"),
+                      std::string::npos)
+                << attempt.logged << ": the protocol's own refusal, not a silence";
+        }
         EXPECT_TRUE(loggedLine(attempt.logged)) << attempt.logged;
         if (attempt.opens) {
             EXPECT_EQ(server->holder(), "alice");
