@@ -60,6 +60,9 @@ struct LanServerOptions {
     /// does. The next client from that address thus receives the old session's packets.
     bool losesGoodbye = false;
     std::uint64_t seed = 1; ///< ids, tokens and the radio's identifier
+    /// Clients let in beside the one holding the radio, to listen: they get the radio's CI-V
+    /// output and receive audio as the holder does, and nothing they send reaches the radio.
+    std::size_t listeners = 0;
 };
 
 /// The radio's half of the LAN protocol on its three ports: the control stream with login,
@@ -114,6 +117,7 @@ public:
     bool isHeld() const { return owner_ != nullptr; }
     /// Control streams kept now, the holder's among them.
     std::size_t sessionCount() const { return sessions_.size(); }
+    std::size_t listenerCount() const;
     /// The user name the holding client logged in with; empty while nobody holds the radio.
     std::string holderName() const;
 
@@ -129,6 +133,17 @@ private:
                      MonotonicTime now);
     void handleCiv(const Bytes &packet);
     void handleAudio(const Bytes &packet);
+    // Listeners (LanServerListeners.cpp).
+    /// Takes a datagram of a listener's media stream, or one opening it; false if it is none.
+    bool receiveListenerMedia(const Datagram &datagram, const StreamHeader &header,
+                              MonotonicTime now);
+    void handleListenerCiv(Session &listener, const Bytes &packet);
+    void endListener(Session &listener);
+    void releaseSilentListeners(MonotonicTime now);
+    /// Attaches to the radio while anyone's CI-V is open, detaches once nobody's is.
+    void updateAttachment();
+    bool anyCivOpen() const;
+    void sendRadioOutputToListeners(MonotonicTime now);
     /// Sends replies on the session's stream and keeps them for resending.
     void reply(Session &session, std::vector<Bytes> packets, MonotonicTime now);
     void endSession(Session &session);
@@ -157,7 +172,8 @@ private:
     std::optional<MonotonicTime> coolingUntil_;
     std::unique_ptr<MediaStream> civ_;
     std::unique_ptr<MediaStream> audio_;
-    bool civOpen_ = false;
+    bool civOpen_ = false;  ///< the holder's
+    bool attached_ = false; ///< to the radio's CI-V output
     std::uint16_t civSeq_ = 0;
     std::uint16_t audioSeq_ = 0;
     MonotonicTime nextAudio_{};

@@ -363,6 +363,68 @@ TEST_F(LanServerTest, AHostileStormLeavesStreamsBoundedAndTheHolderServed) {
         EXPECT_LE(civ.size(), LanServer::largestMediaDatagram) << "no giant reached the radio";
 }
 
+TEST_F(LanServerTest, ListenersHearTheRadioAsTheHolderDoesAndNothingOfTheirsReachesIt) {
+    options.listeners = 1;
+    makeServer();
+    Client holder(40000);
+    openCiv(holder);
+    Client listener(41000, "127.0.0.1", {0xB1, 0xB2, 0xB3, 0xB4});
+    openCiv(listener);
+    EXPECT_EQ(server->listenerCount(), 1u);
+    EXPECT_EQ(server->holderName(), "operator");
+    Client third(42000, "127.0.0.1", {0xC1, 0xC2, 0xC3, 0xC4});
+    EXPECT_TRUE(refusedAsBusy(login(third))) << "no listener place left";
+
+    ASSERT_TRUE(radio.sink);
+    const Bytes report{0xFE, 0xFE, 0x00, 0xA4, 0x00, 0x00, 0x00, 0x07, 0x14, 0x00, 0xFD};
+    radio.sink(report);
+    const auto out = runFor(1ms);
+    for (const Peer *peer : {&holder.civ, &listener.civ}) {
+        EXPECT_TRUE(std::any_of(out.begin(), out.end(), [&](const Datagram &d) {
+            const auto civ = readCivPacket(d.bytes);
+            return d.peer == *peer && civ && std::ranges::equal(civ->payload, report);
+        })) << peer->port;
+    }
+
+    const std::size_t heard = radio.civ.size();
+    sendCiv(listener, civPacket(listener.civStream, civMarker::data, 1, Bytes{0xFE, 0xFD}));
+    EXPECT_EQ(radio.civ.size(), heard) << "a listener's CI-V stays out";
+    sendCiv(holder, civPacket(holder.civStream, civMarker::data, 1, Bytes{0xFE, 0xFD}));
+    EXPECT_EQ(radio.civ.size(), heard + 1);
+
+    // The holder says goodbye: the radio is told the controller left, and stays attached for
+    // the listener, who gets the radio's output on; a new login takes control.
+    sendControl(holder, tokenPacket(holder.controlStream, requestType::tokenRemoval, holder.token));
+    EXPECT_EQ(radio.controllersLeft, 1);
+    EXPECT_FALSE(server->isHeld());
+    EXPECT_EQ(radio.detaches, 0);
+    ASSERT_TRUE(radio.sink);
+    Client next(43000, "127.0.0.1", {0xD1, 0xD2, 0xD3, 0xD4});
+    EXPECT_TRUE(loginAccepted(next));
+    EXPECT_EQ(server->listenerCount(), 1u);
+}
+
+TEST_F(LanServerTest, AListenerThatFallsSilentIsLetGoAfterTheHoldAndTheHolderKeepsTheRadio) {
+    options.listeners = 2;
+    options.hold = 5s;
+    makeServer();
+    Client holder(40000);
+    openCiv(holder);
+    Client listener(41000, "127.0.0.1", {0xB1, 0xB2, 0xB3, 0xB4});
+    openCiv(listener);
+    ASSERT_EQ(server->listenerCount(), 1u);
+    for (int i = 0; i < 9; ++i) { // the holder keeps talking, the listener does not
+        runFor(500ms);
+        sendControl(holder, holder.controlStream.idle());
+    }
+    EXPECT_EQ(server->listenerCount(), 1u) << "4.5 s: still within its hold";
+    runFor(500ms);
+    EXPECT_EQ(server->listenerCount(), 0u) << "5 s after its last datagram";
+    EXPECT_TRUE(server->isHeld());
+    EXPECT_EQ(radio.detaches, 0) << "the holder's CI-V is still open";
+    EXPECT_EQ(radio.controllersLeft, 0);
+}
+
 TEST_F(LanServerTest, AnotherClientIsRefusedWhileOneHoldsTheRadio) {
     Client owner;
     openCiv(owner);

@@ -135,10 +135,12 @@ public:
         transmit.insert(transmit.end(), samples.begin(), samples.end());
     }
     void noteSession(const std::string &line) override { sessionNotes.push_back(line); }
+    void controllerLeft() override { ++controllersLeft; }
 
     std::function<void(Bytes)> sink;
     int attaches = 0;
     int detaches = 0;
+    int controllersLeft = 0;
     bool answersAtOnce = false;
     std::vector<Bytes> civ;
     std::vector<std::int16_t> transmit;

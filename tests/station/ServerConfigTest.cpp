@@ -18,7 +18,7 @@ TEST(ServerConfig, ReadsEveryKeyAndReportsEachBadLineByNumberKeepingTheRest) {
                                           "radio-name = IC-7300\n"
                                           "audio-input = alsa_input.usb-codec\n"
                                           "audio-output = alsa_output.usb-codec\n"
-                                          "clients = 1\n"
+                                          "clients = 3\n"
                                           "hold = 30\n"
                                           "user = alice pbkdf2-sha256:1:AA==:BB== transmit\n"
                                           "user = bob pbkdf2-sha256:1:CC==:DD==\r\n");
@@ -34,6 +34,7 @@ TEST(ServerConfig, ReadsEveryKeyAndReportsEachBadLineByNumberKeepingTheRest) {
     EXPECT_EQ(config.audioInput, "alsa_input.usb-codec");
     EXPECT_EQ(config.audioOutput, "alsa_output.usb-codec");
     EXPECT_EQ(config.holdSeconds, 30);
+    EXPECT_EQ(config.clients, 3);
     ASSERT_EQ(config.users.size(), 2u);
     EXPECT_EQ(config.users[0].passwordHash, "pbkdf2-sha256:1:AA==:BB==");
     EXPECT_TRUE(config.users[0].mayTransmit);
@@ -51,7 +52,7 @@ TEST(ServerConfig, ReadsEveryKeyAndReportsEachBadLineByNumberKeepingTheRest) {
         {"audio-port = 5x", "audio-port: a port"},
         {"baud-rate = fast", "baud-rate:"},
         {"hold = 0", "hold:"},
-        {"clients = 3", "clients: only 1"},
+        {"clients = 9", "clients: from 1 to 8"},
         {"serial-port =", "serial-port:"},
         {"audio-output =", "audio-output: a PulseAudio device"},
         {"no equals sign", "expected key = value"},

@@ -67,7 +67,7 @@ TEST_F(ServerEndToEnd, RefusalsAreThrottledThenBlockedAndASecondClientIsRefused)
     }
 }
 
-TEST_F(ServerEndToEnd, AListenerCannotKeyTheRadio) {
+TEST_F(ServerEndToEnd, AUserWhoMayNotTransmitCannotKeyTheRadio) {
     Laptop laptop(port(), "bob", "bob's pass");
     ASSERT_TRUE(laptop.opens());
     const auto answer = laptop.ask(0x1C, {0x00, 0x01});
@@ -96,6 +96,42 @@ TEST_F(ServerEndToEnd, AClientKilledWhileKeyedIsUnkeyedAndTheNextOneGetsTheRadio
     Laptop next(port(), "alice", "alice's pass");
     ASSERT_TRUE(next.opens());
     EXPECT_TRUE(next.ask(0x03));
+}
+
+class ServerWithListeners : public ServerEndToEnd {
+protected:
+    void configure(ServerConfig &config) override { config.clients = 2; }
+};
+
+TEST_F(ServerWithListeners, ASecondClientListensAndTheControllersGoingStillUnkeysTheRadio) {
+    auto alice = std::make_unique<Laptop>(port(), "alice", "alice's pass");
+    ASSERT_TRUE(alice->opens());
+    Laptop bob(port(), "bob", "bob's pass");
+    ASSERT_TRUE(bob.opens()) << "a listener's place";
+    EXPECT_EQ(server->holder(), "alice");
+
+    const Bytes at7074{0x00, 0x40, 0x07, 0x07, 0x00};
+    ASSERT_TRUE(alice->ask(0x05, at7074));
+    const auto read = alice->ask(0x03);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(spinUntil([&] {
+        return std::any_of(bob.frames.begin(), bob.frames.end(), [&](const CIVFrame &f) {
+            return f.from == radioAddress && f.command == 0x03 && f.payload == at7074;
+        });
+    })) << "the listener hears the radio's answers";
+    bob.transport->send(encodeFrame(radioAddress, 0x05, Bytes{0x00, 0x00, 0x10, 0x14, 0x00}));
+    spinFor(200ms);
+    EXPECT_EQ(simulator->snapshot().state.frequency, 7'074'000) << "a listener does not tune";
+
+    ASSERT_EQ(alice->ask(0x1C, {0x00, 0x01})->command, 0xFB);
+    ASSERT_TRUE(spinUntil([&] { return transmitting(); }, 2s));
+    alice.reset(); // vanishes while keyed; the listener stays
+    ASSERT_TRUE(spinUntil([&] { return !transmitting(); }, 3s)) << "unkeyed after the hold";
+    EXPECT_TRUE(loggedLine("unkeyed the radio"));
+    bob.transport->send(encodeFrame(radioAddress, 0x03)); // keeps the listener alive
+    Laptop next(port(), "alice", "alice's pass");
+    ASSERT_TRUE(next.opens()) << "a new controller";
+    EXPECT_EQ(server->holder(), "alice");
 }
 
 } // namespace

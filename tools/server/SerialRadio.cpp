@@ -38,6 +38,10 @@ void SerialRadio::attachNetwork(std::function<void(Bytes)> sink) {
 
 void SerialRadio::detachNetwork() {
     sink_ = nullptr;
+    controllerLeft();
+}
+
+void SerialRadio::controllerLeft() {
     if (keyed_) {
         keyed_ = false;
         const std::uint8_t off[] = {civcode::transmitState, civcode::off};

@@ -29,6 +29,7 @@ public:
 
     void attachNetwork(std::function<void(Bytes)> sink) override;
     void detachNetwork() override;
+    void controllerLeft() override;
     void receiveCIV(ByteView bytes) override;
     /// The radio's sound device, once captured and played: its receive audio is read from
     /// `receive`, a transmitting client's audio written to `transmit`. Either may be absent:

@@ -137,10 +137,10 @@ ParsedConfig parseServerConfig(std::string_view text) {
                 (key == "audio-input" ? config.audioInput : config.audioOutput) =
                     std::string(value);
         } else if (key == "clients") {
-            if (const auto n = number(value, 1, 1))
+            if (const auto n = number(value, 1, 8))
                 config.clients = static_cast<int>(*n);
             else
-                problem("clients: only 1 (one client in control) is served yet");
+                problem("clients: from 1 to 8 (one in control, the others listening)");
         } else if (key == "hold") {
             if (const auto n = number(value, 1, 3600))
                 config.holdSeconds = static_cast<int>(*n);

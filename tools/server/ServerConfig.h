@@ -26,6 +26,7 @@ struct ServerConfig {
     /// and the sink a transmitting client's audio is played to. Empty: none (silence).
     std::string audioInput;
     std::string audioOutput;
+    /// Clients at once: the first to log in controls the radio, the others listen.
     int clients = 1;
     /// How long a client that fell silent keeps the radio before it is released.
     int holdSeconds = 60;

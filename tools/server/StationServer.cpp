@@ -100,6 +100,7 @@ void StationServer::start(std::function<void(const std::string &)> done) {
         station::LanServerOptions options;
         options.radioName = config_.radioName;
         options.hold = std::chrono::seconds(config_.holdSeconds);
+        options.listeners = static_cast<std::size_t>(config_.clients - 1);
         options.checkLogin = [this](const station::LoginAttempt &attempt) {
             return checkLogin(attempt);
         };
