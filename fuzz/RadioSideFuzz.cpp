@@ -1,9 +1,9 @@
 // Feeds the radio's side of the network protocol what a hostile network sends: datagrams of any
 // bytes and size on its three ports from four sockets, time passing, and the radio talking,
 // optionally after one client has logged in and opened its CI-V stream, so that the fuzzer
-// starts deep in a session. Checks what the station promises: every datagram it sends is a
-// well-formed stream packet to a socket that spoke to it, it keeps at most its limit of
-// control streams, and the radio is held only by a login the check accepted.
+// starts deep in a session; two more may log in to listen. Checks what the station promises: every
+// datagram it sends is a well-formed stream packet to a socket that spoke to it, it keeps at most
+// its limit of control streams, and the radio is held only by a login the check accepted.
 
 #include "FuzzCheck.h"
 #include "NetworkFuzzInput.h"
@@ -28,6 +28,7 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr std::size_t sessionLimit = 8;
+constexpr std::size_t listenerLimit = 2;
 // The largest payload a UDP datagram can carry.
 constexpr std::size_t largestUdpPayload = 65507;
 
@@ -71,6 +72,7 @@ struct Harness {
         : server(radio, [] {
             LanServerOptions options;
             options.maxSessions = sessionLimit;
+            options.listeners = listenerLimit;
             options.checkLogin = [](const LoginAttempt &attempt) {
                 return attempt.user == "operator" && attempt.password == "secret";
             };
@@ -79,6 +81,7 @@ struct Harness {
 
     void check(std::vector<Datagram> out) {
         FUZZ_CHECK(server.sessionCount() <= sessionLimit);
+        FUZZ_CHECK(server.listenerCount() <= listenerLimit);
         FUZZ_CHECK(server.isHeld() == !server.holderName().empty());
         FUZZ_CHECK(!server.isHeld() || server.holderName() == "operator");
         for (const auto &datagram : out) {
