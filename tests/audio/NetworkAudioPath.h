@@ -3,8 +3,8 @@
 #include "audio/AudioOutputPlayer.h"
 #include "audio/AudioRingBuffer.h"
 #include "lan/LanSide.h"
-#include "station/RadioEndpoint.h"
 #include "runtime/QtClock.h"
+#include "station/RadioEndpoint.h"
 #include "transport/IcomNetworkTransport.h"
 
 #include <atomic>

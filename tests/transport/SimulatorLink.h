@@ -1,10 +1,10 @@
 #pragma once
 
-#include "station/LanServer.h"
-#include "station/RadioEndpoint.h"
 #include "protocol/Bytes.h"
 #include "protocol/Clock.h"
 #include "seeded/FaultyLink.h"
+#include "station/LanServer.h"
+#include "station/RadioEndpoint.h"
 #include "transport/IcomNetworkCore.h"
 #include "transport/NetworkCoreShell.h"
 
