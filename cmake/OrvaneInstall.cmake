@@ -1,5 +1,5 @@
 # What `cmake --install` puts on a Linux desktop, and the Debian package CPack builds from it:
-# the two programs, the menu entry, the icon in the hicolor theme, the AppStream metainfo and
+# the programs, the menu entry, the icon in the hicolor theme, the AppStream metainfo and
 # a man page per program.
 include(GNUInstallDirs)
 
@@ -7,7 +7,7 @@ set(ORVANE_APP_ID org.orvane.Orvane)
 set(ORVANE_DATA ${PROJECT_SOURCE_DIR}/data)
 set(ORVANE_GENERATED ${PROJECT_BINARY_DIR}/data)
 
-install(TARGETS orvane orvane-radiosim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS orvane orvane-radiosim orvane-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${ORVANE_DATA}/${ORVANE_APP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${ORVANE_DATA}/icons/${ORVANE_APP_ID}.svg
@@ -19,7 +19,7 @@ install(FILES ${ORVANE_GENERATED}/${ORVANE_APP_ID}.metainfo.xml
 
 # The man pages list the options each program's --help prints, asked of the built program.
 set(manPages "")
-foreach(program orvane orvane-radiosim)
+foreach(program orvane orvane-radiosim orvane-server)
   set(page ${ORVANE_GENERATED}/man/${program}.1.gz)
   add_custom_command(OUTPUT ${page}
     COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}>
@@ -31,6 +31,9 @@ foreach(program orvane orvane-radiosim)
 endforeach()
 add_custom_target(orvane_man_pages ALL DEPENDS ${manPages})
 install(FILES ${manPages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The station server's systemd user unit.
+install(FILES ${ORVANE_DATA}/systemd/orvane-server.service
+  DESTINATION lib/systemd/user)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvane)

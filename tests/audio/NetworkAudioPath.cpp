@@ -40,8 +40,8 @@ std::vector<std::chrono::steady_clock::time_point> ToneRadio::burstStarts() cons
     return burstStarts_;
 }
 
-std::unique_ptr<NetworkAudioPath> NetworkAudioPath::start(sim::RadioEndpoint &radio, Faults faults,
-                                                          std::string &error) {
+std::unique_ptr<NetworkAudioPath> NetworkAudioPath::start(station::RadioEndpoint &radio,
+                                                          Faults faults, std::string &error) {
     std::unique_ptr<NetworkAudioPath> path(new NetworkAudioPath);
     sim::LanOptions options;
     options.controlPort = options.civPort = options.audioPort = 0;

@@ -3,8 +3,8 @@
 #include "audio/AudioOutputPlayer.h"
 #include "audio/AudioRingBuffer.h"
 #include "lan/LanSide.h"
-#include "lan/RadioEndpoint.h"
 #include "runtime/QtClock.h"
+#include "station/RadioEndpoint.h"
 #include "transport/IcomNetworkTransport.h"
 
 #include <atomic>
@@ -21,7 +21,7 @@ namespace orvane::testing {
 /// A radio behind the simulator's LAN side whose receive audio is a steady tone, or bursts of it
 /// with silence between, each burst's start stamped with the time the radio took it in: the time
 /// it renders the packet, less the part of the packet that follows the start.
-class ToneRadio final : public sim::RadioEndpoint {
+class ToneRadio final : public station::RadioEndpoint {
 public:
     struct Tone {
         double hz = 700;
@@ -64,7 +64,7 @@ public:
     };
 
     /// Connected and playing, or null with `error` set.
-    static std::unique_ptr<NetworkAudioPath> start(sim::RadioEndpoint &radio, Faults faults,
+    static std::unique_ptr<NetworkAudioPath> start(station::RadioEndpoint &radio, Faults faults,
                                                    std::string &error);
     ~NetworkAudioPath();
 

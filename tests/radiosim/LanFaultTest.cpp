@@ -1,5 +1,5 @@
-#include "lan/Datagram.h"
 #include "seeded/FaultyLink.h"
+#include "station/Datagram.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+using station::Datagram;
+using station::LanPort;
+using station::Peer;
 using Link = FaultyLink<Datagram>;
 
 const MonotonicTime t0 = MonotonicTime{} + 1h;

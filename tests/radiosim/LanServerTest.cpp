@@ -1,8 +1,9 @@
 #include "LanTestSupport.h"
 
-#include "lan/LanServer.h"
-#include "lan/MediaPackets.h"
 #include "protocol/AudioFormat.h"
+#include "seeded/SeededRandom.h"
+#include "station/LanServer.h"
+#include "station/MediaPackets.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 #include <optional>
 #include <string>
 
-namespace orvane::sim {
+namespace orvane::station {
 namespace {
 
 using namespace std::chrono_literals;
@@ -239,6 +240,189 @@ TEST_F(LanServerTest, WrongCredentialsGetALoginReplyWithANonZeroResult) {
     EXPECT_EQ(server->counters().loginsRefused, 3);
     Client right(42000);
     EXPECT_TRUE(loginAccepted(right));
+}
+
+TEST(LanCredential, DecodingGivesBackThePrintableTextAndNothingForAFieldNoTextEncodesTo) {
+    auto afterZero = encodeCredential("ab");
+    afterZero[5] = encodeCredential("x")[0];
+    struct Case {
+        const char *name;
+        std::array<std::uint8_t, 16> field;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"empty", encodeCredential(""), ""},
+        {"a word", encodeCredential("operator"), "operator"},
+        {"every punctuation mark", encodeCredential(" !\"#$%&'()*+,-./"), " !\"#$%&'()*+,-./"},
+        {"the highest character, wrapping at every position",
+         encodeCredential(std::string(16, '~')), std::string(16, '~')},
+        {"digits and letters", encodeCredential("0123456789abcdef"), "0123456789abcdef"},
+        {"text past 16 bytes was cut", encodeCredential("abcdefghijklmnopqrst"),
+         "abcdefghijklmnop"},
+        {"a byte no entry of the table has", {0x01}, std::nullopt},
+        {"a byte after the end of the text", afterZero, std::nullopt},
+        {"non-ASCII reads as the printable text of the same encoding", encodeCredential("\xC3\xA9"),
+         "dJ"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(decodeCredential(c.field), c.expected) << c.name;
+}
+
+TEST_F(LanServerTest, ALoginCheckDecidesWithTheTextsAndAddressAndTheHolderIsKnownByName) {
+    std::vector<LoginAttempt> attempts;
+    options.checkLogin = [&](const LoginAttempt &attempt) {
+        attempts.push_back(attempt);
+        return attempt.user == "alice" && attempt.password == "pass word";
+    };
+    makeServer();
+    Client wrong(41000, "192.0.2.7");
+    const auto refusal = findPacket(login(wrong, "alice", "nope"), loginReplySize);
+    ASSERT_TRUE(refusal);
+    EXPECT_NE(readBE32(*refusal, 48), 0u);
+    EXPECT_EQ(server->holderName(), "");
+
+    Client right(41100, "192.0.2.8");
+    const auto accepted = findPacket(login(right, "alice", "pass word"), loginReplySize);
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(readBE32(*accepted, 48), 0u);
+    EXPECT_EQ(server->holderName(), "alice");
+    ASSERT_EQ(attempts.size(), 2u);
+    EXPECT_EQ(attempts[0].password, "nope");
+    EXPECT_EQ(attempts[0].address, "192.0.2.7");
+    EXPECT_EQ(attempts[0].now, now);
+    EXPECT_EQ(attempts[1].address, "192.0.2.8");
+    EXPECT_EQ(options.username, "operator") << "the fixed credentials no longer count";
+
+    sendControl(right, tokenPacket(right.controlStream, requestType::tokenRemoval, right.token));
+    EXPECT_EQ(server->holderName(), "") << "released";
+}
+
+TEST_F(LanServerTest, AFloodOfNewControlStreamsKeepsMemoryBoundedAndTheRadioReachable) {
+    options.maxSessions = 8;
+    makeServer();
+    Client holder(40000);
+    ASSERT_TRUE(loginAccepted(holder));
+    for (std::uint16_t port = 1; port <= 200; ++port) {
+        ClientStream stream;
+        stream.id = {0x10, 0x20, static_cast<std::uint8_t>(port >> 8),
+                     static_cast<std::uint8_t>(port)};
+        send(LanPort::control, Peer{"198.51.100.1", port}, stream.areYouThere());
+        now += 1ms;
+    }
+    EXPECT_TRUE(server->isHeld()) << "the holder is never the one pushed out";
+    EXPECT_EQ(server->holderName(), "operator");
+    EXPECT_FALSE(send(LanPort::control, holder.control,
+                      holder.controlStream.track(tokenPacket(
+                          holder.controlStream, requestType::tokenAcknowledge, holder.token)))
+                     .empty())
+        << "the holder's stream still answers";
+    sendControl(holder, tokenPacket(holder.controlStream, requestType::tokenRemoval, holder.token));
+    Client next(43000, "192.0.2.9");
+    EXPECT_TRUE(loginAccepted(next)) << "a newcomer pushes out the flood's oldest stream";
+}
+
+TEST_F(LanServerTest, AHostileStormLeavesStreamsBoundedAndTheHolderServed) {
+    options.maxSessions = 16;
+    makeServer();
+    Client holder(40000);
+    openCiv(holder);
+    ASSERT_TRUE(server->isHeld());
+    sim::SeededRandom random(32);
+    // Junk of every size, new streams from many sockets, and tracked packets far out of order
+    // on the holder's own streams, some far larger than any client sends.
+    for (int i = 0; i < 3000; ++i) {
+        const auto kind = random.between(std::int64_t{0}, std::int64_t{3});
+        const auto port = static_cast<LanPort>(random.between(std::int64_t{0}, std::int64_t{2}));
+        const Peer stranger{
+            "198.51.100." + std::to_string(random.between(std::int64_t{1}, std::int64_t{50})),
+            static_cast<std::uint16_t>(random.between(std::int64_t{1024}, std::int64_t{65535}))};
+        if (kind == 0) {
+            Bytes junk(
+                static_cast<std::size_t>(random.between(std::int64_t{0}, std::int64_t{9000})));
+            for (auto &byte : junk)
+                byte = static_cast<std::uint8_t>(random.next());
+            send(port, stranger, junk);
+        } else if (kind == 1) {
+            ClientStream stream;
+            stream.id = {0x77, static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i), 1};
+            send(LanPort::control, stranger, stream.areYouThere());
+        } else {
+            auto &stream = port == LanPort::control ? holder.controlStream : holder.civStream;
+            const Peer &peer = port == LanPort::control ? holder.control : holder.civ;
+            const auto size = kind == 2 ? std::size_t{40} : std::size_t{60000};
+            auto packet = civPacket(stream, civMarker::data, 7, Bytes(size, 0xFE));
+            writeLE16(packet, 6, static_cast<std::uint16_t>(random.next()));
+            send(port == LanPort::control ? LanPort::control : LanPort::civ, peer, packet);
+        }
+        now += 1ms;
+        EXPECT_LE(server->sessionCount(), 16u);
+    }
+    EXPECT_TRUE(server->isHeld());
+    EXPECT_EQ(server->holderName(), "operator");
+    for (const auto &civ : radio.civ)
+        EXPECT_LE(civ.size(), LanServer::largestMediaDatagram) << "no giant reached the radio";
+}
+
+TEST_F(LanServerTest, ListenersHearTheRadioAsTheHolderDoesAndNothingOfTheirsReachesIt) {
+    options.listeners = 1;
+    makeServer();
+    Client holder(40000);
+    openCiv(holder);
+    Client listener(41000, "127.0.0.1", {0xB1, 0xB2, 0xB3, 0xB4});
+    openCiv(listener);
+    EXPECT_EQ(server->listenerCount(), 1u);
+    EXPECT_EQ(server->holderName(), "operator");
+    Client third(42000, "127.0.0.1", {0xC1, 0xC2, 0xC3, 0xC4});
+    EXPECT_TRUE(refusedAsBusy(login(third))) << "no listener place left";
+
+    ASSERT_TRUE(radio.sink);
+    const Bytes report{0xFE, 0xFE, 0x00, 0xA4, 0x00, 0x00, 0x00, 0x07, 0x14, 0x00, 0xFD};
+    radio.sink(report);
+    const auto out = runFor(1ms);
+    for (const Peer *peer : {&holder.civ, &listener.civ}) {
+        EXPECT_TRUE(std::any_of(out.begin(), out.end(), [&](const Datagram &d) {
+            const auto civ = readCivPacket(d.bytes);
+            return d.peer == *peer && civ && std::ranges::equal(civ->payload, report);
+        })) << peer->port;
+    }
+
+    const std::size_t heard = radio.civ.size();
+    sendCiv(listener, civPacket(listener.civStream, civMarker::data, 1, Bytes{0xFE, 0xFD}));
+    EXPECT_EQ(radio.civ.size(), heard) << "a listener's CI-V stays out";
+    sendCiv(holder, civPacket(holder.civStream, civMarker::data, 1, Bytes{0xFE, 0xFD}));
+    EXPECT_EQ(radio.civ.size(), heard + 1);
+
+    // The holder says goodbye: the radio is told the controller left, and stays attached for
+    // the listener, who gets the radio's output on; a new login takes control.
+    sendControl(holder, tokenPacket(holder.controlStream, requestType::tokenRemoval, holder.token));
+    EXPECT_EQ(radio.controllersLeft, 1);
+    EXPECT_FALSE(server->isHeld());
+    EXPECT_EQ(radio.detaches, 0);
+    ASSERT_TRUE(radio.sink);
+    Client next(43000, "127.0.0.1", {0xD1, 0xD2, 0xD3, 0xD4});
+    EXPECT_TRUE(loginAccepted(next));
+    EXPECT_EQ(server->listenerCount(), 1u);
+}
+
+TEST_F(LanServerTest, AListenerThatFallsSilentIsLetGoAfterTheHoldAndTheHolderKeepsTheRadio) {
+    options.listeners = 2;
+    options.hold = 5s;
+    makeServer();
+    Client holder(40000);
+    openCiv(holder);
+    Client listener(41000, "127.0.0.1", {0xB1, 0xB2, 0xB3, 0xB4});
+    openCiv(listener);
+    ASSERT_EQ(server->listenerCount(), 1u);
+    for (int i = 0; i < 9; ++i) { // the holder keeps talking, the listener does not
+        runFor(500ms);
+        sendControl(holder, holder.controlStream.idle());
+    }
+    EXPECT_EQ(server->listenerCount(), 1u) << "4.5 s: still within its hold";
+    runFor(500ms);
+    EXPECT_EQ(server->listenerCount(), 0u) << "5 s after its last datagram";
+    EXPECT_TRUE(server->isHeld());
+    EXPECT_EQ(radio.detaches, 0) << "the holder's CI-V is still open";
+    EXPECT_EQ(radio.controllersLeft, 0);
 }
 
 TEST_F(LanServerTest, AnotherClientIsRefusedWhileOneHoldsTheRadio) {
@@ -594,4 +778,4 @@ TEST_F(LanServerTest, EachLoginTokenStepAndDisconnectIsNoted) {
 }
 
 } // namespace
-} // namespace orvane::sim
+} // namespace orvane::station

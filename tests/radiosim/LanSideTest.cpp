@@ -1,7 +1,7 @@
 #include "LanTestSupport.h"
 
 #include "lan/LanSide.h"
-#include "lan/MediaPackets.h"
+#include "station/MediaPackets.h"
 
 #include "runtime/QtClock.h"
 #include "support/EventLoop.h"
@@ -18,7 +18,8 @@
 namespace orvane::sim {
 namespace {
 
-using namespace testing;
+using namespace station;
+using namespace station::testing;
 using namespace std::chrono_literals;
 using orvane::testing::spinUntil;
 

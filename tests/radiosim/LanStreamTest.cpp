@@ -1,8 +1,8 @@
 #include "LanTestSupport.h"
 
-#include "lan/Datagram.h"
-#include "lan/RadioStream.h"
 #include "seeded/FaultyLink.h"
+#include "station/Datagram.h"
+#include "station/RadioStream.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <map>
 #include <vector>
 
-namespace orvane::sim {
+namespace orvane::station {
 namespace {
 
 using namespace std::chrono_literals;
@@ -325,8 +325,8 @@ TEST_F(LanRadioStreamTest, OverALossyLinkEveryPacketArrivesOnceAndInOrder) {
     // 10 % loss both ways, some reordering and doubling; the client sends a data packet every
     // 10 ms and idle packets when it has nothing to say, and answers requests from its history.
     makeReady();
-    FaultyLink<Datagram> toRadio({0.1, 0.05, 0.05, std::chrono::milliseconds(2)}, 11);
-    FaultyLink<Datagram> toClient({0.1, 0.05, 0.05, std::chrono::milliseconds(2)}, 12);
+    sim::FaultyLink<Datagram> toRadio({0.1, 0.05, 0.05, std::chrono::milliseconds(2)}, 11);
+    sim::FaultyLink<Datagram> toClient({0.1, 0.05, 0.05, std::chrono::milliseconds(2)}, 12);
     const Peer peer{"127.0.0.1", 40000};
     std::map<std::uint16_t, Bytes> history;
     MonotonicTime lastTracked = now;
@@ -396,4 +396,4 @@ TEST_F(LanRadioStreamTest, DisconnectEndsTheStreamAndCloseSaysGoodbyeOnce) {
 }
 
 } // namespace
-} // namespace orvane::sim
+} // namespace orvane::station

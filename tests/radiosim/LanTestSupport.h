@@ -3,11 +3,11 @@
 // Wire bytes as the client sends them, built by hand, and a radio that records what reaches
 // it: for the tests of the radio's LAN side.
 
-#include "lan/ControlPackets.h"
-#include "lan/Credential.h"
-#include "lan/RadioEndpoint.h"
-#include "lan/StreamPacket.h"
-#include "lan/WireFormat.h"
+#include "station/ControlPackets.h"
+#include "station/Credential.h"
+#include "station/RadioEndpoint.h"
+#include "station/StreamPacket.h"
+#include "station/WireFormat.h"
 
 #include "protocol/Bytes.h"
 
@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orvane::sim::testing {
+namespace orvane::station::testing {
 
 /// The client's end of one stream: its id and its next tracked sequence number.
 struct ClientStream {
@@ -135,10 +135,12 @@ public:
         transmit.insert(transmit.end(), samples.begin(), samples.end());
     }
     void noteSession(const std::string &line) override { sessionNotes.push_back(line); }
+    void controllerLeft() override { ++controllersLeft; }
 
     std::function<void(Bytes)> sink;
     int attaches = 0;
     int detaches = 0;
+    int controllersLeft = 0;
     bool answersAtOnce = false;
     std::vector<Bytes> civ;
     std::vector<std::int16_t> transmit;
@@ -146,4 +148,4 @@ public:
     std::int16_t nextSample = 0;
 };
 
-} // namespace orvane::sim::testing
+} // namespace orvane::station::testing

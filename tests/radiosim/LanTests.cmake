@@ -8,7 +8,7 @@ orvane_test_program(orvane_radiosim_lan_tests
 )
 target_include_directories(orvane_radiosim_lan_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(orvane_radiosim_lan_tests PRIVATE
-  orvane_radiosim_lan orvane_test_support GTest::gtest_main)
+  orvane_radio_side orvane_radiosim_lan orvane_test_support GTest::gtest_main)
 
 orvane_test_program(orvane_radiosim_lan_loopback_tests LABELS realtime
   ${CMAKE_CURRENT_LIST_DIR}/LanTestMain.cpp

@@ -11,25 +11,25 @@ namespace {
 constexpr const char *simulatorUser = "operator";
 constexpr const char *simulatorPassword = "correct horse";
 
-sim::LanPort portOf(NetworkStream stream) {
+station::LanPort portOf(NetworkStream stream) {
     switch (stream) {
     case NetworkStream::control:
-        return sim::LanPort::control;
+        return station::LanPort::control;
     case NetworkStream::civ:
-        return sim::LanPort::civ;
+        return station::LanPort::civ;
     case NetworkStream::audio:
-        return sim::LanPort::audio;
+        return station::LanPort::audio;
     }
-    return sim::LanPort::control;
+    return station::LanPort::control;
 }
 
-NetworkStream streamOf(sim::LanPort port) {
+NetworkStream streamOf(station::LanPort port) {
     switch (port) {
-    case sim::LanPort::control:
+    case station::LanPort::control:
         return NetworkStream::control;
-    case sim::LanPort::civ:
+    case station::LanPort::civ:
         return NetworkStream::civ;
-    case sim::LanPort::audio:
+    case station::LanPort::audio:
         return NetworkStream::audio;
     }
     return NetworkStream::control;
@@ -63,7 +63,7 @@ SimulatorLink::SimulatorLink(Options options)
     : options_(options)
     , toRadio_(options.faults, options.seed)
     , toClient_(options.faults, options.seed ^ 0x5DEECE66DULL) {
-    sim::LanServerOptions server;
+    station::LanServerOptions server;
     server.username = simulatorUser;
     server.password = simulatorPassword;
     server.radioName = "IC-7300";
@@ -73,7 +73,7 @@ SimulatorLink::SimulatorLink(Options options)
     server.resendsGarbage = options.resendsGarbage;
     server.losesGoodbye = options.losesGoodbye;
     server.asksForLost = options.asksForLost;
-    server_ = std::make_unique<sim::LanServer>(radio_, server);
+    server_ = std::make_unique<station::LanServer>(radio_, server);
     newClient();
 }
 
@@ -98,7 +98,7 @@ IcomNetworkCore &SimulatorLink::newClient(std::optional<MonotonicTime> lastGoodb
     return *client_;
 }
 
-sim::Peer SimulatorLink::peerFor(NetworkStream stream) const {
+station::Peer SimulatorLink::peerFor(NetworkStream stream) const {
     // New sockets for every client, as the operating system hands out new ports.
     return {"192.0.2.7", static_cast<std::uint16_t>(20000 + (generation_ % 10000) * 3 +
                                                     static_cast<int>(stream))};
@@ -163,7 +163,7 @@ void SimulatorLink::transmit(NetworkStream stream, ByteView datagram) {
         return;
     ++clientDatagrams_;
     toRadio_.push(
-        sim::Datagram{portOf(stream), peerFor(stream), Bytes(datagram.begin(), datagram.end())},
+        station::Datagram{portOf(stream), peerFor(stream), Bytes(datagram.begin(), datagram.end())},
         now_);
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "lan/LanServer.h"
-#include "lan/RadioEndpoint.h"
 #include "protocol/Bytes.h"
 #include "protocol/Clock.h"
 #include "seeded/FaultyLink.h"
+#include "station/LanServer.h"
+#include "station/RadioEndpoint.h"
 #include "transport/IcomNetworkCore.h"
 #include "transport/NetworkCoreShell.h"
 
@@ -18,7 +18,7 @@ namespace orvane::testing {
 
 /// A radio behind the simulator's LAN side that answers every CI-V message with one numbered
 /// frame of its own, so that both directions can be counted.
-class AnsweringRadio final : public sim::RadioEndpoint {
+class AnsweringRadio final : public station::RadioEndpoint {
 public:
     void attachNetwork(std::function<void(Bytes)> sink) override { sink_ = std::move(sink); }
     void detachNetwork() override { sink_ = nullptr; }
@@ -35,7 +35,7 @@ private:
     std::function<void(Bytes)> sink_;
 };
 
-/// The client core against the simulator's own radio side (`sim::LanServer`) in one process,
+/// The client core against the simulator's own radio side (`station::LanServer`) in one process,
 /// over the simulator's faulty link, in virtual time. A client can be replaced by a new one on
 /// new sockets while the radio side lives on, as when an operator connects again.
 class SimulatorLink final : public NetworkCoreShell {
@@ -60,7 +60,7 @@ public:
     /// as it stands (close it first for a goodbye).
     IcomNetworkCore &newClient(std::optional<MonotonicTime> lastGoodbye = std::nullopt);
     IcomNetworkCore &client() { return *client_; }
-    sim::LanServer &server() { return *server_; }
+    station::LanServer &server() { return *server_; }
     AnsweringRadio &radio() { return radio_; }
 
     void runUntil(MonotonicTime until);
@@ -98,16 +98,16 @@ public:
 private:
     struct ToClient {
         int generation;
-        sim::Datagram datagram;
+        station::Datagram datagram;
     };
 
-    sim::Peer peerFor(NetworkStream stream) const;
+    station::Peer peerFor(NetworkStream stream) const;
 
     Options options_;
     MonotonicTime now_ = start();
     AnsweringRadio radio_;
-    std::unique_ptr<sim::LanServer> server_;
-    sim::FaultyLink<sim::Datagram> toRadio_;
+    std::unique_ptr<station::LanServer> server_;
+    sim::FaultyLink<station::Datagram> toRadio_;
     sim::FaultyLink<ToClient> toClient_;
     std::unique_ptr<IcomNetworkCore> client_;
     int generation_ = 0;

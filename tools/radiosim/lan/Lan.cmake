@@ -1,20 +1,14 @@
-# The radio's LAN side: plain C++ protocol cores for the radio's half of the UDP remote-control
-# protocol, with fault injection, and a thin Qt shell on loopback sockets. A library of its
+# The radio's LAN side in the simulator: the radio's half of the protocol (src/station) behind a
+# thin Qt shell on loopback sockets, with the faults of the link in between. A library of its
 # own so that its tests do not need the rest of the simulator.
 add_library(orvane_radiosim_lan STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/ControlPackets.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Credential.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/LanServer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LanSide.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LanSide.h
-  ${CMAKE_CURRENT_LIST_DIR}/MediaPackets.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/RadioStream.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ReceiveWindow.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/StreamPacket.cpp
 )
-# Included as "lan/LanSide.h" from the simulator, and as "LanSide.h" inside this folder.
+# Included as "lan/LanSide.h" from the simulator.
 target_include_directories(orvane_radiosim_lan PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
-target_link_libraries(orvane_radiosim_lan PUBLIC orvane_protocol orvane_seeded Qt6::Core Qt6::Network)
+target_link_libraries(orvane_radiosim_lan PUBLIC
+  orvane_radio_side orvane_protocol orvane_seeded Qt6::Core Qt6::Network)
 set_target_properties(orvane_radiosim_lan PROPERTIES AUTOMOC ON)
 orvane_warnings(orvane_radiosim_lan)
 

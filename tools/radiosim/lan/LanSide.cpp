@@ -1,6 +1,6 @@
 #include "LanSide.h"
 
-#include "LanServer.h"
+#include "station/LanServer.h"
 
 #include <QNetworkDatagram>
 #include <QUdpSocket>
@@ -75,7 +75,7 @@ bool LanSide::start(QString *error) {
         sockets_[i] = socket;
     }
 
-    LanServerOptions serverOptions;
+    station::LanServerOptions serverOptions;
     serverOptions.username = options_.username.toStdString();
     serverOptions.password = options_.password.toStdString();
     serverOptions.radioName = options_.radioName.toStdString();

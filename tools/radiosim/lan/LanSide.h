@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Datagram.h"
-#include "RadioEndpoint.h"
 #include "seeded/FaultyLink.h"
+#include "station/Datagram.h"
+#include "station/RadioEndpoint.h"
 
 #include "protocol/Bytes.h"
 #include "protocol/Clock.h"
@@ -17,9 +17,17 @@
 
 class QUdpSocket;
 
+namespace orvane::station {
+class LanServer;
+}
+
 namespace orvane::sim {
 
-class LanServer;
+using station::Datagram;
+using station::LanPort;
+using station::LanServer;
+using station::Peer;
+using station::RadioEndpoint;
 
 struct LanOptions {
     QHostAddress address{QHostAddress::LocalHost};

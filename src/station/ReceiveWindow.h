@@ -7,7 +7,7 @@
 #include <deque>
 #include <vector>
 
-namespace orvane::sim {
+namespace orvane::station {
 
 /// Puts the client's tracked packets of one stream back into sequence order, each once, and
 /// knows which sequence numbers are still missing. Idle packets take their place in the order
@@ -47,4 +47,4 @@ private:
     std::deque<Slot> slots_; ///< slots_[i] holds number next_ + i; never starts with an arrival
 };
 
-} // namespace orvane::sim
+} // namespace orvane::station

@@ -2,9 +2,9 @@
 
 #include "ControlPackets.h"
 #include "Datagram.h"
+#include "IdSource.h"
 #include "RadioEndpoint.h"
 #include "RadioStream.h"
-#include "seeded/SeededRandom.h"
 
 #include "protocol/AudioFormat.h"
 #include "protocol/Clock.h"
@@ -17,11 +17,25 @@
 #include <string>
 #include <vector>
 
-namespace orvane::sim {
+namespace orvane::station {
+
+/// A login as the radio side reads it: the texts its fields carry (none where a field carries
+/// no printable ASCII text) and where it came from.
+struct LoginAttempt {
+    std::optional<std::string> user;
+    std::optional<std::string> password;
+    std::string address;
+    MonotonicTime now{};
+};
 
 struct LanServerOptions {
     std::string username; ///< UTF-8
     std::string password; ///< UTF-8; never printed
+    /// Given, it decides every login instead of `username` and `password`: true accepts.
+    std::function<bool(const LoginAttempt &)> checkLogin;
+    /// Control streams kept at once; a new one beyond this pushes out the longest silent one
+    /// that does not hold the radio, so that a flood of new streams cannot grow memory.
+    std::size_t maxSessions = 64;
     std::string radioName = "IC-705";
     std::uint16_t civPort = 50002; ///< announced in the status packet
     std::uint16_t audioPort = 50003;
@@ -46,6 +60,9 @@ struct LanServerOptions {
     /// does. The next client from that address thus receives the old session's packets.
     bool losesGoodbye = false;
     std::uint64_t seed = 1; ///< ids, tokens and the radio's identifier
+    /// Clients let in beside the one holding the radio, to listen: they get the radio's CI-V
+    /// output and receive audio as the holder does, and nothing they send reaches the radio.
+    std::size_t listeners = 0;
 };
 
 /// The radio's half of the LAN protocol on its three ports: the control stream with login,
@@ -64,6 +81,11 @@ public:
     static constexpr Duration replyResendInterval = std::chrono::milliseconds(500);
     /// A control stream that does not hold the radio is forgotten after this much silence.
     static constexpr Duration guestSilenceLimit = std::chrono::seconds(10);
+    /// The largest datagram taken from a client, by port; larger ones are dropped unread. Far
+    /// above what a client sends, and small enough that streams holding packets out of order
+    /// cannot grow memory past a few megabytes whatever arrives.
+    static constexpr std::size_t largestControlDatagram = 1024;
+    static constexpr std::size_t largestMediaDatagram = 4096;
     static constexpr std::size_t audioSamplesPerPacket = networkAudioSamplesPerPacket;
     static constexpr Duration audioInterval =
         Duration(std::chrono::seconds(1)) * audioSamplesPerPacket / audioSampleRate;
@@ -93,6 +115,11 @@ public:
 
     const Counters &counters() const { return counters_; }
     bool isHeld() const { return owner_ != nullptr; }
+    /// Control streams kept now, the holder's among them.
+    std::size_t sessionCount() const { return sessions_.size(); }
+    std::size_t listenerCount() const;
+    /// The user name the holding client logged in with; empty while nobody holds the radio.
+    std::string holderName() const;
 
 private:
     struct Session;
@@ -106,6 +133,17 @@ private:
                      MonotonicTime now);
     void handleCiv(const Bytes &packet);
     void handleAudio(const Bytes &packet);
+    // Listeners (LanServerListeners.cpp).
+    /// Takes a datagram of a listener's media stream, or one opening it; false if it is none.
+    bool receiveListenerMedia(const Datagram &datagram, const StreamHeader &header,
+                              MonotonicTime now);
+    void handleListenerCiv(Session &listener, const Bytes &packet);
+    void endListener(Session &listener);
+    void releaseSilentListeners(MonotonicTime now);
+    /// Attaches to the radio while anyone's CI-V is open, detaches once nobody's is.
+    void updateAttachment();
+    bool anyCivOpen() const;
+    void sendRadioOutputToListeners(MonotonicTime now);
     /// Sends replies on the session's stream and keeps them for resending.
     void reply(Session &session, std::vector<Bytes> packets, MonotonicTime now);
     void endSession(Session &session);
@@ -124,7 +162,7 @@ private:
 
     RadioEndpoint &radio_;
     LanServerOptions options_;
-    SeededRandom random_;
+    IdSource random_;
     RadioIdentity identity_;
     std::array<std::uint8_t, 16> user_{};
     std::array<std::uint8_t, 16> password_{};
@@ -134,7 +172,8 @@ private:
     std::optional<MonotonicTime> coolingUntil_;
     std::unique_ptr<MediaStream> civ_;
     std::unique_ptr<MediaStream> audio_;
-    bool civOpen_ = false;
+    bool civOpen_ = false;  ///< the holder's
+    bool attached_ = false; ///< to the radio's CI-V output
     std::uint16_t civSeq_ = 0;
     std::uint16_t audioSeq_ = 0;
     MonotonicTime nextAudio_{};
@@ -144,4 +183,4 @@ private:
     std::vector<Datagram> outgoing_;
 };
 
-} // namespace orvane::sim
+} // namespace orvane::station

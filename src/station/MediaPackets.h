@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-namespace orvane::sim {
+namespace orvane::station {
 
 /// Marker byte of a CI-V stream packet.
 namespace civMarker {
@@ -47,4 +47,4 @@ std::optional<std::vector<std::int16_t>> readAudioPacket(ByteView packet);
 /// An audio packet to the client: samples little-endian; the stream numbers and ids it.
 Bytes makeAudioPacket(std::uint16_t audioSequence, std::span<const std::int16_t> samples);
 
-} // namespace orvane::sim
+} // namespace orvane::station

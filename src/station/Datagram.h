@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace orvane::sim {
+namespace orvane::station {
 
 /// The radio's three UDP ports.
 enum class LanPort { control, civ, audio };
@@ -26,4 +26,4 @@ struct Datagram {
     Bytes bytes;
 };
 
-} // namespace orvane::sim
+} // namespace orvane::station

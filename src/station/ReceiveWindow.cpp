@@ -1,6 +1,6 @@
 #include "ReceiveWindow.h"
 
-namespace orvane::sim {
+namespace orvane::station {
 
 ReceiveWindow::Outcome ReceiveWindow::accept(std::uint16_t sequence, Bytes packet,
                                              std::vector<Bytes> &inOrder) {
@@ -59,4 +59,4 @@ std::vector<std::uint16_t> ReceiveWindow::missing() const {
     return numbers;
 }
 
-} // namespace orvane::sim
+} // namespace orvane::station

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace orvane::sim {
+namespace orvane::station {
 
 // Fixed-width numbers at an offset of a packet. The callers check the packet's size before
 // reading and size the packet before writing; these helpers do no bounds checks.
@@ -52,4 +52,4 @@ inline void writeBE32(Bytes &bytes, std::size_t at, std::uint32_t value) {
         bytes[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
 }
 
-} // namespace orvane::sim
+} // namespace orvane::station

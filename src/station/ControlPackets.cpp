@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace orvane::sim {
+namespace orvane::station {
 
 namespace {
 
@@ -44,6 +44,15 @@ bool loginCarries(ByteView loginPacket, const std::array<std::uint8_t, 16> &user
            std::equal(password.begin(), password.end(), loginPacket.begin() + 80);
 }
 
+std::optional<LoginFields> readLoginFields(ByteView loginPacket) {
+    if (loginPacket.size() != loginPacketSize)
+        return std::nullopt;
+    LoginFields fields;
+    std::copy_n(loginPacket.begin() + 64, fields.user.size(), fields.user.begin());
+    std::copy_n(loginPacket.begin() + 80, fields.password.size(), fields.password.begin());
+    return fields;
+}
+
 Bytes makeLoginReply(const ControlRequest &login, const Token &token, std::uint32_t result) {
     auto packet = makeControlPacket(loginReplySize, requestType::login, token);
     writeBE16(packet, 22, login.innerSeq);
@@ -76,4 +85,4 @@ Bytes makeStatus(std::uint32_t result, bool closing, std::uint16_t civPort, std:
     return packet;
 }
 
-} // namespace orvane::sim
+} // namespace orvane::station

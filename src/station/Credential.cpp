@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace orvane::sim {
+namespace orvane::station {
 
 namespace {
 
@@ -37,4 +37,33 @@ std::array<std::uint8_t, 16> encodeCredential(std::string_view utf8) {
     return encoded;
 }
 
-} // namespace orvane::sim
+std::optional<std::string> decodeCredential(const std::array<std::uint8_t, 16> &field) {
+    std::array<std::uint8_t, 256> indexOf{}; // 0: no entry has this value
+    for (unsigned index = 32; index <= 126; ++index)
+        indexOf[tableEntry(index)] = static_cast<std::uint8_t>(index);
+    std::string text;
+    std::size_t length = 0;
+    while (length < field.size() && field[length] != 0)
+        ++length;
+    for (std::size_t i = 0; i < length; ++i) {
+        const unsigned index = indexOf[field[i]];
+        if (index == 0)
+            return std::nullopt;
+        // A character c at position i lands on index i + c, or, past 126, on i + c - 95; for
+        // printable c the two ranges never meet, so the index alone says which it was.
+        const unsigned c = index >= 32 + i ? index - static_cast<unsigned>(i)
+                                           : index + 95 - static_cast<unsigned>(i);
+        if (c < 32 || c > 126)
+            return std::nullopt;
+        text.push_back(static_cast<char>(c));
+    }
+    for (std::size_t i = length; i < field.size(); ++i) {
+        if (field[i] != 0)
+            return std::nullopt;
+    }
+    if (encodeCredential(text) != field)
+        return std::nullopt;
+    return text;
+}
+
+} // namespace orvane::station

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace orvane::sim {
+namespace orvane::station {
 
 /// The four id bytes of one side of a stream, kept as they came off the wire.
 using StreamId = std::array<std::uint8_t, 4>;
@@ -45,4 +45,4 @@ Bytes makeStreamPacket(std::size_t length, std::uint16_t type, std::uint16_t seq
 /// Ids are written little-endian, as the header's numbers are.
 StreamId streamIdBytes(std::uint32_t id);
 
-} // namespace orvane::sim
+} // namespace orvane::station

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-namespace orvane::sim {
+namespace orvane::station {
 
 /// What the streams of one radio have done about the client's lost packets.
 struct StreamCounters {
@@ -100,4 +100,4 @@ private:
     std::vector<Bytes> outgoing_;
 };
 
-} // namespace orvane::sim
+} // namespace orvane::station

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace orvane::sim {
+namespace orvane::station {
 
 std::optional<StreamHeader> readStreamHeader(ByteView datagram) {
     if (datagram.size() < streamHeaderSize || readLE32(datagram, 0) != datagram.size())
@@ -33,4 +33,4 @@ StreamId streamIdBytes(std::uint32_t id) {
             static_cast<std::uint8_t>(id >> 16), static_cast<std::uint8_t>(id >> 24)};
 }
 
-} // namespace orvane::sim
+} // namespace orvane::station

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace orvane::sim {
+namespace orvane::station {
 
 RadioStream::RadioStream(std::uint32_t radioId, StreamId clientId, MonotonicTime now,
                          StreamCounters &counters)
@@ -210,4 +210,4 @@ void RadioStream::send(Bytes packet) {
         outgoing_.push_back(std::move(packet));
 }
 
-} // namespace orvane::sim
+} // namespace orvane::station

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-namespace orvane::sim {
+namespace orvane::station {
 
 /// The simulated radio as the LAN side sees it. Called on the simulator's one thread only.
 class RadioEndpoint {
@@ -17,6 +17,9 @@ public:
     /// `sink`, in any chunking, until detachNetwork().
     virtual void attachNetwork(std::function<void(orvane::Bytes)> sink) = 0;
     virtual void detachNetwork() = 0;
+    /// The client holding the radio is gone (its goodbye, its silence, the radio's hang-up)
+    /// while others may still listen: whatever it left on, such as the transmitter, goes off.
+    virtual void controllerLeft() {}
     /// CI-V bytes from the client, in the order the client sent them, each packet once.
     virtual void receiveCIV(orvane::ByteView bytes) = 0;
     /// Fills `out` with the next receive audio: 48 kHz mono, signed 16-bit.
@@ -27,4 +30,4 @@ public:
     virtual void noteSession(const std::string &) {}
 };
 
-} // namespace orvane::sim
+} // namespace orvane::station

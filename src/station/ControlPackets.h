@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace orvane::sim {
+namespace orvane::station {
 
 using Token = std::array<std::uint8_t, 4>;
 
@@ -50,6 +50,13 @@ std::optional<ControlRequest> readControlRequest(ByteView packet);
 bool loginCarries(ByteView loginPacket, const std::array<std::uint8_t, 16> &user,
                   const std::array<std::uint8_t, 16> &password);
 
+/// The encoded user name and password fields of a login packet; none if it is not one.
+struct LoginFields {
+    std::array<std::uint8_t, 16> user{};
+    std::array<std::uint8_t, 16> password{};
+};
+std::optional<LoginFields> readLoginFields(ByteView loginPacket);
+
 /// Who the radio says it is in the capabilities and connection-info packets.
 struct RadioIdentity {
     std::array<std::uint8_t, 16> guid{};
@@ -65,4 +72,4 @@ Bytes makeConnectionInfo(const RadioIdentity &radio, const Token &token);
 Bytes makeStatus(std::uint32_t result, bool closing, std::uint16_t civPort, std::uint16_t audioPort,
                  const Token &token);
 
-} // namespace orvane::sim
+} // namespace orvane::station

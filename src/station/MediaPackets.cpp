@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace orvane::sim {
+namespace orvane::station {
 
 std::optional<CivPacket> readCivPacket(ByteView packet) {
     if (packet.size() <= civHeaderSize || readLE16(packet, 4) != packetType::data ||
@@ -50,4 +50,4 @@ Bytes makeAudioPacket(std::uint16_t audioSequence, std::span<const std::int16_t>
     return packet;
 }
 
-} // namespace orvane::sim
+} // namespace orvane::station

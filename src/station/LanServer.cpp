@@ -1,4 +1,5 @@
 #include "LanServer.h"
+#include "LanServerSession.h"
 
 #include "Credential.h"
 #include "MediaPackets.h"
@@ -7,35 +8,7 @@
 #include <cstdio>
 #include <utility>
 
-namespace orvane::sim {
-
-struct LanServer::Session {
-    /// How far the negotiation after an accepted login has come.
-    enum class Step { loggedIn, announced, portsSent };
-    enum class Role { guest, owner, refused };
-
-    Session(Peer peer, RadioStream stream, MonotonicTime now)
-        : peer(std::move(peer))
-        , stream(std::move(stream))
-        , lastHeard(now) {}
-
-    Peer peer;
-    RadioStream stream;
-    MonotonicTime lastHeard;
-    Role role = Role::guest;
-    Step step = Step::loggedIn;
-    Token token{};
-    std::vector<Bytes> pending; ///< replies resent until the client's next step
-    MonotonicTime resendAt{};
-    std::optional<MonotonicTime> disconnectAt;
-    bool isLingering = false; ///< its client left, its stream did not (`losesGoodbye`)
-};
-
-struct LanServer::MediaStream {
-    LanPort port;
-    Peer peer;
-    RadioStream stream;
-};
+namespace orvane::station {
 
 LanServer::LanServer(RadioEndpoint &radio, LanServerOptions options)
     : radio_(radio)
@@ -51,11 +24,12 @@ LanServer::LanServer(RadioEndpoint &radio, LanServerOptions options)
 
 LanServer::~LanServer() {
     closeCiv();
+    if (std::exchange(attached_, false))
+        radio_.detachNetwork();
 }
 
 std::uint32_t LanServer::newStreamId() {
-    return static_cast<std::uint32_t>(
-        random_.between(std::int64_t{0x01000000}, std::int64_t{0xFFFFFFFF}));
+    return static_cast<std::uint32_t>(random_.between(0x01000000, 0xFFFFFFFF));
 }
 
 RadioStream LanServer::makeStream(const StreamId &client, MonotonicTime now) {
@@ -68,6 +42,12 @@ RadioStream LanServer::makeStream(const StreamId &client, MonotonicTime now) {
 void LanServer::receive(const Datagram &datagram, MonotonicTime now) {
     inCall_ = true;
     ++counters_.datagramsReceived;
+    const std::size_t largest =
+        datagram.port == LanPort::control ? largestControlDatagram : largestMediaDatagram;
+    if (datagram.bytes.size() > largest) {
+        inCall_ = false;
+        return;
+    }
     if (const auto header = readStreamHeader(datagram.bytes)) {
         if (datagram.port == LanPort::control)
             receiveControl(datagram, *header, now);
@@ -92,6 +72,18 @@ void LanServer::receiveControl(const Datagram &datagram, const StreamHeader &hea
                 if (session->isLingering && session->peer.address == datagram.peer.address)
                     session->peer = datagram.peer;
             }
+        }
+        if (sessions_.size() >= options_.maxSessions) {
+            auto oldest = sessions_.end();
+            for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
+                if (it->get() != owner_ && (*it)->role != Session::Role::listener &&
+                    (oldest == sessions_.end() || (*it)->lastHeard < (*oldest)->lastHeard))
+                    oldest = it;
+            }
+            if (oldest == sessions_.end())
+                return;
+            collect();
+            sessions_.erase(oldest);
         }
         sessions_.push_back(
             std::make_unique<Session>(datagram.peer, makeStream(header.sender, now), now));
@@ -125,11 +117,13 @@ bool LanServer::handleRequest(Session &session, const Bytes &packet, MonotonicTi
         return true;
     }
     // Everything else needs the token this client was given.
-    if (session.role != Session::Role::owner || request->token != session.token)
+    const bool accepted =
+        session.role == Session::Role::owner || session.role == Session::Role::listener;
+    if (!accepted || request->token != session.token)
         return true;
     if (request->length == tokenPacketSize) {
         if (request->requestType == requestType::tokenRemoval) {
-            if (options_.losesGoodbye) {
+            if (options_.losesGoodbye && session.role == Session::Role::owner) {
                 radio_.noteSession("LAN token removed: the client's stream lingers (fault)");
                 linger(session);
                 return false;
@@ -152,6 +146,7 @@ bool LanServer::handleRequest(Session &session, const Bytes &packet, MonotonicTi
                request->requestType == requestType::connectionInfo &&
                session.step != Session::Step::portsSent) {
         session.step = Session::Step::portsSent;
+        session.portsSentAt = now;
         reply(session, {makeStatus(0, false, options_.civPort, options_.audioPort, session.token)},
               now);
     }
@@ -160,13 +155,15 @@ bool LanServer::handleRequest(Session &session, const Bytes &packet, MonotonicTi
 
 void LanServer::handleLogin(Session &session, const ControlRequest &login, const Bytes &packet,
                             MonotonicTime now) {
-    if (session.role == Session::Role::owner) { // a new login on the same stream starts over
+    if (session.role == Session::Role::owner ||
+        session.role == Session::Role::listener) { // a new login on the same stream starts over
         session.step = Session::Step::loggedIn;
         reply(session, {makeLoginReply(login, session.token, 0)}, now);
         return;
     }
     const bool cooling = coolingUntil_ && now < *coolingUntil_;
-    if (options_.refuseControl || owner_ != nullptr || cooling) {
+    const bool listens = owner_ != nullptr && listenerCount() < options_.listeners;
+    if (options_.refuseControl || (owner_ != nullptr && !listens) || cooling) {
         if (session.role != Session::Role::refused)
             ++counters_.clientsRefused;
         session.role = Session::Role::refused;
@@ -175,22 +172,36 @@ void LanServer::handleLogin(Session &session, const ControlRequest &login, const
         reply(session, {makeStatus(statusRefused, false, 0, 0, Token{})}, now);
         return;
     }
-    if (!loginCarries(packet, user_, password_)) {
+    const auto fields = readLoginFields(packet);
+    bool accepted = false;
+    std::string user;
+    if (fields && options_.checkLogin) {
+        LoginAttempt attempt{decodeCredential(fields->user), decodeCredential(fields->password),
+                             session.peer.address, now};
+        accepted = options_.checkLogin(attempt);
+        user = attempt.user.value_or(std::string());
+    } else if (fields) {
+        accepted = loginCarries(packet, user_, password_);
+        user = options_.username;
+    }
+    if (!accepted) {
         ++counters_.loginsRefused;
         radio_.noteSession("LAN login refused: wrong user name or password");
         reply(session, {makeLoginReply(login, Token{}, loginRefused)}, now);
         return;
     }
-    session.role = Session::Role::owner;
+    session.role = listens ? Session::Role::listener : Session::Role::owner;
     session.step = Session::Step::loggedIn;
-    const auto token =
-        static_cast<std::uint32_t>(random_.between(std::int64_t{1}, std::int64_t{0xFFFFFFFF}));
+    session.user = std::move(user);
+    const auto token = static_cast<std::uint32_t>(random_.between(1, 0xFFFFFFFF));
     session.token = streamIdBytes(token);
     if (options_.disconnectAfter)
         session.disconnectAt = now + *options_.disconnectAfter;
-    owner_ = &session;
-    char text[64];
-    std::snprintf(text, sizeof text, "LAN login accepted: token %08X", token);
+    if (!listens)
+        owner_ = &session;
+    char text[80];
+    std::snprintf(text, sizeof text, "LAN login accepted%s: token %08X",
+                  listens ? " as a listener" : "", token);
     radio_.noteSession(text);
     reply(session, {makeLoginReply(login, session.token, 0)}, now);
 }
@@ -210,6 +221,8 @@ void LanServer::receiveMedia(const Datagram &datagram, const StreamHeader &heade
     auto &media = datagram.port == LanPort::civ ? civ_ : audio_;
     const bool known =
         media && media->peer == datagram.peer && media->stream.clientId() == header.sender;
+    if (!known && receiveListenerMedia(datagram, header, now))
+        return;
     if (!known) {
         // Only the client that holds the radio, once it has been told the ports.
         if (owner_ == nullptr || owner_->step != Session::Step::portsSent ||
@@ -258,22 +271,13 @@ void LanServer::handleAudio(const Bytes &packet) {
 }
 
 void LanServer::openCiv() {
-    if (civOpen_)
-        return;
     civOpen_ = true;
-    radio_.attachNetwork([this](Bytes bytes) {
-        radioOutput_.push_back(std::move(bytes));
-        if (!inCall_ && wake_)
-            wake_();
-    });
+    updateAttachment();
 }
 
 void LanServer::closeCiv() {
-    if (!civOpen_)
-        return;
     civOpen_ = false;
-    radio_.detachNetwork();
-    radioOutput_.clear();
+    updateAttachment();
 }
 
 void LanServer::sendRadioOutput(MonotonicTime now) {
@@ -288,11 +292,21 @@ void LanServer::sendRadioOutput(MonotonicTime now) {
             }
         }
     }
+    sendRadioOutputToListeners(now);
     radioOutput_.clear();
 }
 
 void LanServer::sendAudioDue(MonotonicTime now) {
-    if (!audio_ || !audio_->stream.isReady())
+    // Rendered once for everyone who hears it, so that the holder and the listeners hear the
+    // same audio and the radio's time runs once.
+    std::vector<std::pair<MediaStream *, std::uint16_t *>> hearing;
+    if (audio_ && audio_->stream.isReady())
+        hearing.emplace_back(audio_.get(), &audioSeq_);
+    for (auto &session : sessions_) {
+        if (session->audio && session->audio->stream.isReady())
+            hearing.emplace_back(session->audio.get(), &session->audioSeq);
+    }
+    if (hearing.empty())
         return;
     // Far behind (a stalled event loop): skip the lost time instead of sending a burst.
     if (now - nextAudio_ > 10 * audioInterval)
@@ -300,7 +314,8 @@ void LanServer::sendAudioDue(MonotonicTime now) {
     std::vector<std::int16_t> samples(audioSamplesPerPacket);
     while (nextAudio_ <= now) {
         radio_.renderReceiveAudio(samples);
-        audio_->stream.sendTracked(makeAudioPacket(audioSeq_++, samples), now);
+        for (auto [media, sequence] : hearing)
+            media->stream.sendTracked(makeAudioPacket((*sequence)++, samples), now);
         nextAudio_ += audioInterval;
     }
 }
@@ -318,6 +333,7 @@ void LanServer::advance(MonotonicTime now) {
                 coolingUntil_ = now + options_.cooldown;
         }
     }
+    releaseSilentListeners(now);
     for (auto &session : sessions_) {
         if (!session->pending.empty() && session->resendAt <= now) {
             for (const auto &packet : session->pending)
@@ -325,6 +341,10 @@ void LanServer::advance(MonotonicTime now) {
             session->resendAt = now + replyResendInterval;
         }
         session->stream.advance(now);
+        for (auto *media : {session->civ.get(), session->audio.get()}) {
+            if (media != nullptr)
+                media->stream.advance(now);
+        }
     }
     for (auto *media : {civ_.get(), audio_.get()}) {
         if (media != nullptr)
@@ -334,12 +354,17 @@ void LanServer::advance(MonotonicTime now) {
     sendRadioOutput(now);
     collect();
     std::erase_if(sessions_, [&](const auto &session) {
-        return session.get() != owner_ && session->lastHeard + guestSilenceLimit <= now;
+        return session.get() != owner_ && session->role != Session::Role::listener &&
+               session->lastHeard + guestSilenceLimit <= now;
     });
     inCall_ = false;
 }
 
 void LanServer::endSession(Session &session) {
+    if (session.role == Session::Role::listener) {
+        endListener(session);
+        return;
+    }
     if (&session == owner_) {
         release(false, session.lastHeard);
         return;
@@ -350,6 +375,7 @@ void LanServer::endSession(Session &session) {
 
 void LanServer::release(bool radioSaysGoodbye, MonotonicTime now) {
     Session *owner = std::exchange(owner_, nullptr);
+    radio_.controllerLeft();
     closeCiv();
     if (radioSaysGoodbye) {
         owner->stream.sendTracked(
@@ -369,6 +395,7 @@ void LanServer::release(bool radioSaysGoodbye, MonotonicTime now) {
 void LanServer::linger(Session &session) {
     if (&session == owner_) {
         owner_ = nullptr;
+        radio_.controllerLeft();
         closeCiv();
         dropMedia(civ_);
         dropMedia(audio_);
@@ -391,6 +418,12 @@ void LanServer::collect() {
     for (const auto &session : sessions_) {
         for (auto &bytes : session->stream.takeOutgoing())
             outgoing_.push_back(Datagram{LanPort::control, session->peer, std::move(bytes)});
+        for (auto *media : {session->civ.get(), session->audio.get()}) {
+            if (media == nullptr)
+                continue;
+            for (auto &bytes : media->stream.takeOutgoing())
+                outgoing_.push_back(Datagram{media->port, media->peer, std::move(bytes)});
+        }
     }
     for (auto *media : {civ_.get(), audio_.get()}) {
         if (media == nullptr)
@@ -414,8 +447,16 @@ std::optional<MonotonicTime> LanServer::nextDeadline() const {
         consider(session->stream.nextDeadline());
         if (!session->pending.empty())
             consider(session->resendAt);
-        if (session.get() != owner_)
+        if (session->role == Session::Role::listener)
+            consider(session->lastHeard + options_.hold);
+        else if (session.get() != owner_)
             consider(session->lastHeard + guestSilenceLimit);
+        for (const auto *media : {session->civ.get(), session->audio.get()}) {
+            if (media != nullptr)
+                consider(media->stream.nextDeadline());
+        }
+        if (session->audio && session->audio->stream.isReady())
+            consider(nextAudio_);
     }
     for (const auto *media : {civ_.get(), audio_.get()}) {
         if (media != nullptr)
@@ -426,8 +467,12 @@ std::optional<MonotonicTime> LanServer::nextDeadline() const {
     return next;
 }
 
+std::string LanServer::holderName() const {
+    return owner_ != nullptr ? owner_->user : std::string();
+}
+
 std::vector<Datagram> LanServer::takeOutgoing() {
     return std::exchange(outgoing_, {});
 }
 
-} // namespace orvane::sim
+} // namespace orvane::station

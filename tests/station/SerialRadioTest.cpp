@@ -1,0 +1,127 @@
+#include "SerialRadio.h"
+
+#include "audio/AudioRingBuffer.h"
+#include "protocol/AudioFormat.h"
+
+#include "support/ManualClock.h"
+#include "support/ScriptedTransport.h"
+
+#include <gtest/gtest.h>
+
+namespace orvane::server {
+namespace {
+
+using orvane::testing::ScriptedLink;
+using orvane::testing::ScriptedTransport;
+
+constexpr std::uint8_t radio = 0x94;
+
+struct Fixture {
+    explicit Fixture(bool allowed)
+        : mayTransmit(allowed) {
+        link->clock = &clock;
+        QObject::connect(&line, &RadioTransport::incomingChunk,
+                         [this](const Bytes &chunk) { endpoint.fromRadio(chunk); });
+        endpoint.attachNetwork([this](Bytes bytes) { toClient.push_back(std::move(bytes)); });
+    }
+    void client(std::uint8_t command, Bytes payload) {
+        endpoint.receiveCIV(encodeFrame(radio, command, payload));
+    }
+
+    testing::ManualClock clock;
+    std::shared_ptr<ScriptedLink> link = std::make_shared<ScriptedLink>();
+    ScriptedTransport line{link};
+    bool mayTransmit;
+    std::vector<std::string> logged;
+    SerialRadio endpoint{line, [this] { return mayTransmit; },
+                         [this](const std::string &text) { logged.push_back(text); }};
+    std::vector<Bytes> toClient;
+};
+
+TEST(SerialRadio, AUserWhoMayNotTransmitGetsNgForEveryKeyingAndTheLineNeverSeesIt) {
+    Fixture station(false);
+    station.client(0x1C, {0x00, 0x01});
+    station.client(0x1C, {0x01, 0x02});
+    station.client(0x17, {'C', 'Q'});
+    station.client(0x03, {});
+    station.client(0x1C, {0x00});
+    ASSERT_EQ(station.link->sent.size(), 2u) << "only the two reads reach the radio";
+    EXPECT_EQ(station.link->sent[0].frame.command, 0x03);
+    EXPECT_EQ(station.link->sent[1].bytes, encodeFrame(radio, 0x1C, Bytes{0x00}));
+    const Bytes ng{0xFE, 0xFE, controllerAddress, radio, 0xFA, 0xFD};
+    EXPECT_EQ(station.toClient, (std::vector<Bytes>{ng, ng, ng}));
+    EXPECT_FALSE(station.endpoint.isKeyed());
+    station.endpoint.detachNetwork();
+    EXPECT_EQ(station.link->sent.size(), 2u) << "nothing to unkey";
+}
+
+TEST(SerialRadio, ARadioTheClientKeyedIsUnkeyedWhenTheSessionEndsAndOnlyThen) {
+    struct Case {
+        const char *name;
+        std::vector<Bytes> payloads; // of 1C commands the client sends
+        bool unkeyedAtEnd;
+    };
+    const Case cases[] = {
+        {"keyed and left keyed", {{0x00, 0x01}}, true},
+        {"keyed and unkeyed itself", {{0x00, 0x01}, {0x00, 0x00}}, false},
+        {"started a tuning cycle", {{0x01, 0x02}}, true},
+        {"never keyed", {{0x00}}, false},
+    };
+    for (const auto &c : cases) {
+        Fixture station(true);
+        for (const auto &payload : c.payloads)
+            station.client(0x1C, payload);
+        ASSERT_EQ(station.link->sent.size(), c.payloads.size()) << c.name << ": all passed";
+        station.endpoint.detachNetwork();
+        const auto unkeys = station.link->sentWith(0x1C, 0x00);
+        const bool lastIsUnkey =
+            station.link->sent.size() == c.payloads.size() + 1 &&
+            station.link->sent.back().bytes == encodeFrame(radio, 0x1C, Bytes{0x00, 0x00});
+        EXPECT_EQ(lastIsUnkey, c.unkeyedAtEnd) << c.name;
+        station.endpoint.detachNetwork();
+        EXPECT_EQ(station.link->sentWith(0x1C, 0x00).size(), unkeys.size()) << c.name << ": once";
+    }
+}
+
+TEST(SerialRadio, TheRadiosFramesReachTheClientOnlyWhileItIsAttachedAndTheLinesEchoesNever) {
+    Fixture station(true);
+    station.client(0x03, {});
+    station.link->push(encodeFrame(radio, 0x03)); // the line's echo of it
+    const Bytes reply{0xFE, 0xFE, controllerAddress, radio, 0x03, 0x00, 0x00, 0x07, 0x14,
+                      0x00, 0xFD};
+    station.link->push(reply);
+    station.endpoint.detachNetwork();
+    station.link->push(reply);
+    EXPECT_EQ(station.toClient, std::vector<Bytes>{reply});
+}
+
+} // namespace
+} // namespace orvane::server
+
+namespace orvane::server {
+namespace {
+
+TEST(SerialRadio, TheSoundDevicesAudioGoesOutAndOnlyATransmittingClientsComesIn) {
+    for (const bool allowed : {true, false}) {
+        Fixture station(allowed);
+        auto receive = std::make_shared<AudioRingBuffer>(audioSampleRate);
+        auto transmit = std::make_shared<AudioRingBuffer>(audioSampleRate);
+        station.endpoint.setAudio(receive, transmit);
+        std::vector<float> ramp(static_cast<std::size_t>(receive->prefill()) + 480);
+        for (std::size_t i = 0; i < ramp.size(); ++i)
+            ramp[i] = static_cast<float>(i % 64) / 64.0f - 0.5f;
+        receive->write(ramp);
+        std::vector<std::int16_t> out(480);
+        station.endpoint.renderReceiveAudio(out);
+        for (std::size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(out[i], static_cast<std::int16_t>(ramp[i] * 32768.0f)) << i;
+
+        const std::vector<std::int16_t> voice(480, 1000);
+        station.endpoint.acceptTransmitAudio(voice);
+        EXPECT_EQ(transmit->count(), allowed ? 480 : 0)
+            << (allowed ? "a transmitter" : "a listener");
+    }
+}
+
+} // namespace
+} // namespace orvane::server
