@@ -26,8 +26,9 @@ TEST_F(ServerEndToEnd, ALaptopTunesTheRadioOnUsbAndReadsItBack) {
 }
 
 TEST_F(ServerEndToEnd, RefusalsAreThrottledThenBlockedAndASecondClientIsRefused) {
-    // Each try from this one address in turn: who logs in, how long after the one before,
-    // whether it gets in, and what the log says of it.
+    // Each try from this one address in turn: who logs in, how long after the one before on the
+    // throttle's clock (moved by hand, so that the time a login takes never counts), whether it
+    // gets in, and what the log says of it.
     struct Try {
         const char *user;
         const char *password;
@@ -44,7 +45,7 @@ TEST_F(ServerEndToEnd, RefusalsAreThrottledThenBlockedAndASecondClientIsRefused)
         {"alice", "alice's pass", 1100ms, true, "login accepted: alice"},
     };
     for (const auto &attempt : tries) {
-        spinFor(std::chrono::duration_cast<std::chrono::milliseconds>(attempt.after));
+        throttleClock.advance(attempt.after);
         logged.clear();
         Laptop laptop(port(), attempt.user, attempt.password);
         const auto result = laptop.open();

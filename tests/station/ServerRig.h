@@ -15,6 +15,7 @@
 #include "transport/SerialTransport.h"
 
 #include "support/EventLoop.h"
+#include "support/ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,7 @@ protected:
             [this](LogLevel, const std::string &line) { logged.push_back(line); },
             station::LoginThrottle::Rules{
                 .failuresToBlock = 3, .firstWait = 200ms, .block = 1s, .addressLimit = 16});
+        server->setThrottleClock(throttleClock);
         std::optional<std::string> error;
         server->start([&](const std::string &text) { error = text; });
         ASSERT_TRUE(spinUntil([&] { return error.has_value(); }));
@@ -129,6 +131,8 @@ protected:
 
     std::unique_ptr<sim::RadioSimulator> simulator;
     QtClock clock;
+    /// The login throttle's time, moved by the tests that try its waits.
+    orvane::testing::ManualClock throttleClock;
     std::vector<std::string> logged;
     std::unique_ptr<StationServer> server;
 };

@@ -139,7 +139,8 @@ bool StationServer::holderMayTransmit() const {
 bool StationServer::checkLogin(const station::LoginAttempt &attempt) {
     const auto &from = attempt.address;
     const auto name = attempt.user.value_or("?");
-    switch (throttle_.verdict(from, attempt.now)) {
+    const auto now = throttleClock_->now();
+    switch (throttle_.verdict(from, now)) {
     case station::LoginThrottle::Verdict::blocked:
         log_(LogLevel::warning,
              "login refused: " + from + " is blocked after repeated failures (user " + name + ")");
@@ -154,7 +155,7 @@ bool StationServer::checkLogin(const station::LoginAttempt &attempt) {
     const std::string password = attempt.password.value_or(std::string());
     const bool matches = PasswordHash::verify(password, user ? user->passwordHash : decoyHash());
     if (user == nullptr || !matches) {
-        throttle_.failed(from, attempt.now);
+        throttle_.failed(from, now);
         log_(LogLevel::warning, std::string("login refused: ") +
                                     (user == nullptr ? "unknown user " : "wrong password for ") +
                                     name + " from " + from);

@@ -44,6 +44,9 @@ public:
     quint16 port(station::LanPort which) const;
     /// The user holding the radio, empty while nobody does.
     std::string holder() const;
+    /// Where the login throttle reads its time; the server's own clock unless given. A test
+    /// moves it by hand, so that its waits do not race the time a login takes.
+    void setThrottleClock(Clock &clock) { throttleClock_ = &clock; }
 
 signals:
     /// The radio's line ended (unplugged, powered off): nothing more can be served.
@@ -58,6 +61,7 @@ private:
     ServerConfig config_;
     std::unique_ptr<RadioTransport> line_;
     Clock &clock_;
+    Clock *throttleClock_ = &clock_;
     Log log_;
     station::LoginThrottle throttle_;
     std::unique_ptr<SerialRadio> radio_;
