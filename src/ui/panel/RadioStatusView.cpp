@@ -107,8 +107,11 @@ RadioStatusView::RadioStatusView(AppSettings &settings, RadioController &radio, 
         meters->addWidget(meter);
     meters->addStretch(1);
     // Room for the three transmit meters at all times, so that keying does not push the scope
-    // down and back.
-    meterBox->setMinimumHeight(3 * powerMeter_->sizeHint().height() + 2 * meterRowSpacing);
+    // down and back; no more, since the frequency's column beside it is as tall. Fixed, not a
+    // least height: the meters trade places on a key and an unkey, and for that moment the box
+    // holds four, a height its parent's layout kept afterwards as an empty band above the
+    // controls row.
+    meterBox->setFixedHeight(3 * powerMeter_->sizeHint().height() + 2 * meterRowSpacing);
     rightColumn->addWidget(meterBox);
     rightColumn->addStretch(1);
     top->addWidget(right, 0, Qt::AlignTop);
@@ -200,9 +203,13 @@ void RadioStatusView::showMeters(RadioStateFields fields) {
     };
     if (fields.contains(isTransmitting)) {
         const bool transmitting = state.isTransmitting;
-        sMeter_->setVisible(!transmitting);
+        // The ones going first, so that the box never holds more than it has room for.
+        if (transmitting)
+            sMeter_->setVisible(false);
         for (auto *meter : {powerMeter_, swrMeter_, alcMeter_})
             meter->setVisible(transmitting);
+        if (!transmitting)
+            sMeter_->setVisible(true);
     }
     if (fields.contains(powerMeter))
         show(*powerMeter_,

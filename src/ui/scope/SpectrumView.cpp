@@ -1,5 +1,6 @@
 #include "SpectrumView.h"
 
+#include "DirectCanvas.h"
 #include "ScopeGeometry.h"
 #include "ScopeStyle.h"
 #include "TraceRaster.h"
@@ -7,7 +8,6 @@
 
 #include <QFontMetricsF>
 #include <QLocale>
-#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -126,7 +126,7 @@ void SpectrumView::paintEvent(QPaintEvent *) {
         paintCaption(painter);
         return;
     }
-    QImage inPlace = directCanvas(painter, dpr);
+    QImage inPlace = scope::directCanvas(painter, grid_.size(), dpr);
     if (inPlace.isNull() && canvas_.size() != grid_.size())
         canvas_ = QImage(grid_.size(), grid_.format());
     QImage &canvas = inPlace.isNull() ? canvas_ : inPlace;
@@ -195,39 +195,6 @@ bool SpectrumView::updateGrid(double dpr) {
     return true;
 }
 
-QImage SpectrumView::directCanvas(QPainter &painter, double dpr) const {
-    QPaintEngine *engine = painter.paintEngine();
-    if (engine == nullptr || engine->type() != QPaintEngine::Raster || painter.hasClipping())
-        return {};
-    QPaintDevice *device = engine->paintDevice();
-    if (device == nullptr || device->devType() != QInternal::Image)
-        return {};
-    auto *image = static_cast<QImage *>(device);
-    if ((image->format() != QImage::Format_ARGB32_Premultiplied &&
-         image->format() != QImage::Format_RGB32) ||
-        !image->isDetached() || image->devicePixelRatio() != dpr)
-        return {};
-    // Only a plain scale by the pixel ratio and a move by whole device pixels.
-    const QTransform transform = painter.deviceTransform();
-    if (transform.type() > QTransform::TxScale || transform.m11() != dpr ||
-        transform.m22() != dpr || transform.dx() != std::floor(transform.dx()) ||
-        transform.dy() != std::floor(transform.dy()))
-        return {};
-    const QRect area(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()),
-                     grid_.width(), grid_.height());
-    if (!image->rect().contains(area))
-        return {};
-    // The whole view must be this paint's to draw: pixels outside the clip belong to others.
-    const QRegion clip = engine->systemClip();
-    if (!clip.isEmpty() && !(QRegion(area) - clip).isEmpty())
-        return {};
-    uchar *first = image->bits() + static_cast<std::ptrdiff_t>(area.y()) * image->bytesPerLine() +
-                   static_cast<std::ptrdiff_t>(area.x()) * 4;
-    QImage view(first, area.width(), area.height(), image->bytesPerLine(), image->format());
-    view.setDevicePixelRatio(dpr);
-    return view;
-}
-
 std::pair<int, int> SpectrumView::passbandColumns(double visibleLower, double span,
                                                   double dpr) const {
     const double w = width();
@@ -247,20 +214,41 @@ std::pair<int, int> SpectrumView::passbandColumns(double visibleLower, double sp
 }
 
 void SpectrumView::updateGround(std::pair<int, int> passband) {
-    if (ground_.size() == grid_.size() && groundGrid_ == grid_.cacheKey() &&
+    if (ground_.width() == grid_.width() && groundGrid_ == grid_.cacheKey() &&
         groundPassband_ == passband)
         return;
-    ground_ = grid_.copy();
+    QImage whole = grid_.copy();
     groundGrid_ = grid_.cacheKey();
     groundPassband_ = passband;
     const auto [first, end] = passband;
     if (first < end)
-        scope::blendRect(ground_, QRect(first, 0, end - first, ground_.height()), passbandColour);
+        scope::blendRect(whole, QRect(first, 0, end - first, whole.height()), passbandColour);
+
+    const auto bytes = static_cast<std::size_t>(whole.width()) * 4;
+    std::vector<int> distinct;
+    groundRows_.assign(static_cast<std::size_t>(whole.height()), 0);
+    for (int y = 0; y < whole.height(); ++y) {
+        const auto same = std::find_if(distinct.begin(), distinct.end(), [&](int row) {
+            return std::memcmp(whole.constScanLine(row), whole.constScanLine(y), bytes) == 0;
+        });
+        groundRows_[static_cast<std::size_t>(y)] = static_cast<int>(same - distinct.begin());
+        if (same == distinct.end())
+            distinct.push_back(y);
+    }
+    ground_ = QImage(whole.width(), static_cast<int>(distinct.size()), whole.format());
+    if (ground_.isNull()) {
+        ground_ = whole;
+        groundRows_.clear();
+        return;
+    }
+    for (std::size_t k = 0; k < distinct.size(); ++k)
+        std::memcpy(ground_.scanLine(static_cast<int>(k)), whole.constScanLine(distinct[k]), bytes);
 }
 
 void SpectrumView::paintTrace(QImage &canvas) {
     const double shift = displayOffset_ * width();
-    scope::fillUnderTrace(canvas, size(), frame_->points, shift, fillTop, fillBottom, &ground_);
+    scope::fillUnderTrace(canvas, size(), frame_->points, shift, fillTop, fillBottom, &ground_,
+                          groundRows_);
     scope::strokeTrace(canvas, size(), frame_->points, shift, lineWidth, traceColour, coverage_);
     if (frame_->peaks && frame_->peaks->size() == frame_->points.size())
         scope::strokeTrace(canvas, size(), *frame_->peaks, shift, lineWidth, peakColour, coverage_);

@@ -67,9 +67,6 @@ private:
     void describe();
     /// Remakes the ground when the size or pixel ratio changed; false when there is none.
     bool updateGrid(double dpr);
-    /// The part of the image `painter` draws on that this view covers, to compose in place;
-    /// null where the painter draws elsewhere, or where this paint does not cover the view whole.
-    QImage directCanvas(QPainter &painter, double dpr) const;
     /// The passband's device columns, first and past the last; none as {0, 0}.
     std::pair<int, int> passbandColumns(double visibleLower, double span, double dpr) const;
     /// Remakes the ground (the grid with the passband over it) when either changed.
@@ -91,8 +88,12 @@ private:
     /// changes, since it is the same for every frame.
     QImage grid_;
     /// The grid with the passband over it: what the trace is drawn on, the same from sweep to
-    /// sweep while the passband stays.
+    /// sweep while the passband stays. Held as its distinct lines, one for each kind of row
+    /// (plain, or crossed by a grid line), and which of them each device row is: a few lines
+    /// that stay in the cache, where the whole ground at double density would be read from
+    /// memory on every sweep.
     QImage ground_;
+    std::vector<int> groundRows_;
     qint64 groundGrid_ = 0;
     std::pair<int, int> groundPassband_{-1, -1};
     /// Where a repaint composes the ground, the passband and the area under the trace when it

@@ -45,13 +45,14 @@ blendLineOver(std::uint32_t *pixels, const std::uint32_t *ground, const int *fir
 
 /// The ground's pixels of lines `from` ... `to` (exclusive), columns `left` ... `right`
 /// (exclusive), onto the target's.
-void copyGround(QImage &target, const QImage &ground, int from, int to, int left, int right) {
+template <typename GroundLine>
+void copyGround(QImage &target, GroundLine groundLine, int from, int to, int left, int right) {
     if (left >= right)
         return;
     const auto bytes = static_cast<std::size_t>(right - left) * 4;
     for (int y = from; y < to; ++y)
         std::memcpy(reinterpret_cast<std::uint32_t *>(target.scanLine(y)) + left,
-                    reinterpret_cast<const std::uint32_t *>(ground.constScanLine(y)) + left, bytes);
+                    groundLine(y) + left, bytes);
 }
 
 /// A value as drawn: one that is not a number lies on the floor, and one far outside the view
@@ -182,16 +183,29 @@ void strokeTrace(QImage &target, QSizeF size, std::span<const float> values, dou
 }
 
 void fillUnderTrace(QImage &target, QSizeF size, std::span<const float> values, double shift,
-                    QColor top, QColor bottom, const QImage *ground) {
-    if (ground != nullptr &&
-        (ground->size() != target.size() || ground->format() != target.format()))
-        ground = nullptr;
+                    QColor top, QColor bottom, const QImage *ground,
+                    std::span<const int> groundRows) {
     const int allLines = target.height();
     const int allColumns = target.width();
+    if (ground != nullptr) {
+        const bool fits =
+            ground->width() == target.width() && ground->format() == target.format() &&
+            (groundRows.empty()
+                 ? ground->height() == allLines
+                 : groundRows.size() == static_cast<std::size_t>(allLines) &&
+                       std::all_of(groundRows.begin(), groundRows.end(),
+                                   [&](int row) { return row >= 0 && row < ground->height(); }));
+        if (!fits)
+            ground = nullptr;
+    }
+    auto groundLine = [&](int y) {
+        return reinterpret_cast<const std::uint32_t *>(ground->constScanLine(
+            groundRows.empty() ? y : groundRows[static_cast<std::size_t>(y)]));
+    };
     // Whatever is left unfilled is the ground's, when there is one.
     auto groundOnly = [&](int from, int to, int left, int right) {
         if (ground != nullptr)
-            copyGround(target, *ground, from, to, left, right);
+            copyGround(target, groundLine, from, to, left, right);
     };
     const double dpr = target.devicePixelRatio();
     const double w = size.width();
@@ -258,10 +272,8 @@ void fillUnderTrace(QImage &target, QSizeF size, std::span<const float> values, 
             reinterpret_cast<std::uint32_t *>(bits + static_cast<std::size_t>(y) * bytesPerLine) +
             firstColumn;
         if (ground != nullptr)
-            blendLineOver(line,
-                          reinterpret_cast<const std::uint32_t *>(ground->constScanLine(y)) +
-                              firstColumn,
-                          firstRows.data(), endColumn - firstColumn, y, colour, 255 - alpha);
+            blendLineOver(line, groundLine(y) + firstColumn, firstRows.data(),
+                          endColumn - firstColumn, y, colour, 255 - alpha);
         else
             blendLine(line, firstRows.data(), endColumn - firstColumn, y, colour, 255 - alpha);
     }

@@ -26,9 +26,12 @@ namespace orvane::scope {
 ///
 /// With a `ground` of the target's size and format, every pixel of the target is first what the
 /// ground holds there, in the same pass as the fill: a copy of the ground and a fill over it
-/// for the cost of one walk over the pixels.
+/// for the cost of one walk over the pixels. With `groundRows` (one entry per target line) the
+/// target's line y is the ground's line `groundRows[y]` instead: a ground of a few distinct lines,
+/// such as a grid, is then held once each and read from the cache rather than from memory.
 void fillUnderTrace(QImage &target, QSizeF size, std::span<const float> values, double shift,
-                    QColor top, QColor bottom, const QImage *ground = nullptr);
+                    QColor top, QColor bottom, const QImage *ground = nullptr,
+                    std::span<const int> groundRows = {});
 
 /// Strokes the same polyline of `values` (moved left by `shift` points) `lineWidth` points
 /// wide in `colour`, antialiased, into `target`. Coverage falls off with a pixel centre's

@@ -1,5 +1,7 @@
 #include "WaterfallPicture.h"
 
+#include "DirectCanvas.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -116,6 +118,16 @@ bool WaterfallPicture::paint(QPainter &painter, QPointF at, const Source &source
     // The top line's place in the ring comes first; what lies above it in the ring is older
     // and goes below.
     const int first = isRing_ ? wrapped(-top_, height) : 0;
+    // Drawn where the view lies in the painter's image when it can be, which saves Qt's copy
+    // little, but lets a picture larger than the caches go around them.
+    if (at.isNull()) {
+        QImage canvas = scope::directCanvas(painter, deviceSize, dpr);
+        if (!canvas.isNull()) {
+            scope::copyLines(canvas, 0, picture_, first, height - first);
+            scope::copyLines(canvas, height - first, picture_, 0, first);
+            return true;
+        }
+    }
     const double width = picture_.width();
     painter.drawImage(at, picture_, QRectF(0.0, first, width, height - first));
     if (first > 0)

@@ -73,7 +73,9 @@ void WaterfallView::paintEvent(QPaintEvent *) {
         return;
     }
     const double left = -shift / dpr;
-    painter.setClipRect(bounds);
+    // A moved picture reaches past the view; one in place draws exactly over it.
+    if (shift != 0.0)
+        painter.setClipRect(bounds);
     // The picture is opaque: copied, not blended over what lies beneath.
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     if (!picture_.paint(painter, QPointF(left, 0.0), pictureSource(), deviceSize, dpr)) {

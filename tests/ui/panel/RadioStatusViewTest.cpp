@@ -8,10 +8,12 @@
 #include "support/EventLoop.h"
 #include "ui/PaintCounter.h"
 #include "ui/panel/ControlsRow.h"
+#include "ui/panel/FrequencyControl.h"
 #include "ui/panel/LabeledControl.h"
 #include "ui/panel/LevelSlider.h"
 #include "ui/panel/MeterBar.h"
 #include "ui/panel/TransmitButton.h"
+#include "ui/panel/VfoControls.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -21,6 +23,7 @@
 #include <QSlider>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -455,6 +458,54 @@ TEST_F(RadioStatusViewTest, KeyingDoesNotChangeThePanelsHeight) {
     const int receiving = panel->sizeHint().height();
     report(0x1C, {0x00, 0x01});
     EXPECT_EQ(panel->sizeHint().height(), receiving);
+}
+
+// The room kept for the three transmit meters is the height the frequency and its RIT row take
+// anyway: no band is left empty above the controls row, before keying or after a key and an
+// unkey, and no control moves while they come and go.
+TEST_F(RadioStatusViewTest, KeyingAndUnkeyingMoveNoControlAndLeaveNoBandAboveTheControls) {
+    connectAndOpen();
+    for (const int width : {1040, 1920}) {
+        SCOPED_TRACE(width);
+        panel->resize(width, panel->sizeHint().height());
+        panel->show();
+        QCoreApplication::processEvents();
+        auto top = [&](const QWidget &w) { return w.mapTo(panel.get(), QPoint(0, 0)).y(); };
+        auto bottom = [&](const QWidget &w) { return top(w) + w.height(); };
+        const std::vector<const QWidget *> meters{&panel->sMeter(), &panel->powerMeter(),
+                                                  &panel->swrMeter(), &panel->alcMeter()};
+        auto places = [&] {
+            std::map<const QWidget *, QRect> result;
+            for (const QWidget *w : panel->findChildren<QWidget *>())
+                if (w->isVisibleTo(panel.get()) &&
+                    std::find(meters.begin(), meters.end(), w) == meters.end())
+                    result[w] = QRect(w->mapTo(panel.get(), QPoint(0, 0)), w->size());
+            return result;
+        };
+        // The rows above the controls: the frequency's left column, and the button with its
+        // meters on the right.
+        auto band = [&] {
+            int lowest = std::max(bottom(panel->vfoControls()), bottom(panel->transmitButton()));
+            for (const QWidget *meter : meters)
+                if (meter->isVisibleTo(panel.get()))
+                    lowest = std::max(lowest, bottom(*meter));
+            return top(panel->controls()) - lowest;
+        };
+        const auto receiving = places();
+        const int height = panel->sizeHint().height();
+        EXPECT_LE(band(), 16) << "receiving";
+
+        for (const bool keyed : {true, false}) {
+            report(0x1C, {0x00, static_cast<std::uint8_t>(keyed ? 0x01 : 0x00)});
+            QCoreApplication::processEvents();
+            ASSERT_EQ(panel->powerMeter().isVisibleTo(panel.get()), keyed);
+            EXPECT_EQ(panel->sizeHint().height(), height) << (keyed ? "keyed" : "unkeyed");
+            EXPECT_LE(band(), 16) << (keyed ? "keyed" : "unkeyed");
+            EXPECT_GE(top(panel->controls()), bottom(panel->alcMeter()))
+                << "the meters lie above the controls";
+            EXPECT_TRUE(places() == receiving) << (keyed ? "keyed" : "unkeyed");
+        }
+    }
 }
 
 // ---- Accessibility -----------------------------------------------------------------------

@@ -104,6 +104,14 @@ TEST_P(TraceFill, MatchesQPaintersPolygonFillWithTheGradient) {
     over.fill(Qt::magenta);
     scope::fillUnderTrace(over, traceViewSize, values, c.shift, top, bottom, &apart);
     EXPECT_EQ(over, filled) << "over a ground given apart";
+
+    // The same ground held as its one distinct line, since its stripes run top to bottom, with
+    // every row mapped to it.
+    const QImage line = apart.copy(0, 0, apart.width(), 1);
+    const std::vector<int> rows(static_cast<std::size_t>(apart.height()), 0);
+    over.fill(Qt::magenta);
+    scope::fillUnderTrace(over, traceViewSize, values, c.shift, top, bottom, &line, rows);
+    EXPECT_EQ(over, filled) << "over a ground held as its distinct lines";
 }
 
 TEST(TraceFill, NothingToFillLeavesTheGroundGivenApart) {

@@ -501,6 +501,24 @@ TEST_F(MainWindowTest, AtItsLeastSizeThePanelLeavesTheScopeItsRoom) {
     EXPECT_GE(window->scopeArea().height(), 220 + 20 + 150);
 }
 
+// At both sizes, a key and an unkey leave the scope where it was: the meters trade places in
+// room the panel keeps for them.
+TEST_F(MainWindowTest, KeyingAndUnkeyingLeaveTheScopeInPlace) {
+    showWindow();
+    connectAndOpen();
+    for (const QSize size : {QSize(1040, 700), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        QCoreApplication::processEvents();
+        const QRect scope = window->scopeArea().geometry();
+        for (const std::uint8_t keyed : {0x01, 0x00}) {
+            link().push(radioFrame(0x1C, {0x00, keyed}));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(window->scopeArea().geometry(), scope) << (keyed ? "keyed" : "unkeyed");
+        }
+    }
+}
+
 TEST_F(MainWindowTest, TypingAFrequencyKeepsTheWindowsSize) {
     showWindow();
     connectAndOpen();
