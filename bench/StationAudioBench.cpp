@@ -236,10 +236,16 @@ int run() {
     const auto latency = spread(latencies);
     const double reserveMs = static_cast<double>(heard->prefill()) / audioSampleRate * 1000.0;
 
-    // The server's cost with the scope streaming and receive audio flowing.
+    // The server's cost with the scope streaming and a steady tone flowing to the laptop,
+    // whose speaker is listened to for gaps meanwhile: a reserve too short for the packet
+    // timer's wobble shows as silences inside the tone.
     transport.send(encodeFrame(address, 0x27, Bytes{0x10, 0x01}));
     transport.send(encodeFrame(address, 0x27, Bytes{0x11, 0x01}));
     spinFor(500ms);
+    const auto steadyTone = sine(700, 0.5, 4.0);
+    auto steadyHeard =
+        std::async(std::launch::async, [&] { return record("speaker.monitor", 4.5); });
+    auto steadyPlayed = std::async(std::launch::async, [&] { return play("radio", steadyTone); });
     const auto counters = transport.audioCounters();
     const auto cpuStart = station.cpuNanoseconds();
     const auto wallStart = SteadyClock::now();
@@ -249,6 +255,28 @@ int run() {
         std::chrono::duration<double>(SteadyClock::now() - wallStart).count();
     const double share = cpuSeconds / wallSeconds;
     const auto packets = transport.audioCounters().delivered - counters.delivered;
+    whileRunning([&] { return steadyPlayed.get(); });
+    const auto steady = whileRunning([&] { return steadyHeard.get(); });
+    const std::span<const float> tone(steady.samples);
+    const auto first = onset(tone, quiet);
+    const auto last = offset(tone, quiet);
+    int gaps = 0;
+    double longestGapMs = 0;
+    std::size_t run = 0;
+    for (std::size_t i = first.value_or(0); first && last && i < *last; ++i) {
+        if (std::fabs(tone[i]) <= quiet) {
+            ++run;
+            continue;
+        }
+        if (run >= audioSamplesIn(2)) {
+            ++gaps;
+            longestGapMs =
+                std::max(longestGapMs, static_cast<double>(run) / audioSampleRate * 1000);
+        }
+        run = 0;
+    }
+    const double toneHeardSeconds =
+        first && last ? static_cast<double>(*last - *first) / audioSampleRate : 0.0;
 
     bool closed = false;
     transport.closeGracefully([&] { closed = true; });
@@ -268,6 +296,9 @@ int run() {
                 "its %zu threads: %.2f %% of a core (target under 5 %%): %s\n",
                 static_cast<long long>(packets), wallSeconds, station.threads(), share * 100,
                 verdict(packets > 0 && share < 0.05));
+    std::printf("Steady tone at the laptop's speaker, %.1f s of it heard: %d gaps of 2 ms or more "
+                "(longest %.1f ms) (target none): %s\n",
+                toneHeardSeconds, gaps, longestGapMs, verdict(toneHeardSeconds > 3.5 && gaps == 0));
     return in.empty() ? 1 : 0;
 }
 
