@@ -39,6 +39,14 @@ TEST(ReceiveQueue, WaitsForItsReserveThenPlaysInOrderAndIsSilentOnceDry) {
     EXPECT_EQ(readOut(queue, 4), (std::vector<float>{6, 7, 8, 9}));
 }
 
+TEST(ReceiveQueue, KeepsTheOrderAcrossTheEndOfItsStore) {
+    ReceiveQueue queue(4, 9);
+    queue.write(numbered(1, 6));
+    EXPECT_EQ(readOut(queue, 5), numbered(1, 5));
+    queue.write(numbered(7, 6)); // past the store's end and on from its start
+    EXPECT_EQ(readOut(queue, 7), numbered(6, 7));
+}
+
 TEST(ReceiveQueue, PastItsLimitTheOldestGoDownToTwiceTheReserve) {
     struct Case {
         const char *what;

@@ -25,11 +25,12 @@ void ReceiveQueue::write(std::span<const float> samples) {
         const auto kept = std::max<std::int64_t>(2 * reserve_ - size, 0);
         drop(std::max<std::int64_t>(count_ - kept, 0));
     }
-    auto writeIndex = (readIndex_ + count_) % limit_;
-    for (const float sample : samples) {
-        samples_[static_cast<std::size_t>(writeIndex)] = sample;
-        writeIndex = writeIndex + 1 == limit_ ? 0 : writeIndex + 1;
-    }
+    // In at most two runs: up to the store's end, then from its start.
+    const auto writeIndex = static_cast<std::size_t>((readIndex_ + count_) % limit_);
+    const auto first = std::min(samples.size(), samples_.size() - writeIndex);
+    std::copy_n(samples.begin(), first, samples_.begin() + static_cast<std::ptrdiff_t>(writeIndex));
+    std::copy(samples.begin() + static_cast<std::ptrdiff_t>(first), samples.end(),
+              samples_.begin());
     count_ += size;
 }
 
@@ -42,9 +43,13 @@ void ReceiveQueue::read(std::span<float> destination) {
         if (!isPriming_) {
             const auto wanted = static_cast<std::int64_t>(destination.size());
             const auto taken = std::min(wanted, count_);
-            for (std::int64_t i = 0; i < taken; ++i)
-                destination[copied++] =
-                    samples_[static_cast<std::size_t>((readIndex_ + i) % limit_)];
+            const auto from = static_cast<std::size_t>(readIndex_);
+            copied = static_cast<std::size_t>(taken);
+            const auto first = std::min(copied, samples_.size() - from);
+            std::copy_n(samples_.begin() + static_cast<std::ptrdiff_t>(from), first,
+                        destination.begin());
+            std::copy_n(samples_.begin(), copied - first,
+                        destination.begin() + static_cast<std::ptrdiff_t>(first));
             drop(taken);
             if (taken < wanted)
                 isPriming_ = true;
