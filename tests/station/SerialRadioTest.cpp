@@ -1,5 +1,6 @@
 #include "SerialRadio.h"
 
+#include "ReceiveQueue.h"
 #include "audio/AudioRingBuffer.h"
 #include "protocol/AudioFormat.h"
 
@@ -104,10 +105,10 @@ namespace {
 TEST(SerialRadio, TheSoundDevicesAudioGoesOutAndOnlyATransmittingClientsComesIn) {
     for (const bool allowed : {true, false}) {
         Fixture station(allowed);
-        auto receive = std::make_shared<AudioRingBuffer>(audioSampleRate);
+        auto receive = std::make_shared<ReceiveQueue>(960, 4800);
         auto transmit = std::make_shared<AudioRingBuffer>(audioSampleRate);
         station.endpoint.setAudio(receive, transmit);
-        std::vector<float> ramp(static_cast<std::size_t>(receive->prefill()) + 480);
+        std::vector<float> ramp(static_cast<std::size_t>(receive->reserve()) + 480);
         for (std::size_t i = 0; i < ramp.size(); ++i)
             ramp[i] = static_cast<float>(i % 64) / 64.0f - 0.5f;
         receive->write(ramp);

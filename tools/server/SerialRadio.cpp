@@ -1,5 +1,7 @@
 #include "SerialRadio.h"
 
+#include "ReceiveQueue.h"
+
 #include "audio/AudioRingBuffer.h"
 #include "station/KeyingCommands.h"
 #include "transport/RadioTransport.h"
@@ -72,7 +74,7 @@ void SerialRadio::receiveCIV(ByteView bytes) {
     });
 }
 
-void SerialRadio::setAudio(std::shared_ptr<AudioRingBuffer> receive,
+void SerialRadio::setAudio(std::shared_ptr<ReceiveQueue> receive,
                            std::shared_ptr<AudioRingBuffer> transmit) {
     receive_ = std::move(receive);
     transmit_ = std::move(transmit);

@@ -16,6 +16,8 @@ class RadioTransport;
 
 namespace orvane::server {
 
+class ReceiveQueue;
+
 /// A radio on its serial line as the network side sees it: the client's CI-V goes to the line
 /// frame by frame, what the radio says goes back. Whatever would key the radio is refused with
 /// the radio's own NG when the client holding it may not transmit, and a radio the client keyed
@@ -34,8 +36,7 @@ public:
     /// The radio's sound device, once captured and played: its receive audio is read from
     /// `receive`, a transmitting client's audio written to `transmit`. Either may be absent:
     /// silence goes out, what comes in is dropped.
-    void setAudio(std::shared_ptr<AudioRingBuffer> receive,
-                  std::shared_ptr<AudioRingBuffer> transmit);
+    void setAudio(std::shared_ptr<ReceiveQueue> receive, std::shared_ptr<AudioRingBuffer> transmit);
     void renderReceiveAudio(std::span<std::int16_t> out) override;
     /// Only from a client that may transmit: a listener's audio never reaches the radio.
     void acceptTransmitAudio(std::span<const std::int16_t> samples) override;
@@ -53,7 +54,7 @@ private:
     std::function<void(Bytes)> sink_;
     CIVParser fromClient_;
     CIVParser fromLine_;
-    std::shared_ptr<AudioRingBuffer> receive_;
+    std::shared_ptr<ReceiveQueue> receive_;
     std::shared_ptr<AudioRingBuffer> transmit_;
     std::vector<float> scratch_;
     bool keyed_ = false;

@@ -1,10 +1,11 @@
 #include "StationServer.h"
 
 #include "PasswordHash.h"
+#include "ReceiveQueue.h"
 
 #include "audio/AudioOutputPlayer.h"
+#include "audio/AudioQueueInput.h"
 #include "audio/AudioRingBuffer.h"
-#include "audio/RadioAudioCapture.h"
 #include "protocol/AudioFormat.h"
 #include "transport/RadioTransport.h"
 
@@ -15,6 +16,12 @@
 namespace orvane::server {
 
 namespace {
+
+// The radio's receive audio on its way to the clients, in milliseconds: the capture's blocks,
+// what is held back against the packet timer's wobble, and the most ever held.
+constexpr std::size_t receiveBlockMs = 10;
+constexpr std::size_t receiveReserveMs = 20;
+constexpr std::size_t receiveLimitMs = 100;
 
 // Checked against when the user is unknown, so that an unknown name costs the same time as a
 // wrong password and the answer's delay does not tell which names exist.
@@ -61,14 +68,21 @@ std::string StationServer::startAudio() {
                                       error.description());
         };
     };
-    std::shared_ptr<AudioRingBuffer> receive;
+    std::shared_ptr<ReceiveQueue> receive;
     if (!config_.audioInput.empty()) {
-        auto capture = RadioAudioCapture::create(config_.audioInput, lost("capturing"));
+        // Short blocks and a short reserve: the client's own jitter reserve covers the
+        // network, so what waits here is only delay added to it.
+        receive = std::make_shared<ReceiveQueue>(
+            static_cast<std::int64_t>(audioSamplesIn(receiveReserveMs)),
+            static_cast<std::int64_t>(audioSamplesIn(receiveLimitMs)));
+        auto capture = AudioQueueInput::create(
+            config_.audioInput, static_cast<double>(receiveBlockMs) / 1000.0,
+            [receive](std::span<const float> samples) { receive->write(samples); },
+            lost("capturing"));
         if (!capture)
             return "cannot capture the radio's audio from " + config_.audioInput + ": " +
                    capture.error().description();
         capture_ = capture.take();
-        receive = capture_->buffer();
     }
     if (!config_.audioOutput.empty()) {
         transmitAudio_ = std::make_shared<AudioRingBuffer>(audioSampleRate);

@@ -17,7 +17,7 @@
 namespace orvane {
 class AudioOutputPlayer;
 class AudioRingBuffer;
-class RadioAudioCapture;
+class AudioQueueInput;
 class RadioTransport;
 } // namespace orvane
 
@@ -65,7 +65,7 @@ private:
     Log log_;
     station::LoginThrottle throttle_;
     std::unique_ptr<SerialRadio> radio_;
-    std::unique_ptr<RadioAudioCapture> capture_;
+    std::unique_ptr<AudioQueueInput> capture_;
     std::shared_ptr<AudioRingBuffer> transmitAudio_;
     std::unique_ptr<AudioOutputPlayer> player_;
     std::unique_ptr<StationSocket> socket_;
