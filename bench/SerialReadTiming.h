@@ -1,14 +1,19 @@
 #pragma once
 
-// The radio's own answer time on the bare pseudo-terminal, the baseline that the controller's and
-// the rigctl server's round trips are measured against.
+// The radio's own answer time on the bare pseudo-terminal, the baseline that the controller's,
+// the rigctl server's, the virtual port's and the station server's round trips are measured
+// against, and the figures each reports.
 
 #include "protocol/CIVFrame.h"
 #include "protocol/CIVParser.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +25,34 @@ namespace orvane::bench {
 
 inline double elapsedMicroseconds(const QElapsedTimer &timer) {
     return static_cast<double>(timer.nsecsElapsed()) / 1000.0;
+}
+
+inline double median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+inline double percentile99(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, values.size() * 99 / 100)];
+}
+
+/// Turns this thread's event loop until `done` or `limit`; whether `done` came.
+template <typename Done> bool waitUntil(Done done, std::chrono::milliseconds limit) {
+    bool isOver = false;
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [&] { isOver = true; });
+    bound.start(limit);
+    QTimer tick; // sees the client thread's progress without an event of its own
+    tick.start(std::chrono::milliseconds(1));
+    while (!done() && !isOver)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return done();
 }
 
 /// `samples` frequency reads written to the radio at `address` on `path`, each timed until its

@@ -30,25 +30,13 @@
 using namespace orvane;
 using orvane::bench::elapsedMicroseconds;
 using namespace std::chrono_literals;
+using orvane::bench::median;
+using orvane::bench::percentile99;
 
 namespace {
 
 constexpr int samples = 500;
 constexpr std::uint8_t address = 0x94;
-
-double median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double percentile99(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, values.size() * 99 / 100)];
-}
 
 template <typename Done> bool waitUntil(Done done, std::chrono::milliseconds limit) {
     QElapsedTimer timer;

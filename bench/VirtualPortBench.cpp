@@ -27,38 +27,14 @@
 
 using namespace orvane;
 using namespace std::chrono_literals;
+using orvane::bench::median;
+using orvane::bench::percentile99;
+using orvane::bench::waitUntil;
 
 namespace {
 
 int samples = 500;
 constexpr std::uint8_t address = 0xA4;
-
-double median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double percentile99(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, values.size() * 99 / 100)];
-}
-
-template <typename Done> bool waitUntil(Done done, std::chrono::milliseconds limit) {
-    bool isOver = false;
-    QTimer bound;
-    bound.setSingleShot(true);
-    QObject::connect(&bound, &QTimer::timeout, [&] { isOver = true; });
-    bound.start(limit);
-    QTimer tick; // sees the client thread's progress without an event of its own
-    tick.start(1ms);
-    while (!done() && !isOver)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return done();
-}
 
 } // namespace
 
