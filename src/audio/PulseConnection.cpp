@@ -164,4 +164,26 @@ void PulseConnection::watch(pa_stream *stream, StreamWatch &watch) {
         &watch);
 }
 
+std::optional<std::uint32_t> PulseConnection::loadModule(const char *module,
+                                                         const std::string &arguments) {
+    struct Loaded {
+        std::optional<std::uint32_t> index;
+    } loaded;
+    auto onLoaded = [](pa_context *, std::uint32_t index, void *data) {
+        if (index != PA_INVALID_INDEX)
+            static_cast<Loaded *>(data)->index = index;
+    };
+    pa_operation *operation =
+        pa_context_load_module(context_, module, arguments.c_str(), onLoaded, &loaded);
+    if (operation == nullptr || !await(operation))
+        return std::nullopt;
+    return loaded.index;
+}
+
+void PulseConnection::unloadModule(std::uint32_t index) {
+    pa_operation *operation = pa_context_unload_module(context_, index, nullptr, nullptr);
+    if (operation != nullptr)
+        await(operation);
+}
+
 } // namespace orvane

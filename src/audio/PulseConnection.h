@@ -5,6 +5,7 @@
 #include <pulse/pulseaudio.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +72,11 @@ public:
 
     /// The last error code of the context, as a negative number.
     int lastStatus() const;
+
+    /// Locked. Loads a module of the sound server; its index, or none when the server refused.
+    std::optional<std::uint32_t> loadModule(const char *module, const std::string &arguments);
+    /// Locked. Unloads a module loaded here; a module already gone is no error.
+    void unloadModule(std::uint32_t index);
 
 private:
     PulseConnection(pa_threaded_mainloop *loop, pa_context *context);

@@ -32,29 +32,6 @@ std::string described(const std::string &radioName, const char *what) {
     return "'device.description=\"Orvane radio simulator " + radioName + ": " + what + "\"'";
 }
 
-std::optional<std::uint32_t> load(PulseConnection &connection, const char *module,
-                                  const std::string &arguments) {
-    struct Loaded {
-        std::optional<std::uint32_t> index;
-    } loaded;
-    auto onLoaded = [](pa_context *, std::uint32_t index, void *data) {
-        if (index != PA_INVALID_INDEX)
-            static_cast<Loaded *>(data)->index = index;
-    };
-    pa_operation *operation =
-        pa_context_load_module(connection.context(), module, arguments.c_str(), onLoaded, &loaded);
-    if (operation == nullptr || !connection.await(operation))
-        return std::nullopt;
-    return loaded.index;
-}
-
-void unload(PulseConnection &connection, std::uint32_t index) {
-    pa_operation *operation =
-        pa_context_unload_module(connection.context(), index, nullptr, nullptr);
-    if (operation != nullptr)
-        connection.await(operation);
-}
-
 /// The process a module of a simulator's device was loaded for, read from the module's
 /// arguments ("sink_name=orvane_simulator_feed_1234 …"); none for any other module.
 std::optional<pid_t> simulatorProcess(std::string_view arguments) {
@@ -174,7 +151,7 @@ SimulatorSoundDevice::~SimulatorSoundDevice() {
 void SimulatorSoundDevice::unloadAll() {
     PulseConnection::Lock lock(*connection_);
     while (!modules_.empty()) {
-        unload(*connection_, modules_.back());
+        connection_->unloadModule(modules_.back());
         modules_.pop_back();
     }
 }
@@ -200,7 +177,7 @@ int SimulatorSoundDevice::removeLeftovers(PulseConnection &connection) {
             gone.push_back(it->first);
     }
     for (const auto index : gone)
-        unload(connection, index);
+        connection.unloadModule(index);
     return static_cast<int>(gone.size());
 }
 
@@ -230,7 +207,7 @@ SimulatorSoundDevice::create(const std::string &radioName, Render render, Accept
                  " source_properties=" + described(radioName, "receive audio")},
         };
         for (const auto &module : modules) {
-            const auto index = load(pulse, module.module, module.arguments);
+            const auto index = pulse.loadModule(module.module, module.arguments);
             if (!index) {
                 failedStage =
                     std::string("create the simulator's sound device (") + module.module + ")";

@@ -27,22 +27,6 @@ std::string sinkArguments(const std::string &name, const std::string &descriptio
            description + "\"'";
 }
 
-std::optional<std::uint32_t> load(PulseConnection &connection, const char *module,
-                                  const std::string &arguments) {
-    struct Loaded {
-        std::optional<std::uint32_t> index;
-    } loaded;
-    auto onLoaded = [](pa_context *, std::uint32_t index, void *data) {
-        if (index != PA_INVALID_INDEX)
-            static_cast<Loaded *>(data)->index = index;
-    };
-    pa_operation *operation =
-        pa_context_load_module(connection.context(), module, arguments.c_str(), onLoaded, &loaded);
-    if (operation == nullptr || !connection.await(operation))
-        return std::nullopt;
-    return loaded.index;
-}
-
 std::optional<std::string> defaultSink(PulseConnection &connection) {
     struct Query {
         std::optional<std::string> name;
@@ -106,10 +90,7 @@ void VirtualAudioDevices::unloadAll() {
     while (!modules_.empty()) {
         const auto index = modules_.back();
         modules_.pop_back();
-        pa_operation *operation =
-            pa_context_unload_module(connection_->context(), index, nullptr, nullptr);
-        if (operation != nullptr)
-            connection_->await(operation);
+        connection_->unloadModule(index);
     }
 }
 
@@ -147,7 +128,7 @@ VirtualAudioDevices::create(const std::string &speaker) {
         for (const auto &module : modules) {
             if (failedStage)
                 break;
-            const auto index = load(pulse, module.module, module.arguments);
+            const auto index = pulse.loadModule(module.module, module.arguments);
             if (!index)
                 failedStage =
                     std::string("create the shared sound devices (") + module.module + ")";
