@@ -15,18 +15,6 @@
 
 namespace orvane {
 
-namespace {
-
-QToolButton *makeButton(const QString &text, const QString &name) {
-    auto *button = new QToolButton;
-    button->setText(text);
-    button->setAccessibleName(name);
-    button->setFocusPolicy(Qt::TabFocus);
-    return button;
-}
-
-} // namespace
-
 MorseControls::MorseControls(RadioController &radio, const AppSettings &settings, QWidget *parent)
     : PanelGroup(radio, parent)
     , settings_(settings) {

@@ -5,6 +5,7 @@
 #include "ui/widgets/SegmentButton.h"
 
 #include <QHBoxLayout>
+#include <QToolButton>
 
 namespace orvane {
 
@@ -67,6 +68,14 @@ SegmentButton *PanelGroup::addSwitch(const QString &text, const QString &name,
 
 QString percentOf(std::optional<std::int64_t> level) {
     return QString::fromStdString(percentText(level));
+}
+
+QToolButton *PanelGroup::makeButton(const QString &text, const QString &name) {
+    auto *button = new QToolButton;
+    button->setText(text);
+    button->setAccessibleName(name);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
 }
 
 } // namespace orvane

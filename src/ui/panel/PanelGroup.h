@@ -11,6 +11,8 @@
 
 class QHBoxLayout;
 
+class QToolButton;
+
 namespace orvane {
 
 class LevelSlider;
@@ -40,6 +42,9 @@ protected:
     /// A switch for `function` (on is 1), named `name` for screen readers; placed in the row.
     SegmentButton *addSwitch(const QString &text, const QString &name, RadioFunction function,
                              Member member);
+    /// A plain button of the group, named `name` for screen readers, reached by Tab only; the
+    /// caller places it.
+    static QToolButton *makeButton(const QString &text, const QString &name);
     /// Runs `show` now and whenever one of `fields` changes.
     void bind(RadioStateFields fields, std::function<void()> show);
 

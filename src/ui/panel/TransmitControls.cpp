@@ -14,18 +14,6 @@
 
 namespace orvane {
 
-namespace {
-
-QToolButton *makeButton(const QString &text, const QString &name) {
-    auto *button = new QToolButton;
-    button->setText(text);
-    button->setAccessibleName(name);
-    button->setFocusPolicy(Qt::TabFocus);
-    return button;
-}
-
-} // namespace
-
 TransmitControls::TransmitControls(RadioController &radio, QWidget *parent)
     : PanelGroup(radio, parent) {
     using enum RadioStateField;
