@@ -88,11 +88,10 @@ private:
     double linesPerSweep_ = 1.0;
     bool isRing_ = false;
     std::vector<Tap> lines_;
-    /// The history places whose lines were made with a clamped sample and are made again on the
-    /// next sweep: at the top those from `provisionalFrom_` up, at the bottom those up to
-    /// `clampedTo_`.
+    /// The lines at the top made with a sweep still to come, from here up: made again on the
+    /// next sweep (the bottom's, which blend the oldest sweep with one already gone, are found
+    /// from the sweep count each time).
     std::int64_t provisionalFrom_ = 0;
-    std::int64_t clampedTo_ = 0;
     std::int64_t top_ = 0;
 };
 
