@@ -201,11 +201,20 @@ TEST_P(RigctlEndToEnd, TwoClientsAtOnceSeeEachOthersChanges) {
     ASSERT_TRUE(realTimeUntil([&] { return server.clientCount() == 2; }));
     first->write("F 10136000\n");
     ASSERT_TRUE(virtualTimeUntil([&] { return controller.state().frequency == 10'136'000; }));
+    // Hamlib's client keeps what it last read for a while (the one it read on opening too), so
+    // the second asks again after each answer until the first's change reaches it.
     second->write("f\n");
     QByteArray answer;
+    qsizetype asked = 1;
     EXPECT_TRUE(realTimeUntil([&] {
         answer += second->readAllStandardOutput();
-        return answer.contains("Frequency: 10136000");
+        if (answer.contains("Frequency: 10136000"))
+            return true;
+        if (answer.count("Frequency:") >= asked) {
+            second->write("f\n");
+            ++asked;
+        }
+        return false;
     })) << answer.toStdString();
     first->write("q\n");
     second->write("q\n");
