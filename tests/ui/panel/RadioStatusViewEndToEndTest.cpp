@@ -153,8 +153,10 @@ TEST_F(RadioStatusViewEndToEnd, EachControlOfTheGroupsChangesTheRadio) {
          [](const RadioState &s) { return s.compressor == 1; }},
         {"key speed", [&] { morse.keySpeed().slider().setValue(255); },
          [](const RadioState &s) { return s.keySpeed == 255; }},
-        {"break-in", [&] { pick(morse.breakIn(), QStringLiteral("Semi BK")); },
-         [](const RadioState &s) { return s.breakIn == 1; }},
+        // Full, not the simulated radio's own semi: a wait for what the radio held already
+        // ended at once, and then saw the "off" the pick passes through on its way.
+        {"break-in", [&] { pick(morse.breakIn(), QStringLiteral("Full BK")); },
+         [](const RadioState &s) { return s.breakIn == 2; }},
     };
     for (const auto &step : steps) {
         step.act();
