@@ -200,7 +200,19 @@ TEST_P(RigctlEndToEnd, TwoClientsAtOnceSeeEachOthersChanges) {
     auto second = startInteractive();
     ASSERT_TRUE(realTimeUntil([&] { return server.clientCount() == 2; }));
     first->write("F 10136000\n");
-    ASSERT_TRUE(virtualTimeUntil([&] { return controller.state().frequency == 10'136'000; }));
+    // The line goes through a separate process, which a loaded machine may hold up for seconds:
+    // virtual time moves on a poll at a time for as long as it takes to reach the radio.
+    bool arrived = false;
+    ASSERT_TRUE(realTimeUntil(
+        [&] {
+            if (!arrived) {
+                passVirtualTime(RadioController::pollInterval);
+                arrived = simulator->snapshot().state.frequency == 10'136'000 &&
+                          controller.state().frequency == 10'136'000;
+            }
+            return arrived;
+        },
+        30'000));
     // Hamlib's client keeps what it last read for a while (the one it read on opening too), so
     // the second asks again after each answer until the first's change reaches it.
     second->write("f\n");
