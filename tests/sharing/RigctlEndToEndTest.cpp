@@ -212,7 +212,9 @@ TEST_P(RigctlEndToEnd, TwoClientsAtOnceSeeEachOthersChanges) {
             }
             return arrived;
         },
-        30'000));
+        30'000))
+        << "the first client said: "
+        << (first->readAllStandardOutput() + first->readAllStandardError()).toStdString();
     // Hamlib's client keeps what it last read for a while (the one it read on opening too), so
     // the second asks again after each answer until the first's change reaches it.
     second->write("f\n");
