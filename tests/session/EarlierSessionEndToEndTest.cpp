@@ -37,7 +37,9 @@ public:
 
     bool saw(const QString &line) const { return lines().contains(line); }
     bool sawStarting(const QString &start) const {
-        return std::any_of(lines().begin(), lines().end(),
+        // One look: each look reads what the child printed since, and may move the lines.
+        const auto &all = lines();
+        return std::any_of(all.begin(), all.end(),
                            [&](const QString &line) { return line.startsWith(start); });
     }
     const QStringList &lines() const { return process_.lines(); }
