@@ -121,8 +121,8 @@ protected:
 
     /// A test's own settings on top of the common ones.
     virtual void configure(ServerConfig &) {}
-    /// The radio on the station's USB line: the one without a LAN port, that needs the server.
-    /// The laptops below ask it at its address.
+    /// The radio on the station's USB line: the IC-7300 unless a test says otherwise, the model
+    /// without a LAN port that needs the server. `Laptop` asks at the IC-7300's address.
     virtual RadioModel model() const { return RadioModel::ic7300; }
 
     quint16 port() const { return server->port(station::LanPort::control); }
