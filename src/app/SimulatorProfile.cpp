@@ -9,10 +9,11 @@ namespace orvane::app {
 sim::SimulatorOptions SimulatorProfile::simulatorOptions(RadioModel model) {
     sim::SimulatorOptions options;
     options.radio.model = model;
-    // Every model is tried over USB first, as most stations have it; a model with a network
-    // side offers that too, so the Connection tab can switch to it.
+    // Every model is tried over USB first, as most stations have it; a model with a LAN port of
+    // its own has its network side too, so the Connection tab can switch to it. An IC-7300 has
+    // none, as on the air: over the network it is reached through a station server.
     options.serial = true;
-    options.lan = supports(model, ConnectionType::network);
+    options.lan = hasOwnPort(model, ConnectionType::network);
     options.network.controlPort = options.network.civPort = options.network.audioPort = 0;
     options.network.username = QString::fromLatin1(username);
     options.network.password = QString::fromLatin1(password);
@@ -59,7 +60,7 @@ std::optional<QString> SimulatorProfile::start() {
     if (auto error = simulator_.start())
         return error;
     const auto &options = simulator_.options();
-    // The model first: a model without the current connection type resets it.
+    // The model first: choosing it sets its default address, which the one below replaces.
     settings_.setRigModel(options.radio.model);
     settings_.setConnectionType(ConnectionType::usb);
     settings_.setSerialPort(simulator_.serialPath());

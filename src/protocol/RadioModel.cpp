@@ -98,11 +98,11 @@ std::int64_t maximumPowerWatts(RadioModel model) {
     return info(model).maximumPowerWatts;
 }
 
-std::span<const ConnectionType> supportedConnectionTypes(RadioModel model) {
+std::span<const ConnectionType> ownPorts(RadioModel model) {
     return info(model).links;
 }
 
-bool supports(RadioModel model, ConnectionType type) {
+bool hasOwnPort(RadioModel model, ConnectionType type) {
     for (const auto link : info(model).links) {
         if (link == type)
             return true;

@@ -48,8 +48,11 @@ std::optional<RadioModel> radioModel(std::uint8_t civAddress);
 std::uint8_t defaultCIVAddress(RadioModel model);
 std::int64_t maximumFrequency(RadioModel model);
 std::int64_t maximumPowerWatts(RadioModel model);
-std::span<const ConnectionType> supportedConnectionTypes(RadioModel model);
-bool supports(RadioModel model, ConnectionType type);
+/// The ports the radio itself has, USB first. Orvane offers every model on either link: a
+/// radio without a LAN port (the IC-7300) is reached over the network through a station server
+/// (orvane-server) that holds it on USB.
+std::span<const ConnectionType> ownPorts(RadioModel model);
+bool hasOwnPort(RadioModel model, ConnectionType type);
 /// Attenuation steps in dB, 0 (off) first.
 std::span<const std::int64_t> attenuatorSteps(RadioModel model);
 std::span<const LevelChoice> dataModeChoices(RadioModel model);

@@ -173,11 +173,10 @@ void AppSettings::setRigModel(RadioModel model) {
     const bool changed = assign(rigModel_, model);
     store(keys::rigModel.key, textValue(rawValue(model)), changed);
     // The model rule, applied before rigModelChanged so that observers of the model already
-    // see the address and connection type that go with it.
+    // see the address that goes with it. The connection type stays: a model without a LAN port
+    // of its own is still reached over the network through a station server.
     if (model != previous)
         setCivAddress(defaultCIVAddress(model));
-    if (!supports(model, connectionType_))
-        setConnectionType(ConnectionType::usb);
     if (changed)
         emit rigModelChanged();
 }

@@ -98,8 +98,8 @@ public:
     ~AppSettings() override;
 
     RadioModel rigModel() const { return rigModel_; }
-    /// Also applies the model rule: a different model takes its own default CI-V address, and
-    /// a model that does not offer the current connection type switches it to USB.
+    /// Also applies the model rule: a different model takes its own default CI-V address. The
+    /// connection type is left alone, since every model is offered on either link.
     void setRigModel(RadioModel model);
 
     std::uint8_t civAddress() const { return civAddress_; }

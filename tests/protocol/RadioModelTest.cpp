@@ -36,9 +36,9 @@ TEST(RadioModel, TableOfModels) {
         EXPECT_EQ(defaultCIVAddress(c.model), c.address) << c.name;
         EXPECT_EQ(maximumFrequency(c.model), c.highest) << c.name;
         EXPECT_EQ(maximumPowerWatts(c.model), c.watts) << c.name;
-        EXPECT_TRUE(supports(c.model, ConnectionType::usb)) << c.name;
-        EXPECT_EQ(supports(c.model, ConnectionType::network), c.network) << c.name;
-        EXPECT_EQ(supportedConnectionTypes(c.model).front(), ConnectionType::usb) << c.name;
+        EXPECT_TRUE(hasOwnPort(c.model, ConnectionType::usb)) << c.name;
+        EXPECT_EQ(hasOwnPort(c.model, ConnectionType::network), c.network) << c.name;
+        EXPECT_EQ(ownPorts(c.model).front(), ConnectionType::usb) << c.name;
         EXPECT_EQ(list(attenuatorSteps(c.model)), c.attenuator) << c.name;
         EXPECT_EQ(dataModeChoices(c.model).size(), c.dataChoices) << c.name;
         EXPECT_EQ(offeredModes(c.model).size(), c.modes) << c.name;

@@ -20,7 +20,7 @@ inline SimulatorOptions networkIC7300() {
 
 /// Points the settings at a running simulator's LAN side with that login.
 inline void useNetworkRadio(AppSettings &settings, const RadioSimulator &simulator) {
-    // The model first: choosing a model that has no network port resets the connection type.
+    // The model first: choosing a model sets its default CI-V address, the one the simulator has.
     settings.setRigModel(simulator.options().radio.model);
     settings.setConnectionType(ConnectionType::network);
     settings.setHost(QStringLiteral("127.0.0.1"));

@@ -36,19 +36,21 @@ TEST_F(AppSettingsAssignmentTest, ModelRuleAppliesOnAssignmentOnly) {
     constexpr auto usb = ConnectionType::usb;
     constexpr auto network = ConnectionType::network;
     const Case cases[] = {
-        {"IC-705 on the network to IC-7300", ic705, network, 0xA4, ic7300, 0x94, usb},
+        // A station server stands in for the LAN port the IC-7300 lacks.
+        {"IC-705 on the network to IC-7300", ic705, network, 0xA4, ic7300, 0x94, network},
         {"IC-705 on the network to IC-7760", ic705, network, 0xA4, ic7760, 0xB2, network},
         {"IC-7300 to IC-7300MK2", ic7300, usb, 0x94, ic7300mk2, 0xB6, usb},
         {"an address of one's own is replaced", ic705, usb, 0x10, ic7760, 0xB2, usb},
         {"the same model keeps the address", ic705, network, 0x10, ic705, 0x10, network},
-        {"the same IC-7300 still leaves the network", ic7300, network, 0x20, ic7300, 0x20, usb},
+        {"the same IC-7300 keeps its address and the network", ic7300, network, 0x20, ic7300, 0x20,
+         network},
     };
     for (const auto &c : cases) {
         writeSettingsFile(iniLines(c.model, c.type, c.address));
         {
             auto run = start();
             AppSettings &s = run->app;
-            // Reading applies no rule: an IC-7300 on the network reads as stored.
+            // Reading applies no rule: an address of one's own reads as stored.
             ASSERT_EQ(s.rigModel(), c.model) << c.name;
             ASSERT_EQ(s.connectionType(), c.type) << c.name;
             ASSERT_EQ(s.civAddress(), c.address) << c.name;

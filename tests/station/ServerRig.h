@@ -93,7 +93,7 @@ protected:
     void SetUp() override {
         sim::SimulatorOptions options;
         options.lan = false;
-        options.radio.model = RadioModel::ic7300;
+        options.radio.model = model();
         simulator = std::make_unique<sim::RadioSimulator>(options);
         ASSERT_FALSE(simulator->start());
 
@@ -101,6 +101,7 @@ protected:
         config.listenAddress = "127.0.0.1";
         config.controlPort = config.civPort = config.audioPort = 0;
         config.serialPort = simulator->serialPath().toStdString();
+        config.radioName = std::string(rawValue(model()));
         config.holdSeconds = 1; // a vanished client is let go soon
         // Few iterations: the hash's strength is not what these cases are about.
         config.users = {{"alice", PasswordHash::make("alice's pass", 1000), true},
@@ -120,6 +121,9 @@ protected:
 
     /// A test's own settings on top of the common ones.
     virtual void configure(ServerConfig &) {}
+    /// The radio on the station's USB line: the IC-7300 unless a test says otherwise, the model
+    /// without a LAN port that needs the server. `Laptop` asks at the IC-7300's address.
+    virtual RadioModel model() const { return RadioModel::ic7300; }
 
     quint16 port() const { return server->port(station::LanPort::control); }
     bool transmitting() const { return simulator->snapshot().state.isTransmitting; }

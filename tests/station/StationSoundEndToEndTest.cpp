@@ -3,7 +3,7 @@
 // station holds a radio's USB port and its codec: the band's audio reaches the laptop's
 // speaker, the scope its trace, and the laptop's microphone the keyed transmitter.
 //
-// The simulated radio is an IC-705: a model the laptop's settings offer over the network.
+// The simulated radio is an IC-7300, the radio the server is for: it has no LAN port of its own.
 
 #include "PasswordHash.h"
 #include "StationServer.h"
@@ -43,7 +43,7 @@ protected:
         config.listenAddress = "127.0.0.1";
         config.controlPort = config.civPort = config.audioPort = 0;
         config.serialPort = profile.simulator().serialPath().toStdString();
-        config.radioName = "IC-705";
+        config.radioName = "IC-7300";
         config.audioInput = sound.inputName();
         config.audioOutput = sound.outputName();
         // Few iterations: the hash's strength is not what these cases are about.
@@ -56,8 +56,7 @@ protected:
         ASSERT_TRUE(spinUntil([&] { return error.has_value(); }));
         ASSERT_EQ(*error, "");
 
-        // The model first: choosing it resets a connection type it has not.
-        laptop.setRigModel(RadioModel::ic705);
+        laptop.setRigModel(RadioModel::ic7300);
         laptop.setConnectionType(ConnectionType::network);
         laptop.setHost(QStringLiteral("127.0.0.1"));
         laptop.setPort(server->port(station::LanPort::control));
@@ -84,7 +83,7 @@ protected:
     }
 
     orvane::testing::SettingsFile file;
-    app::SimulatorProfile profile{RadioModel::ic705, file.path()};
+    app::SimulatorProfile profile{RadioModel::ic7300, file.path()};
     QtClock clock;
     std::unique_ptr<StationServer> server;
     orvane::testing::TemporarySettings laptop;

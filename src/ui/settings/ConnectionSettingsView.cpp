@@ -243,8 +243,8 @@ QWidget *ConnectionSettingsView::buildConnectionSection() {
     connect(passwordField_, &QLineEdit::textEdited, &settings_, &AppSettings::setPassword);
     connectionForm_->addRow(tr("Password"), passwordField_);
 
-    networkCaption_ = settingsStyle::caption(
-        tr("Use the network user name and password set in the radio's Network menu."), section);
+    // Its text follows the model, filled in as the model is chosen.
+    networkCaption_ = settingsStyle::caption(QString(), section);
     connectionForm_->addRow(QString(), networkCaption_);
     return section;
 }
@@ -312,7 +312,16 @@ void ConnectionSettingsView::hideEvent(QHideEvent *event) {
 void ConnectionSettingsView::followModel() {
     const auto model = settings_.rigModel();
     modelPicker_->setCurrentIndex(modelPicker_->findData(static_cast<int>(model)));
-    networkButton_->setVisible(supports(model, ConnectionType::network));
+    // Hidden while its text changes: a word-wrapped label that changes while shown keeps the
+    // height of its old text for a few turns of the event loop. A radio without a LAN port has
+    // no Network menu either; a newcomer is told where the network side is instead of looking
+    // for a port on the radio.
+    connectionForm_->setRowVisible(networkCaption_, false);
+    networkCaption_->setText(
+        hasOwnPort(model, ConnectionType::network)
+            ? tr("Use the network user name and password set in the radio's Network menu.")
+            : tr("The %1 has no network port: use Orvane's station server, orvane-server.")
+                  .arg(QString::fromUtf8(rawValue(model))));
     followConnectionType();
 }
 

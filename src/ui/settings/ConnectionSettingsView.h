@@ -52,6 +52,9 @@ public:
     QLineEdit *portField() const { return portField_; }
     QLineEdit *usernameField() const { return usernameField_; }
     QLineEdit *passwordField() const { return passwordField_; }
+    /// Where the network fields lead: the radio's own Network menu, or the station server for a
+    /// radio without a LAN port.
+    QLabel *networkCaption() const { return networkCaption_; }
     QPushButton *testButton() const { return testButton_; }
     BannerProgress *busyIndicator() const { return busyIndicator_; }
     /// The last test's outcome: an icon and the text beside it.

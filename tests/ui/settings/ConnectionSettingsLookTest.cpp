@@ -68,8 +68,19 @@ TEST_F(ConnectionSettingsTest, FitsTheSettingsWindowWithEitherLinkAndKeepsItsFie
 
     QList<QWidget *> fields = {tab->modelPicker(), tab->civAddressField()};
     int column = -1;
-    for (const auto type : {ConnectionType::usb, ConnectionType::network}) {
-        SCOPED_TRACE(rawValue(type));
+    // The IC-7300 on the network has a caption of its own, on the station server it needs.
+    const struct {
+        RadioModel model;
+        ConnectionType type;
+        const char *picture;
+    } cases[] = {
+        {RadioModel::ic705, ConnectionType::usb, "usb"},
+        {RadioModel::ic705, ConnectionType::network, "network"},
+        {RadioModel::ic7300, ConnectionType::network, "network-ic7300"},
+    };
+    for (const auto &[model, type, picture] : cases) {
+        SCOPED_TRACE(picture);
+        settings.setRigModel(model);
         settings.setConnectionType(type);
         clickTest();
         link().completeOpen(OpenResult::failed(TransportError::openFailed(
@@ -80,9 +91,10 @@ TEST_F(ConnectionSettingsTest, FitsTheSettingsWindowWithEitherLinkAndKeepsItsFie
         EXPECT_GE(tab->width(), tab->minimumSizeHint().width()) << "nothing is squeezed";
         EXPECT_LE(tab->heightForWidth(tab->width()), tab->height()) << "nothing is pushed out";
         EXPECT_TRUE(showsEveryLine(tab->resultText()));
-        keepPicture(
-            &tabs,
-            QStringLiteral("conn-settings-in-tabs-%1").arg(QString::fromUtf8(rawValue(type))));
+        if (type == ConnectionType::network) {
+            EXPECT_TRUE(showsEveryLine(tab->networkCaption()));
+        }
+        keepPicture(&tabs, QStringLiteral("conn-settings-in-tabs-%1").arg(picture));
 
         const QList<QWidget *> shown =
             type == ConnectionType::usb
@@ -109,8 +121,18 @@ TEST_F(ConnectionSettingsTest, CaptionsAreSecondaryAndTheOutcomeIsGreenOrRed) {
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         DesktopColours colours(dark);
-        for (const bool network : {false, true}) {
-            SCOPED_TRACE(network ? "network" : "USB");
+        const struct {
+            RadioModel model;
+            bool network;
+            const char *picture;
+        } cases[] = {
+            {RadioModel::ic705, false, "usb"},
+            {RadioModel::ic705, true, "network"},
+            {RadioModel::ic7300, true, "network-ic7300"},
+        };
+        for (const auto &[model, network, picture] : cases) {
+            SCOPED_TRACE(picture);
+            settings.setRigModel(model);
             settings.setConnectionType(network ? ConnectionType::network : ConnectionType::usb);
             view = std::make_unique<ConnectionSettingsView>(settings, controller);
             view->serialPortPicker()->setLister([this] { return ports; });
@@ -119,7 +141,7 @@ TEST_F(ConnectionSettingsTest, CaptionsAreSecondaryAndTheOutcomeIsGreenOrRed) {
             clickTest();
             // A by-id path and the advice after it take three lines here.
             if (network)
-                answerTest(0xA4);
+                answerTest(defaultCIVAddress(model));
             else
                 link().completeOpen(OpenResult::failed(TransportError::openFailed(
                     ports.front().toStdString() +
@@ -138,6 +160,8 @@ TEST_F(ConnectionSettingsTest, CaptionsAreSecondaryAndTheOutcomeIsGreenOrRed) {
             for (auto *label : view->findChildren<QLabel *>())
                 if (label->text() == captionText)
                     caption = label;
+            if (!hasOwnPort(model, ConnectionType::network))
+                caption = view->networkCaption(); // it names the model
             ASSERT_TRUE(caption);
             EXPECT_TRUE(caption->isVisible());
             EXPECT_EQ(caption->foregroundRole(), QPalette::PlaceholderText);
@@ -149,8 +173,10 @@ TEST_F(ConnectionSettingsTest, CaptionsAreSecondaryAndTheOutcomeIsGreenOrRed) {
             const QColor outcome = network ? QColor(0x28, 0xA7, 0x45) : QColor(0xDC, 0x35, 0x45);
             EXPECT_TRUE(showsColour(view->resultRow(), outcome));
 
-            keepPicture(view.get(), QStringLiteral("conn-settings-%1-%2")
-                                        .arg(network ? "network" : "usb", dark ? "dark" : "light"));
+            EXPECT_TRUE(showsEveryLine(caption));
+            keepPicture(view.get(),
+                        QStringLiteral("conn-settings-%1-%2")
+                            .arg(QString::fromLatin1(picture), dark ? "dark" : "light"));
         }
     }
 }

@@ -76,22 +76,24 @@ TEST_F(ConnectionSettingsTest, AppearingAgainShowsTheStoredAddressOverAnUnfinish
     EXPECT_EQ(view->civAddressField()->text(), "94");
 }
 
-TEST_F(ConnectionSettingsTest, ConnectViaOffersNetworkOnlyForModelsThatHaveIt) {
+// Every model is offered on the network; one without a LAN port of its own is reached through a
+// station server, and the tab says so rather than pointing at a Network menu the radio lacks.
+TEST_F(ConnectionSettingsTest, ConnectViaOffersTheNetworkForEveryModel) {
     const struct {
         RadioModel model;
-        bool offersNetwork;
+        bool viaServer;
     } cases[] = {
-        {RadioModel::ic7760, true},
-        {RadioModel::ic705, true},
-        {RadioModel::ic7300, false},
-        {RadioModel::ic7300mk2, true},
+        {RadioModel::ic7760, false},
+        {RadioModel::ic705, false},
+        {RadioModel::ic7300, true},
+        {RadioModel::ic7300mk2, false},
     };
     settings.setRigModel(RadioModel::ic7300mk2);
     settings.setConnectionType(ConnectionType::network);
     showView();
     for (const auto &c : cases) {
         SCOPED_TRACE(rawValue(c.model));
-        // Chosen from the keyboard, through the models listed before it.
+        // Chosen from the keyboard, through the models listed before it, while on the network.
         auto *picker = view->modelPicker();
         picker->setFocus();
         QTest::keyClick(picker, Qt::Key_Home);
@@ -99,15 +101,27 @@ TEST_F(ConnectionSettingsTest, ConnectViaOffersNetworkOnlyForModelsThatHaveIt) {
             QTest::keyClick(picker, Qt::Key_Down);
         ASSERT_EQ(settings.rigModel(), c.model);
         EXPECT_TRUE(view->usbButton()->isVisible());
-        EXPECT_EQ(view->networkButton()->isVisible(), c.offersNetwork);
-        if (c.offersNetwork) {
-            QTest::mouseClick(view->networkButton(), Qt::LeftButton);
-            EXPECT_EQ(settings.connectionType(), ConnectionType::network);
-        } else {
-            EXPECT_TRUE(view->usbButton()->isChecked()) << "the model has nothing else";
-            EXPECT_TRUE(view->serialPortPicker()->isVisible());
-            EXPECT_FALSE(view->hostField()->isVisible());
+        EXPECT_TRUE(view->networkButton()->isVisible());
+        EXPECT_EQ(settings.connectionType(), ConnectionType::network) << "the choice stays";
+        EXPECT_TRUE(view->networkButton()->isChecked());
+        EXPECT_TRUE(view->hostField()->isVisible());
+        EXPECT_TRUE(view->networkCaption()->isVisible());
+        const QString note = view->networkCaption()->text().toLower();
+        EXPECT_EQ(note.contains(QStringLiteral("orvane-server")), c.viaServer)
+            << note.toStdString();
+        EXPECT_EQ(note.contains(QStringLiteral("network menu")), !c.viaServer)
+            << note.toStdString() << ": a radio without a LAN port has no Network menu either";
+        if (c.viaServer) {
+            EXPECT_TRUE(note.contains(QString::fromUtf8(rawValue(c.model)).toLower()))
+                << note.toStdString();
         }
+
+        QTest::mouseClick(view->usbButton(), Qt::LeftButton);
+        EXPECT_EQ(settings.connectionType(), ConnectionType::usb);
+        EXPECT_FALSE(view->networkCaption()->isVisible()) << "the note is the network's";
+        QTest::mouseClick(view->networkButton(), Qt::LeftButton);
+        EXPECT_EQ(settings.connectionType(), ConnectionType::network);
+        EXPECT_TRUE(view->networkCaption()->isVisible());
     }
 }
 
