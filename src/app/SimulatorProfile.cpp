@@ -9,11 +9,11 @@ namespace orvane::app {
 sim::SimulatorOptions SimulatorProfile::simulatorOptions(RadioModel model) {
     sim::SimulatorOptions options;
     options.radio.model = model;
-    // Every model is tried over USB first, as most stations have it; a model with a LAN port of
-    // its own has its network side too, so the Connection tab can switch to it. An IC-7300 has
-    // none, as on the air: over the network it is reached through a station server.
+    // Every model is tried over USB first, as most stations have it, and has a network side
+    // too, so the Connection tab can switch to it: for a model with a LAN port of its own it
+    // plays the radio's port, for an IC-7300 the station server that puts it on the network.
     options.serial = true;
-    options.lan = hasOwnPort(model, ConnectionType::network);
+    options.lan = true;
     options.network.controlPort = options.network.civPort = options.network.audioPort = 0;
     options.network.username = QString::fromLatin1(username);
     options.network.password = QString::fromLatin1(password);

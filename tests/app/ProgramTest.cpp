@@ -174,7 +174,8 @@ struct RunningCase {
     QStringList arguments;
     const char *model;
     const char *connectionType;
-    /// Filled in for a model with a network side, so that it can be switched to.
+    /// Filled in for every model, so that the network can be switched to (for an IC-7300 the
+    /// simulator plays the station server that puts it there).
     const char *host;
 };
 
@@ -225,7 +226,8 @@ TEST_P(ProgramRuns, UnderTheSimulatorsOwnSettingsUntilSIGTERM) {
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, ProgramRuns,
     ::testing::Values(
-        RunningCase{"default_model", {QStringLiteral("--simulator")}, "IC-7300", "usb", ""},
+        RunningCase{
+            "default_model", {QStringLiteral("--simulator")}, "IC-7300", "usb", "127.0.0.1"},
         RunningCase{"ic705_connected",
                     {QStringLiteral("--simulator=ic705"), QStringLiteral("--connect")},
                     "IC-705",

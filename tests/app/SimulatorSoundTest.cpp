@@ -1,7 +1,8 @@
 // The simulated radio's sound device on a private PulseAudio server: there, under a name that
 // says whose it is, while the simulator runs; the receiver heard from it and transmit audio
 // reaching the keyed radio through it; gone when the simulator stops, and what a killed program
-// left behind gone at the next start.
+// left behind gone at the next start; and the simulator's network side for a model without a
+// port of its own.
 
 #include "PulseServer.h"
 #include "SignalMeasure.h"
@@ -145,6 +146,25 @@ TEST_F(SimulatorSound, TheProgramHearsItAndTransmitsThroughIt) {
         5000));
     EXPECT_EQ(controller.transmitIssue(), std::nullopt);
     controller.stopTransmit();
+    bool done = false;
+    controller.shutdown([&] { done = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+}
+
+// Network can be chosen for an IC-7300, which a station server puts on the network: the
+// simulator then plays that server, and the program connects and tunes through it.
+TEST_F(SimulatorSound, AnIC7300OnTheNetworkIsServedAsAStationServerServesIt) {
+    started();
+    profile->settings().setConnectionType(ConnectionType::network);
+    QtClock clock;
+    RadioController controller(clock);
+    controller.connect(profile->settings());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.status().isConnected(); }, 5000))
+        << controller.status().message().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().frequency.has_value(); }, 5000));
+    controller.setFrequency(7'074'000);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return profile->simulator().snapshot().state.frequency == 7'074'000; }, 5000));
     bool done = false;
     controller.shutdown([&] { done = true; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));

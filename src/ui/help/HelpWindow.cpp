@@ -44,7 +44,11 @@ QWidget *quickStart() {
                 step(3, HelpWindow::tr("Configure the connection"),
                      HelpWindow::tr("For USB, choose the serial port and matching CI-V baud rate. "
                                     "For a network radio, enter its host or IP address, control "
-                                    "port, and the credentials from its Network menu.")),
+                                    "port, and the credentials from its Network menu. A radio "
+                                    "without a network port, such as the IC-7300, is reached "
+                                    "over the network through Orvane's station server "
+                                    "(orvane-server) on the computer it is plugged into: enter "
+                                    "that computer's address and a user of the server.")),
                 step(4, HelpWindow::tr("Test before connecting"),
                      HelpWindow::tr("Use Test Connection to check the settings while the radio is "
                                     "disconnected.")),
