@@ -121,7 +121,11 @@ __attribute__((target("avx2"))) inline __m256 unitWide(__m256 v) {
 /// The same eight rows at a time, in the same operations in the same order, so that every cell
 /// comes out as the plain loop makes it; the compiler does not vectorize that loop by itself,
 /// since its square root may set errno.
-__attribute__((target("avx2"))) void coverColumnWide(std::uint8_t *cells, int count,
+///
+/// Where the column has `room` cells from here, the last rows short of eight are taken as eight
+/// too: the rows past `count` lie beyond the segment's reach, so they get coverage 0 and keep
+/// what they hold.
+__attribute__((target("avx2"))) void coverColumnWide(std::uint8_t *cells, int count, int room,
                                                      const ColumnReach &c) {
     const __m256 across = _mm256_set1_ps(c.across);
     const __m256 stepX = _mm256_set1_ps(c.stepX);
@@ -133,8 +137,9 @@ __attribute__((target("avx2"))) void coverColumnWide(std::uint8_t *cells, int co
     const __m256 half = _mm256_set1_ps(0.5F);
     const __m256 lanes = _mm256_setr_ps(0.0F, 1.0F, 2.0F, 3.0F, 4.0F, 5.0F, 6.0F, 7.0F);
     const __m256 acrossX = _mm256_mul_ps(across, stepX);
+    const int wide = room >= (count + 7) / 8 * 8 ? count : count / 8 * 8;
     int k = 0;
-    for (; k + 8 <= count; k += 8) {
+    for (; k < wide; k += 8) {
         const __m256 down =
             _mm256_add_ps(firstDown, _mm256_add_ps(_mm256_set1_ps(static_cast<float>(k)), lanes));
         const __m256 t =
@@ -232,7 +237,8 @@ void strokeTrace(QImage &target, QSizeF size, std::span<const float> values, dou
                                         static_cast<float>(from) + 0.5F - static_cast<float>(a.y)};
 #if defined(__x86_64__)
             if (wide) {
-                coverColumnWide(cells + from, to - from, reachHere);
+                coverColumnWide(cells + from, to - from, static_cast<int>(stride) - from,
+                                reachHere);
             } else
 #endif
             {
