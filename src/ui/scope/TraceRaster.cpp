@@ -198,7 +198,7 @@ void strokeTrace(QImage &target, QSizeF size, std::span<const float> values, dou
 
     // Column by column, as the pixels are visited.
     const auto stride = static_cast<std::size_t>(deviceHeight);
-    const bool wide = wideColumns();
+    [[maybe_unused]] const bool wide = wideColumns();
     Point a = point(0);
     for (std::size_t i = 1; i < values.size(); ++i) {
         const Point b = point(i);
