@@ -213,36 +213,51 @@ std::pair<int, int> SpectrumView::passbandColumns(double visibleLower, double sp
             static_cast<int>(std::clamp(right, 0.0, limit))};
 }
 
+void SpectrumView::updateGridLines() {
+    if (gridLinesKey_ == grid_.cacheKey())
+        return;
+    gridLinesKey_ = grid_.cacheKey();
+    const auto bytes = static_cast<std::size_t>(grid_.width()) * 4;
+    std::vector<int> distinct;
+    gridRows_.assign(static_cast<std::size_t>(grid_.height()), 0);
+    for (int y = 0; y < grid_.height(); ++y) {
+        const auto same = std::find_if(distinct.begin(), distinct.end(), [&](int row) {
+            return std::memcmp(grid_.constScanLine(row), grid_.constScanLine(y), bytes) == 0;
+        });
+        gridRows_[static_cast<std::size_t>(y)] = static_cast<int>(same - distinct.begin());
+        if (same == distinct.end())
+            distinct.push_back(y);
+    }
+    gridLines_ = QImage(grid_.width(), static_cast<int>(distinct.size()), grid_.format());
+    if (gridLines_.isNull()) {
+        gridRows_.clear();
+        return;
+    }
+    for (std::size_t k = 0; k < distinct.size(); ++k)
+        std::memcpy(gridLines_.scanLine(static_cast<int>(k)), grid_.constScanLine(distinct[k]),
+                    bytes);
+}
+
 void SpectrumView::updateGround(std::pair<int, int> passband) {
     if (ground_.width() == grid_.width() && groundGrid_ == grid_.cacheKey() &&
         groundPassband_ == passband)
         return;
-    QImage whole = grid_.copy();
     groundGrid_ = grid_.cacheKey();
     groundPassband_ = passband;
     const auto [first, end] = passband;
-    if (first < end)
-        scope::blendRect(whole, QRect(first, 0, end - first, whole.height()), passbandColour);
-
-    const auto bytes = static_cast<std::size_t>(whole.width()) * 4;
-    std::vector<int> distinct;
-    groundRows_.assign(static_cast<std::size_t>(whole.height()), 0);
-    for (int y = 0; y < whole.height(); ++y) {
-        const auto same = std::find_if(distinct.begin(), distinct.end(), [&](int row) {
-            return std::memcmp(whole.constScanLine(row), whole.constScanLine(y), bytes) == 0;
-        });
-        groundRows_[static_cast<std::size_t>(y)] = static_cast<int>(same - distinct.begin());
-        if (same == distinct.end())
-            distinct.push_back(y);
-    }
-    ground_ = QImage(whole.width(), static_cast<int>(distinct.size()), whole.format());
-    if (ground_.isNull()) {
-        ground_ = whole;
+    // The passband runs from top to bottom, so the rows alike in the grid stay alike under it:
+    // it is blended over the grid's distinct lines alone, which keeps moving it while tuning
+    // as cheap at any density.
+    updateGridLines();
+    if (!gridLines_.isNull()) {
+        ground_ = gridLines_.copy();
+        groundRows_ = gridRows_;
+    } else {
+        ground_ = grid_.copy();
         groundRows_.clear();
-        return;
     }
-    for (std::size_t k = 0; k < distinct.size(); ++k)
-        std::memcpy(ground_.scanLine(static_cast<int>(k)), whole.constScanLine(distinct[k]), bytes);
+    if (first < end)
+        scope::blendRect(ground_, QRect(first, 0, end - first, ground_.height()), passbandColour);
 }
 
 void SpectrumView::paintTrace(QImage &canvas) {

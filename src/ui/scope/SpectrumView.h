@@ -69,6 +69,8 @@ private:
     bool updateGrid(double dpr);
     /// The passband's device columns, first and past the last; none as {0, 0}.
     std::pair<int, int> passbandColumns(double visibleLower, double span, double dpr) const;
+    /// Finds the grid's distinct lines when the grid changed.
+    void updateGridLines();
     /// Remakes the ground (the grid with the passband over it) when either changed.
     void updateGround(std::pair<int, int> passband);
     /// The ground, the area under the trace, the trace and the peak hold, into `canvas`.
@@ -87,6 +89,10 @@ private:
     /// The black ground and the grid at the current size and pixel ratio; remade when either
     /// changes, since it is the same for every frame.
     QImage grid_;
+    /// The grid's distinct lines and which of them each device row is, for the grid of that key.
+    QImage gridLines_;
+    std::vector<int> gridRows_;
+    qint64 gridLinesKey_ = 0;
     /// The grid with the passband over it: what the trace is drawn on, the same from sweep to
     /// sweep while the passband stays. Held as its distinct lines, one for each kind of row
     /// (plain, or crossed by a grid line), and which of them each device row is: a few lines

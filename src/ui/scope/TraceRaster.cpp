@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace orvane::scope {
 
 namespace {
@@ -81,6 +85,92 @@ struct Point {
     double y;
 };
 
+/// One segment's reach into one column: the column centre's distance across from the
+/// segment's start, the segment's steps, its inverse length squared, the reach and the first
+/// row's distance down from the start.
+struct ColumnReach {
+    float across;
+    float stepX;
+    float stepY;
+    float scale;
+    float radius;
+    float firstDown;
+};
+
+/// The coverage of `count` cells down a column, each raised to what the segment gives it. In
+/// single precision; a pixel out of reach gets coverage 0, which the maximum leaves as it was.
+inline void coverColumnPlain(std::uint8_t *cells, int count, const ColumnReach &c, int k = 0) {
+    for (; k < count; ++k) {
+        const float down = c.firstDown + static_cast<float>(k);
+        const float t = unit((c.across * c.stepX + down * c.stepY) * c.scale);
+        const float ex = c.across - t * c.stepX;
+        const float ey = down - t * c.stepY;
+        const float cover = unit(c.radius - std::sqrt(ex * ex + ey * ey));
+        const int value = static_cast<int>(cover * 255.0F + 0.5F);
+        const int held = cells[k];
+        cells[k] = static_cast<std::uint8_t>(held > value ? held : value);
+    }
+}
+
+#if defined(__x86_64__)
+/// `v` held within 0...1 as `unit` holds it: a value that is not a number becomes 0.
+__attribute__((target("avx2"))) inline __m256 unitWide(__m256 v) {
+    return _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(1.0F));
+}
+
+/// The same eight rows at a time, in the same operations in the same order, so that every cell
+/// comes out as the plain loop makes it; the compiler does not vectorize that loop by itself,
+/// since its square root may set errno.
+///
+/// Where the column has `room` cells from here, the last rows short of eight are taken as eight
+/// too: the rows past `count` lie beyond the segment's reach, so they get coverage 0 and keep
+/// what they hold.
+__attribute__((target("avx2"))) void coverColumnWide(std::uint8_t *cells, int count, int room,
+                                                     const ColumnReach &c) {
+    const __m256 across = _mm256_set1_ps(c.across);
+    const __m256 stepX = _mm256_set1_ps(c.stepX);
+    const __m256 stepY = _mm256_set1_ps(c.stepY);
+    const __m256 scale = _mm256_set1_ps(c.scale);
+    const __m256 radius = _mm256_set1_ps(c.radius);
+    const __m256 firstDown = _mm256_set1_ps(c.firstDown);
+    const __m256 full = _mm256_set1_ps(255.0F);
+    const __m256 half = _mm256_set1_ps(0.5F);
+    const __m256 lanes = _mm256_setr_ps(0.0F, 1.0F, 2.0F, 3.0F, 4.0F, 5.0F, 6.0F, 7.0F);
+    const __m256 acrossX = _mm256_mul_ps(across, stepX);
+    const int wide = room >= (count + 7) / 8 * 8 ? count : count / 8 * 8;
+    int k = 0;
+    for (; k < wide; k += 8) {
+        const __m256 down =
+            _mm256_add_ps(firstDown, _mm256_add_ps(_mm256_set1_ps(static_cast<float>(k)), lanes));
+        const __m256 t =
+            unitWide(_mm256_mul_ps(_mm256_add_ps(acrossX, _mm256_mul_ps(down, stepY)), scale));
+        const __m256 ex = _mm256_sub_ps(across, _mm256_mul_ps(t, stepX));
+        const __m256 ey = _mm256_sub_ps(down, _mm256_mul_ps(t, stepY));
+        const __m256 distance =
+            _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(ex, ex), _mm256_mul_ps(ey, ey)));
+        const __m256 cover = unitWide(_mm256_sub_ps(radius, distance));
+        const __m256i value = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(cover, full), half));
+        const __m256i before =
+            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(cells + k)));
+        const __m256i most = _mm256_max_epi32(before, value);
+        const __m128i words =
+            _mm_packus_epi32(_mm256_castsi256_si128(most), _mm256_extracti128_si256(most, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(cells + k), _mm_packus_epi16(words, words));
+    }
+    coverColumnPlain(cells, count, c, k);
+}
+#endif
+
+/// Whether the processor runs the eight-row column loop.
+bool wideColumns() {
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+#else
+    return false;
+#endif
+}
+
 } // namespace
 
 void strokeTrace(QImage &target, QSizeF size, std::span<const float> values, double shift,
@@ -108,6 +198,7 @@ void strokeTrace(QImage &target, QSizeF size, std::span<const float> values, dou
 
     // Column by column, as the pixels are visited.
     const auto stride = static_cast<std::size_t>(deviceHeight);
+    [[maybe_unused]] const bool wide = wideColumns();
     Point a = point(0);
     for (std::size_t i = 1; i < values.size(); ++i) {
         const Point b = point(i);
@@ -135,28 +226,23 @@ void strokeTrace(QImage &target, QSizeF size, std::span<const float> values, dou
             if (!(top < bottom))
                 continue;
             const auto x = static_cast<std::size_t>(column);
-            // In single precision; a pixel out of reach gets coverage 0, which the maximum
-            // leaves as it was. (Built as vector code, with the square root freed of errno,
-            // this loop measured no faster in the window: its columns are a few dozen rows.)
-            const auto across = static_cast<float>(centre - a.x);
-            const auto stepX = static_cast<float>(dx);
-            const auto stepY = static_cast<float>(dy);
-            const auto scale = static_cast<float>(inverse);
-            const auto startY = static_cast<float>(a.y);
-            const auto radius = static_cast<float>(reach);
             std::uint8_t *cells = coverage.data() + x * stride;
             const int from = static_cast<int>(top);
             const int to = static_cast<int>(bottom);
-            const float firstDown = static_cast<float>(from) + 0.5F - startY;
-            for (int k = 0; k < to - from; ++k) {
-                const float down = firstDown + static_cast<float>(k);
-                const float t = unit((across * stepX + down * stepY) * scale);
-                const float ex = across - t * stepX;
-                const float ey = down - t * stepY;
-                const float cover = unit(radius - std::sqrt(ex * ex + ey * ey));
-                const int value = static_cast<int>(cover * 255.0F + 0.5F);
-                const int held = cells[from + k];
-                cells[from + k] = static_cast<std::uint8_t>(held > value ? held : value);
+            const ColumnReach reachHere{static_cast<float>(centre - a.x),
+                                        static_cast<float>(dx),
+                                        static_cast<float>(dy),
+                                        static_cast<float>(inverse),
+                                        static_cast<float>(reach),
+                                        static_cast<float>(from) + 0.5F - static_cast<float>(a.y)};
+#if defined(__x86_64__)
+            if (wide) {
+                coverColumnWide(cells + from, to - from, static_cast<int>(stride) - from,
+                                reachHere);
+            } else
+#endif
+            {
+                coverColumnPlain(cells + from, to - from, reachHere);
             }
             const int firstReached = from;
             const int reached = to - 1;

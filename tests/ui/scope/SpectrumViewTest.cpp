@@ -215,6 +215,43 @@ INSTANTIATE_TEST_SUITE_P(
         MarkerCase{"SinglePoint", 14'000'000, 14'200'000, 1, 0.0, 14'100'000, {}}),
     [](const auto &info) { return info.param.name; });
 
+// The ground under the trace is kept from paint to paint and remade as the passband moves, the
+// grid's lines found again as the size or density changes: one view taken through such changes
+// draws, at every step, what a view made for that step draws.
+TEST(SpectrumView, KeepsDrawingWhatAFreshViewDrawsAsThePassbandMovesAndTheSizeChanges) {
+    struct Step {
+        QSize size;
+        double dpr;
+        double offset;
+        std::optional<FrequencyRange> passband;
+    };
+    const std::vector<Step> steps{
+        {spectrumSize, 1.0, 0.0, FrequencyRange{14'020'300, 14'022'700}},
+        {spectrumSize, 1.0, 0.1, FrequencyRange{14'020'300, 14'022'700}},
+        {spectrumSize, 2.0, 0.1, FrequencyRange{14'020'300, 14'022'700}},
+        {spectrumSize, 2.0, 0.1, FrequencyRange{14'060'000, 14'070'000}},
+        {QSize(600, 150), 2.0, 0.1, FrequencyRange{14'060'000, 14'070'000}},
+        {QSize(600, 150), 2.0, 0.0, std::nullopt},
+        {QSize(600, 150), 1.0, -0.2, FrequencyRange{14'001'000, 14'003'000}},
+    };
+    SpectrumFrame frame = flatFrame(14'000'000, 14'100'000, 101, 0.3F);
+    for (std::size_t i = 0; i < frame.points.size(); ++i)
+        frame.points[i] = 0.3F + 0.2F * static_cast<float>(i % 7) / 7.0F;
+    SpectrumView kept;
+    kept.setFrame(frame);
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        const Step &step = steps[k];
+        kept.setDisplayOffset(step.offset);
+        kept.setPassband(step.passband);
+        SpectrumView fresh;
+        fresh.setFrame(frame);
+        fresh.setDisplayOffset(step.offset);
+        fresh.setPassband(step.passband);
+        EXPECT_EQ(renderView(kept, step.size, step.dpr), renderView(fresh, step.size, step.dpr))
+            << "step " << k;
+    }
+}
+
 struct PassbandCase {
     std::string name;
     double displayOffset;
@@ -242,6 +279,19 @@ TEST_P(SpectrumPassband, FillsTheVisiblePartAtLeastTwoPointsWide) {
     expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
     const auto lit = columnsWhere(image, quietRow, [](QColor c) { return !test::isBlack(c); });
     EXPECT_EQ(lit, expected);
+
+    // On a horizontal grid line too, the passband lies over the line.
+    if (c.filledColumns) {
+        const int inside = (c.filledColumns->first + c.filledColumns->second) / 2;
+        const int outside = c.filledColumns->first > 150 ? 150 : 850;
+        int line = 0;
+        for (int y = spectrumHeight / 4 - 3; y <= spectrumHeight / 4 + 3 && line == 0; ++y)
+            if (!test::isBlack(image.pixelColor(outside, y)))
+                line = y;
+        ASSERT_NE(line, 0) << "the first horizontal grid line";
+        EXPECT_GT(image.pixelColor(inside, line).lightness(),
+                  image.pixelColor(outside, line).lightness());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -149,5 +149,70 @@ TEST(TraceStroke, LeavesItsScratchSpaceClearAndDrawsNothingOutsideTheImage) {
         ASSERT_EQ(cell, 0);
 }
 
+struct StrokeCase {
+    std::string name;
+    std::vector<float> values;
+    double shift;
+    double dpr;
+    friend void PrintTo(const StrokeCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class TraceStrokeCoverage : public ::testing::TestWithParam<StrokeCase> {};
+
+// Every pixel's coverage is the line's half width plus half a pixel, less the pixel centre's
+// distance from the nearest segment, held within 0...1: what a stroke one point wide with round
+// joins covers. Worked out here in double precision for each pixel and each segment, so a
+// column walk that drops rows, misplaces them or mixes up cells shows. Columns long and short,
+// so that both the rows taken several at a time and the rest are met.
+TEST_P(TraceStrokeCoverage, IsTheHalfWidthLessTheDistanceFromTheNearestSegment) {
+    const StrokeCase &c = GetParam();
+    const QSizeF view(60, 40);
+    QImage image((view * c.dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(c.dpr);
+    image.fill(Qt::black);
+    std::vector<std::uint8_t> coverage;
+    scope::strokeTrace(image, view, c.values, c.shift, 1.0, Qt::white, coverage);
+
+    const double reach = c.dpr / 2.0 + 0.5;
+    const double last = static_cast<double>(c.values.size() - 1);
+    auto point = [&](std::size_t i) {
+        return QPointF((view.width() * static_cast<double>(i) / last - c.shift) * c.dpr,
+                       view.height() * (1.0 - c.values[i]) * c.dpr);
+    };
+    int drawn = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QPointF centre(x + 0.5, y + 0.5);
+            double nearest = 1e9;
+            for (std::size_t i = 1; i < c.values.size(); ++i) {
+                const QPointF a = point(i - 1);
+                const QPointF d = point(i) - a;
+                const double length = QPointF::dotProduct(d, d);
+                const double t =
+                    length > 0.0 ? std::clamp(QPointF::dotProduct(centre - a, d) / length, 0.0, 1.0)
+                                 : 0.0;
+                const QPointF off = centre - a - t * d;
+                nearest = std::min(nearest, std::hypot(off.x(), off.y()));
+            }
+            const int expected =
+                static_cast<int>(std::lround(std::clamp(reach - nearest, 0.0, 1.0) * 255.0));
+            const int red = qRed(image.pixel(x, y));
+            ASSERT_NEAR(red, expected, 1) << x << "," << y;
+            drawn += red > 0 ? 1 : 0;
+        }
+    EXPECT_GT(drawn, image.width()) << "pixels drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TraceStrokeCoverage,
+    ::testing::Values(
+        StrokeCase{"Level", {0.5F, 0.5F, 0.5F}, 0.0, 1.0},
+        StrokeCase{"SteepTeeth", {0.05F, 0.95F, 0.1F, 0.9F, 0.5F}, 0.0, 1.0},
+        StrokeCase{"SteepTeethDoubleDensity", {0.05F, 0.95F, 0.1F, 0.9F, 0.5F}, 0.0, 2.0},
+        StrokeCase{
+            "GentleMovedLeftDoubleDensity", {0.3F, 0.35F, 0.4F, 0.38F, 0.2F, 0.25F}, 7.3, 2.0},
+        StrokeCase{"OffTheTopAndBottom", {1.2F, -0.3F, 0.6F}, -3.0, 1.0}),
+    [](const auto &info) { return info.param.name; });
+
 } // namespace
 } // namespace orvane

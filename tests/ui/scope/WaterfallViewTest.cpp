@@ -4,6 +4,7 @@
 #include "ui/scope/WaterfallView.h"
 
 #include <QApplication>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,46 @@ INSTANTIATE_TEST_SUITE_P(
         ShiftCase{"BeyondRight", -1.5, 1.0, {}, {}, {0, 550, 999}},
         ShiftCase{"QuarterLeftDoubleDensity", 0.25, 2.0, {300}, {200, 400, 550, 745}, {755, 999}}),
     [](const auto &info) { return info.param.name; });
+
+// The picture is moved by whole device pixels: every pixel is the unmoved picture's that far
+// along, black where the move leaves the view uncovered, and nothing outside the view, drawn at
+// a place within a larger image, is touched.
+TEST(WaterfallView, AMovedPictureIsTheUnmovedOneMovedAndStaysInTheView) {
+    for (const double dpr : {1.0, 2.0})
+        for (const double offset : {0.25, -0.2}) {
+            WaterfallView view;
+            view.setImage(markedImage());
+            const QImage unmoved = renderView(view, waterfallSize, dpr);
+            view.setDisplayOffset(offset);
+            const QPoint at(7, 5);
+            QImage larger((waterfallSize + QSize(20, 20)) * dpr,
+                          QImage::Format_ARGB32_Premultiplied);
+            larger.setDevicePixelRatio(dpr);
+            larger.fill(Qt::magenta);
+            QPainter onLarger(&larger);
+            view.render(&onLarger, at);
+            onLarger.end();
+
+            const auto shift = static_cast<int>(std::lround(offset * unmoved.width()));
+            const QPoint origin = at * dpr;
+            for (int y = 0; y < larger.height(); y += 3)
+                for (int x = 0; x < larger.width(); ++x) {
+                    const QColor got = larger.pixelColor(x, y);
+                    const int vx = x - origin.x();
+                    const int vy = y - origin.y();
+                    if (vx < 0 || vy < 0 || vx >= unmoved.width() || vy >= unmoved.height()) {
+                        ASSERT_EQ(got, QColor(Qt::magenta)) << x << "," << y;
+                        continue;
+                    }
+                    const int from = vx + shift;
+                    if (from < 0 || from >= unmoved.width())
+                        ASSERT_TRUE(test::isBlack(got)) << vx << "," << vy;
+                    else
+                        ASSERT_EQ(got, unmoved.pixelColor(from, vy))
+                            << vx << "," << vy << " at offset " << offset << ", DPR " << dpr;
+                }
+        }
+}
 
 TEST(WaterfallView, DrawsTheWaterfallsOwnImage) {
     // A sweep at full scale on the left half: red on the left of the top row, black below.
