@@ -1,5 +1,7 @@
 #include "CivMultiplexer.h"
 
+#include "CivMultiplexerReads.h"
+
 #include "protocol/CIVCommandCodes.h"
 
 #include <algorithm>
@@ -32,10 +34,29 @@ bool hasPayload(const CIVFrame &frame, std::initializer_list<std::uint8_t> paylo
     return std::equal(frame.payload.begin(), frame.payload.end(), payload.begin(), payload.end());
 }
 
-/// What a client's frame asks of the line.
-enum class Kind { request, quietSet, key, unkey, refused };
+bool isScopeOutput(const CIVFrame &frame, std::uint8_t value) {
+    return frame.command == civcode::scope && hasPayload(frame, {civcode::scopeDataOutput, value});
+}
 
-Kind kindOf(const CIVFrame &frame) {
+/// The answer repeats the read's command and sub-command, with data after them.
+bool repeats(const CIVFrame &answer, const CIVFrame &request) {
+    const auto &asked = request.payload;
+    const auto &data = answer.payload;
+    return answer.command == request.command && data.size() > asked.size() &&
+           std::equal(asked.begin(), asked.end(), data.begin());
+}
+
+/// What a client's frame asks of the line.
+enum class Kind { request, quietSet, key, unkey, refused, dropped };
+
+Kind kindOf(const CIVFrame &frame, bool readsOnly) {
+    if (readsOnly) {
+        // A radio never answers an announcement: an FA for one would be taken for the answer to
+        // the client's next request.
+        if (frame.command == setFrequencyQuietly || frame.command == setModeQuietly)
+            return Kind::dropped;
+        return isCivRead(frame) ? Kind::request : Kind::refused;
+    }
     switch (frame.command) {
     case setFrequencyQuietly:
     case setModeQuietly:
@@ -77,14 +98,21 @@ void CivMultiplexer::sendOwn(const Bytes &frame, Own kind) {
         ownWaiting_.push_back(frame);
         return;
     }
-    sendOwnNow(frame);
+    sendOwnNow(frame, kind == Own::poll);
 }
 
-void CivMultiplexer::sendOwnNow(const Bytes &frame) {
+void CivMultiplexer::sendOwnNow(const Bytes &frame, bool isPoll) {
     const auto now = clock_.now();
-    dropExpiredOwn(now);
-    ownUnanswered_.push_back(now);
     lastOwnSent_ = now;
+    // A frame is whole from the session: preambles, addresses, command, end.
+    if (frame.size() >= 6 && frame[4] != setFrequencyQuietly && frame[4] != setModeQuietly) {
+        CIVFrame request{.to = frame[2],
+                         .from = frame[3],
+                         .command = frame[4],
+                         .payload = Bytes(frame.begin() + 5, frame.end() - 1)};
+        const bool isRead = isPoll || isCivRead(request);
+        remember({std::nullopt, controllerAddress, std::move(request), isRead, now});
+    }
     handlers_.toRadio(frame);
     // A client waits for its key's answer, and the poll loop would ask whether the radio
     // transmits only later in its cycle: a program's driver gives up within a second or so.
@@ -93,15 +121,86 @@ void CivMultiplexer::sendOwnNow(const Bytes &frame) {
     const bool keyAwaited = std::any_of(clients_.begin(), clients_.end(),
                                         [](const auto &entry) { return entry.second.awaitsKey; });
     if (isKeyOn && keyAwaited) {
-        ownUnanswered_.push_back(now);
-        handlers_.toRadio(Bytes{civPreamble, civPreamble, radioAddress_, controllerAddress,
-                                transmitControl, 0x00, civEndOfMessage});
+        const CIVFrame read{.to = radioAddress_,
+                            .from = controllerAddress,
+                            .command = transmitControl,
+                            .payload = {0x00}};
+        remember({std::nullopt, controllerAddress, read, true, now});
+        handlers_.toRadio(frameBytes(read));
     }
 }
 
-void CivMultiplexer::dropExpiredOwn(MonotonicTime now) {
-    while (!ownUnanswered_.empty() && now - ownUnanswered_.front() >= ownAnswerWait)
-        ownUnanswered_.pop_front();
+void CivMultiplexer::remember(Asked asked) {
+    forgetOld(asked.sent);
+    if (asked_.size() >= maxRemembered)
+        asked_.pop_front();
+    asked_.push_back(std::move(asked));
+}
+
+void CivMultiplexer::forgetOld(MonotonicTime now) {
+    while (!asked_.empty() && now - asked_.front().sent >= lateAnswerWait)
+        asked_.pop_front();
+}
+
+bool CivMultiplexer::awaitsOwnAnswer(MonotonicTime now) const {
+    return ownAnswerDeadline(now).has_value();
+}
+
+bool CivMultiplexer::isOpenSet(const Asked &asked, MonotonicTime now) {
+    return !asked.isRead && now - asked.sent < replyTimeout;
+}
+
+std::optional<MonotonicTime> CivMultiplexer::ownSetDeadline(MonotonicTime now) const {
+    for (const auto &asked : asked_) {
+        if (!asked.client && isOpenSet(asked, now))
+            return asked.sent + replyTimeout;
+    }
+    return std::nullopt;
+}
+
+std::optional<MonotonicTime> CivMultiplexer::ownAnswerDeadline(MonotonicTime now) const {
+    for (const auto &asked : asked_) {
+        if (!asked.client && now - asked.sent < ownAnswerWait)
+            return asked.sent + ownAnswerWait;
+    }
+    return std::nullopt;
+}
+
+CivMultiplexer::Answered CivMultiplexer::answered(const CIVFrame &answer) const {
+    const bool isOk = answer.command == civOk && answer.payload.empty();
+    const bool isNg = answer.command == civNg && answer.payload.empty();
+    if (isOk || isNg) {
+        // A client's set waits for the session's, so this answers the one set on the line; the
+        // held request went after everything remembered.
+        const auto now = clock_.now();
+        for (std::size_t i = 0; i < asked_.size(); ++i)
+            if (isOpenSet(asked_[i], now))
+                return {false, i};
+        if (held_ && (isNg || !isCivRead(held_->request)))
+            return {true, std::nullopt};
+        // A read the radio has no answer to.
+        for (std::size_t i = 0; isNg && i < asked_.size(); ++i)
+            if (!asked_[i].client)
+                return {false, i};
+        return {};
+    }
+    // The read it repeats most of; of identical ones the held, whose client waits now and to
+    // which the answer says the same, then the oldest.
+    Answered best;
+    std::size_t bestLength = 0;
+    bool found = false;
+    for (std::size_t i = 0; i < asked_.size(); ++i) {
+        const auto &request = asked_[i].request;
+        if (repeats(answer, request) && (!found || request.payload.size() > bestLength)) {
+            best = {false, i};
+            bestLength = request.payload.size();
+            found = true;
+        }
+    }
+    if (held_ && repeats(answer, held_->request) &&
+        (!found || held_->request.payload.size() >= bestLength))
+        return {true, std::nullopt};
+    return best;
 }
 
 void CivMultiplexer::radioFrame(const CIVFrame &frame) {
@@ -113,7 +212,8 @@ void CivMultiplexer::radioFrame(const CIVFrame &frame) {
             // A client may go inside the session's handler; the rest still hear the report.
             std::vector<ClientId> listeners;
             for (const auto &[id, client] : clients_)
-                listeners.push_back(id);
+                if (client.options.hearsReports)
+                    listeners.push_back(id);
             for (const auto id : listeners)
                 deliver(id, frame);
         }
@@ -123,37 +223,95 @@ void CivMultiplexer::radioFrame(const CIVFrame &frame) {
                             frame.payload[0] == civcode::scopeWaveform;
     if (isWaveform) {
         handlers_.toSession(frame);
+        if (scopeWatchers_ > 0)
+            deliverWaveform(frame);
         return;
     }
-    if (held_) {
-        const auto hold = *std::exchange(held_, std::nullopt);
-        CIVFrame reply = frame;
-        reply.to = hold.clientAddress;
-        handlers_.radioHeard();
-        if (frame.command == civOk && frame.payload.empty() && handlers_.clientSet)
-            handlers_.clientSet(hold.request);
-        deliver(hold.client, reply);
-        pump();
-        return;
+    forgetOld(clock_.now());
+    const auto to = answered(frame);
+    if (to.held) {
+        answerHeld(frame);
+    } else if (to.asked) {
+        const auto asked = std::move(asked_[*to.asked]);
+        asked_.erase(asked_.begin() + static_cast<std::ptrdiff_t>(*to.asked));
+        if (asked.client)
+            answerLate(asked, frame);
+        else
+            handlers_.toSession(frame);
+    } else {
+        // Nobody's on the line asked this: the session reads the radio's state from it as from
+        // an answer it had given up on.
+        handlers_.toSession(frame);
     }
-    if (!ownUnanswered_.empty())
-        ownUnanswered_.pop_front();
-    handlers_.toSession(frame);
     pump();
 }
 
-CivMultiplexer::ClientId CivMultiplexer::addClient(bool wantsEchoes,
+void CivMultiplexer::answerHeld(const CIVFrame &answer) {
+    const auto hold = *std::exchange(held_, std::nullopt);
+    CIVFrame reply = answer;
+    reply.to = hold.clientAddress;
+    handlers_.radioHeard();
+    const bool isOk = answer.command == civOk && answer.payload.empty();
+    if (isOk && handlers_.clientSet)
+        handlers_.clientSet(hold.request);
+    if (isOk && isScopeOutput(hold.request, civcode::on)) {
+        if (auto found = clients_.find(hold.client);
+            found != clients_.end() && !found->second.watchesScope) {
+            found->second.watchesScope = true;
+            found->second.scopeAddress = hold.clientAddress;
+            ++scopeWatchers_;
+        }
+    }
+    deliver(hold.client, reply);
+}
+
+void CivMultiplexer::answerLate(const Asked &asked, const CIVFrame &answer) {
+    const auto found = clients_.find(*asked.client);
+    if (found == clients_.end())
+        return;
+    // A client that asked anything since takes the next answer for its new request.
+    const bool stillWaits = found->second.waitingRequests == 0 &&
+                            !(held_ && held_->client == *asked.client) && !found->second.awaitsKey;
+    if (!stillWaits)
+        return;
+    CIVFrame reply = answer;
+    reply.to = asked.clientAddress;
+    handlers_.radioHeard();
+    if (answer.command == civOk && answer.payload.empty() && handlers_.clientSet)
+        handlers_.clientSet(asked.request);
+    deliver(*asked.client, reply);
+}
+
+void CivMultiplexer::deliverWaveform(const CIVFrame &frame) {
+    // A client may go inside another's reader; the rest still get the sweep.
+    std::vector<std::pair<ClientId, std::uint8_t>> watchers;
+    for (const auto &[id, client] : clients_) {
+        if (client.watchesScope && client.output.size() <= maxWaveformBacklog)
+            watchers.emplace_back(id, client.scopeAddress);
+    }
+    CIVFrame copy = frame;
+    for (const auto &[id, address] : watchers) {
+        copy.to = address;
+        deliver(id, copy);
+    }
+}
+
+CivMultiplexer::ClientId CivMultiplexer::addClient(ClientOptions options,
                                                    std::function<void()> outputReady) {
     const auto id = nextClient_++;
     auto &client = clients_[id];
-    client.wantsEchoes = wantsEchoes;
+    client.options = options;
     client.outputReady = std::move(outputReady);
     return id;
 }
 
 void CivMultiplexer::removeClient(ClientId client) {
-    if (clients_.erase(client) == 0)
+    const auto found = clients_.find(client);
+    if (found == clients_.end())
         return;
+    if (found->second.watchesScope)
+        --scopeWatchers_;
+    clients_.erase(found);
     ++generation_;
     std::erase_if(requests_, [client](const Request &request) { return request.client == client; });
     // A request of its already on the line keeps it until answered: the answer is nobody's, and
@@ -182,7 +340,7 @@ void CivMultiplexer::clientBytes(ClientId client, ByteView bytes) {
 
 void CivMultiplexer::take(ClientId id, const CIVFrame &frame) {
     auto &client = clients_.at(id);
-    if (client.wantsEchoes)
+    if (client.options.wantsEchoes)
         deliver(id, frame);
     // No other radio is on this line, and a broadcast set would change the radio unanswered.
     if (frame.to != radioAddress_)
@@ -208,7 +366,7 @@ void CivMultiplexer::pump() {
         while (!held_ && !ownWaiting_.empty()) {
             auto frame = std::move(ownWaiting_.front());
             ownWaiting_.pop_front();
-            sendOwnNow(frame);
+            sendOwnNow(frame, false);
         }
         if (held_ || generation_ != generation)
             continue;
@@ -217,13 +375,15 @@ void CivMultiplexer::pump() {
         });
         if (next == requests_.end())
             break;
-        const auto kind = kindOf(next->frame);
-        if (kind == Kind::request || kind == Kind::quietSet) {
-            // The radio's next answer must be the client's: the session's own first.
-            dropExpiredOwn(clock_.now());
-            if (!ownUnanswered_.empty())
-                break;
-        }
+        const auto kind = kindOf(next->frame, clients_.at(next->client).options.readsOnly);
+        // The session's answers first: one that comes after the client's request went is told
+        // apart by what it answers, but its request's time is the session's to wait. FB and FA
+        // tell nothing apart, so a client's set waits until no set of the session's is open.
+        const auto now = clock_.now();
+        if ((kind == Kind::request || kind == Kind::quietSet) && awaitsOwnAnswer(now))
+            break;
+        if (kind == Kind::request && !isCivRead(next->frame) && ownSetDeadline(now))
+            break;
         const Request request = std::move(*next);
         requests_.erase(next);
         --clients_.at(request.client).waitingRequests;
@@ -234,7 +394,12 @@ void CivMultiplexer::pump() {
 }
 
 bool CivMultiplexer::serve(const Request &request) {
-    const auto kind = kindOf(request.frame);
+    auto &client = clients_.at(request.client);
+    const auto kind = kindOf(request.frame, client.options.readsOnly);
+    // Its own waveform stops at once; the radio's output may still be the session's to use.
+    if (isScopeOutput(request.frame, civcode::off) && kind == Kind::request &&
+        std::exchange(client.watchesScope, false))
+        --scopeWatchers_;
     auto toRadio = [&] {
         // The radio answers whom the frame came from, and only our address is sure to be
         // nobody else's on the line.
@@ -243,6 +408,8 @@ bool CivMultiplexer::serve(const Request &request) {
         handlers_.toRadio(frameBytes(frame));
     };
     switch (kind) {
+    case Kind::dropped:
+        return false;
     case Kind::quietSet:
         toRadio();
         if (handlers_.clientSet)
@@ -263,7 +430,6 @@ bool CivMultiplexer::serve(const Request &request) {
         return false;
     case Kind::key: {
         // Waiting from the start: the key may go out, or be settled, while it is being started.
-        auto &client = clients_.at(request.client);
         client.awaitsKey = true;
         client.keyFrom = request.frame.from;
         const auto generation = generation_;
@@ -344,7 +510,7 @@ void CivMultiplexer::reset() {
     held_.reset();
     requests_.clear();
     ownWaiting_.clear();
-    ownUnanswered_.clear();
+    asked_.clear();
     lastOwnSent_.reset();
     keyedBy_.reset();
     for (auto &[id, client] : clients_) {
@@ -360,17 +526,27 @@ void CivMultiplexer::arm() {
         timer_->start(held_->deadline);
         return;
     }
-    if (hasReadyRequest() && !ownUnanswered_.empty()) {
-        timer_->start(ownUnanswered_.front() + ownAnswerWait);
-        return;
+    if (hasReadyRequest()) {
+        const auto now = clock_.now();
+        auto deadline = ownAnswerDeadline(now);
+        if (!deadline)
+            deadline = ownSetDeadline(now);
+        if (deadline) {
+            timer_->start(*deadline);
+            return;
+        }
     }
     timer_->cancel();
 }
 
 void CivMultiplexer::timerFired() {
-    // A request unanswered so long was missed by the radio; the line is free again.
-    if (held_ && clock_.now() >= held_->deadline)
-        held_.reset();
+    // A request unanswered so long was missed by the radio, or its answer comes late: the line
+    // is free again, and a late answer still finds its way.
+    if (held_ && clock_.now() >= held_->deadline) {
+        const auto hold = *std::exchange(held_, std::nullopt);
+        remember({hold.client, hold.clientAddress, hold.request, isCivRead(hold.request),
+                  hold.deadline - replyTimeout});
+    }
     pump();
 }
 

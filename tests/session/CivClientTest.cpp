@@ -4,6 +4,8 @@
 
 #include "SessionFixture.h"
 
+#include "session/CivMultiplexerReads.h"
+
 namespace orvane::testing {
 namespace {
 
@@ -50,12 +52,23 @@ protected:
         }
         clock.advanceTo(until);
     }
+    /// The radio takes the session's settings sent since the last call, as a radio answers each
+    /// at once: a client's set waits for the session's.
+    void answerSessionSets() {
+        const auto &sent = link().sent;
+        for (; setsAnswered < sent.size(); ++setsAnswered) {
+            const auto &frame = sent[setsAnswered].frame;
+            if (frame.command > 0x01 && !isCivRead(frame))
+                link().push(radioFrame(0xFB, {}));
+        }
+    }
     std::size_t keysSentSince(std::size_t from, const Bytes &key) {
         const auto sent = commandsSent(link(), from);
         return static_cast<std::size_t>(std::count(sent.begin(), sent.end(), key));
     }
 
     CivMultiplexer::ClientId client = 0;
+    std::size_t setsAnswered = 0;
     CIVParser parser;
     std::vector<Bytes> answers;
 };
@@ -115,6 +128,7 @@ TEST_F(CivClientTest, AModeTheClientSetJudgesItsNextKeyBeforeThePollsReadItBack)
         link().push(radioFrame(0x04, {0x01, 0x01})); // back in USB, as read by a poll
         link().push(radioFrame(0x03, {0x00, 0x00, 0x20, 0x14, 0x00}));
         clock.advance(CivMultiplexer::ownAnswerWait);
+        answerSessionSets();
         answers.clear();
         send(set.request);
         clock.advance(CivMultiplexer::ownAnswerWait);
