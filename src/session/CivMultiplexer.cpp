@@ -98,11 +98,10 @@ void CivMultiplexer::sendOwn(const Bytes &frame, Own kind) {
         ownWaiting_.push_back(frame);
         return;
     }
-    sendOwnNow(frame, kind == Own::poll);
+    sendOwnNow(frame, kind == Own::poll, now);
 }
 
-void CivMultiplexer::sendOwnNow(const Bytes &frame, bool isPoll) {
-    const auto now = clock_.now();
+void CivMultiplexer::sendOwnNow(const Bytes &frame, bool isPoll, MonotonicTime now) {
     lastOwnSent_ = now;
     // A frame is whole from the session: preambles, addresses, command, end.
     if (frame.size() >= 6 && frame[4] != setFrequencyQuietly && frame[4] != setModeQuietly) {
@@ -130,7 +129,7 @@ void CivMultiplexer::sendOwnNow(const Bytes &frame, bool isPoll) {
     }
 }
 
-void CivMultiplexer::remember(Asked asked) {
+void CivMultiplexer::remember(Asked &&asked) {
     forgetOld(asked.sent);
     if (asked_.size() >= maxRemembered)
         asked_.pop_front();
@@ -227,13 +226,26 @@ void CivMultiplexer::radioFrame(const CIVFrame &frame) {
             deliverWaveform(frame);
         return;
     }
+    if (!held_ && asked_.empty()) {
+        // Nothing asked is remembered: nothing to tell apart.
+        handlers_.toSession(frame);
+        pump();
+        return;
+    }
+    routeAnswer(frame);
+}
+
+void CivMultiplexer::routeAnswer(const CIVFrame &frame) {
     forgetOld(clock_.now());
     const auto to = answered(frame);
     if (to.held) {
         answerHeld(frame);
     } else if (to.asked) {
         const auto asked = std::move(asked_[*to.asked]);
-        asked_.erase(asked_.begin() + static_cast<std::ptrdiff_t>(*to.asked));
+        if (*to.asked == 0)
+            asked_.pop_front();
+        else
+            asked_.erase(asked_.begin() + static_cast<std::ptrdiff_t>(*to.asked));
         if (asked.client)
             answerLate(asked, frame);
         else
@@ -366,7 +378,7 @@ void CivMultiplexer::pump() {
         while (!held_ && !ownWaiting_.empty()) {
             auto frame = std::move(ownWaiting_.front());
             ownWaiting_.pop_front();
-            sendOwnNow(frame, false);
+            sendOwnNow(frame, false, clock_.now());
         }
         if (held_ || generation_ != generation)
             continue;

@@ -197,8 +197,8 @@ private:
     /// FB for an accepted key or unkey, FA for a refusal, to the client's `to` address.
     void answer(ClientId client, std::uint8_t to, KeyAnswer answer);
     void deliver(ClientId client, const CIVFrame &frame);
-    void sendOwnNow(const Bytes &frame, bool isPoll);
-    void remember(Asked asked);
+    void sendOwnNow(const Bytes &frame, bool isPoll, MonotonicTime now);
+    void remember(Asked &&asked);
     /// Whether an answer the session waits for may still come before a client's request.
     bool awaitsOwnAnswer(MonotonicTime now) const;
     std::optional<MonotonicTime> ownAnswerDeadline(MonotonicTime now) const;
@@ -207,6 +207,8 @@ private:
     /// Until when the session has a set open, if it has.
     std::optional<MonotonicTime> ownSetDeadline(MonotonicTime now) const;
     Answered answered(const CIVFrame &answer) const;
+    /// An answer to us while something is on the line: to whoever asked what it answers.
+    void routeAnswer(const CIVFrame &answer);
     void answerHeld(const CIVFrame &answer);
     void answerLate(const Asked &asked, const CIVFrame &answer);
     void deliverWaveform(const CIVFrame &frame);
