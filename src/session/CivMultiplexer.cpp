@@ -103,8 +103,10 @@ void CivMultiplexer::sendOwn(const Bytes &frame, Own kind) {
 
 void CivMultiplexer::sendOwnNow(const Bytes &frame, bool isPoll, MonotonicTime now) {
     lastOwnSent_ = now;
-    // A frame is whole from the session: preambles, addresses, command, end.
-    if (frame.size() >= 6 && frame[4] != setFrequencyQuietly && frame[4] != setModeQuietly) {
+    // A frame is whole from the session: preambles, addresses, command, end. Answered to
+    // another address (a station program's own), its answer is told apart by that.
+    if (frame.size() >= 6 && frame[3] == controllerAddress && frame[4] != setFrequencyQuietly &&
+        frame[4] != setModeQuietly) {
         CIVFrame request{.to = frame[2],
                          .from = frame[3],
                          .command = frame[4],
