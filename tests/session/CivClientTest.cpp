@@ -2,9 +2,12 @@
 // program's key with the transmit rules and the watchdog, its read is answered to it alone, and
 // it unkeys the radio by going.
 
+#include "ScopeSweep.h"
 #include "SessionFixture.h"
 
 #include "session/CivMultiplexerReads.h"
+
+#include <QSignalSpy>
 
 namespace orvane::testing {
 namespace {
@@ -160,6 +163,28 @@ TEST_F(CivClientTest, AClientsReadIsAnsweredToItAndLeavesTheSessionsPictureAlone
     link().push(radioFrame(0x03, {0x00, 0x40, 0x07, 0x07, 0x00}));
     EXPECT_EQ(answers, (std::vector<Bytes>{{0x03, 0x00, 0x40, 0x07, 0x07, 0x00}}));
     EXPECT_EQ(controller.state().frequency, 14'200'000);
+}
+
+// A program with its own Icom driver turned on the scope's output and waited for sweeps that
+// only the session was given.
+TEST_F(CivClientTest, AClientThatTurnedOnTheScopesOutputGetsTheSweepsBesideTheSessionsScope) {
+    connectWithClient(0x01);
+    QSignalSpy rows(&controller.waterfall(), &Waterfall::imageChanged);
+    answerSessionSets();
+    send({0x27, 0x11, 0x01});
+    clock.advance(CivMultiplexer::ownAnswerWait);
+    ASSERT_EQ(link().sent.back().frame.command, 0x27) << "its turning on reached the radio";
+    link().push(radioFrame(0xFB, {}));
+    ASSERT_EQ(answers, std::vector<Bytes>{{0xFB}});
+    answers.clear();
+
+    const auto division = sweep(true, 14'074'000, 25'000);
+    link().push(division);
+    clock.advance(30ms);
+    link().push(division);
+    EXPECT_EQ(rows.count(), 2) << "the session's own scope as ever";
+    const Bytes body(division.begin() + 4, division.end() - 1);
+    EXPECT_EQ(answers, (std::vector<Bytes>{body, body}));
 }
 
 } // namespace
