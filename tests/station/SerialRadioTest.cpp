@@ -158,6 +158,25 @@ TEST(SerialRadio, AListenersReadsAreAnsweredToItAloneAndItsSetsAndKeysAreRefused
     EXPECT_EQ(station.link->sent.size(), 3u) << "gone, its bytes go nowhere";
 }
 
+TEST(SerialRadio, AHolderThatGoesWhileKeyedIsUnkeyedAtOnceThoughAListenersReadIsOut) {
+    for (const bool detached : {false, true}) {
+        Fixture station(true);
+        std::vector<Bytes> heard;
+        station.endpoint.listenerJoined(7, [&](Bytes bytes) { heard.push_back(bytes); });
+        station.client(0x1C, {0x00, 0x01});
+        station.link->push(Bytes{0xFE, 0xFE, controllerAddress, radio, 0xFB, 0xFD});
+        station.endpoint.listenerCIV(7, encodeFrame(radio, 0x03));
+        ASSERT_EQ(station.link->sent.size(), 2u) << "the listener's read is on the line";
+        if (detached)
+            station.endpoint.detachNetwork();
+        else
+            station.endpoint.controllerLeft();
+        ASSERT_EQ(station.link->sent.size(), 3u) << detached;
+        EXPECT_EQ(station.link->sent.back().bytes, encodeFrame(radio, 0x1C, Bytes{0x00, 0x00}));
+        EXPECT_FALSE(station.endpoint.isKeyed());
+    }
+}
+
 } // namespace
 } // namespace orvane::server
 

@@ -61,7 +61,9 @@ void SerialRadio::controllerLeft() {
     if (keyed_) {
         keyed_ = false;
         const std::uint8_t off[] = {civcode::transmitState, civcode::off};
-        toLine(rawFrame(radioAddress_, clientAddress_, civcode::transmit, off));
+        // At once, ahead of anything waiting for a listener's answer: its FB names nobody's
+        // request, so the listeners' answers stay theirs.
+        line_.send(rawFrame(radioAddress_, clientAddress_, civcode::transmit, off));
         log_("unkeyed the radio: the client that keyed it is gone");
     }
 }
