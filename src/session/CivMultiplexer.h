@@ -189,6 +189,8 @@ private:
         std::optional<std::size_t> asked;
     };
 
+    /// 27 11 with `value`: the scope's output turned on or off.
+    static bool isScopeOutputSet(const CIVFrame &frame, std::uint8_t value);
     void take(ClientId client, const CIVFrame &frame);
     /// Sends what may go now: the session's waiting commands, then clients' requests.
     void pump();
