@@ -31,9 +31,10 @@ namespace orvane {
 /// a client's set also waits until no set of the session's is open (answered, or older than
 /// `replyTimeout`): the one set on the line is the one answered. An answer that comes after
 /// its request was given up still goes by what it answers: the session's to the session (it
-/// reads the radio's state from it, as from any answer); a client's to that client only while it
-/// has sent nothing since, for a program that asked again takes the next answer for its new
-/// request; otherwise it is dropped. Requests are remembered for `lateAnswerWait`.
+/// reads the radio's state from it, as from any answer); a client's read to that client only
+/// while it has sent nothing since, for a program that asked again takes the next answer for its
+/// new request; otherwise it is dropped. A late FB or FA, which cannot be told apart, goes to the
+/// session as one nobody asked for went before. Requests are remembered for `lateAnswerWait`.
 ///
 /// The radio's transceive reports go to the session and every client that hears reports. The
 /// scope's waveform goes to the session and to the clients whose turning on of the scope's
