@@ -1,8 +1,9 @@
 // Cost of the shared radio line on the receive path, where every frame from the radio passes it:
 // the radio's frames as a connected session receives them (scope waveform divisions, replies
 // to polls, transceive reports) handed to the line with no client, and with two clients that
-// take what reaches them; against memcpy of the same bytes (the least any hand-over costs) and
-// against the parser that turns those bytes into frames in the first place.
+// take what reaches them (the sweeps too, where they turned on the scope's output), and with the
+// session's polls asked before their answers come; against memcpy of the same bytes (the least any
+// hand-over costs) and against the parser that turns those bytes into frames in the first place.
 
 #include "RatioReport.h"
 #include "protocol/CIVParser.h"
@@ -55,7 +56,31 @@ std::vector<CIVFrame> framesOf(const Bytes &stream) {
     return CIVParser{}.parse(stream);
 }
 
-void line(benchmark::State &state, int clients) {
+/// The session asks before each answer to a poll comes, as its poll loop does.
+void polling(benchmark::State &state) {
+    const auto frames = framesOf(secondOfTraffic());
+    const Bytes poll = {0xFE, 0xFE, radio, controllerAddress, 0x03, 0xFD};
+    testing::ManualClock clock;
+    std::size_t seen = 0;
+    CivMultiplexer mux(clock, {.toRadio = [&](const Bytes &bytes) { seen += bytes.size(); },
+                               .toSession = [&](const CIVFrame &frame) { seen += frame.command; },
+                               .radioHeard = [] {},
+                               .key = [] { return CivMultiplexer::KeyStart{}; },
+                               .keyState = [] { return CivMultiplexer::KeyAnswer::refused; },
+                               .unkey = [] {},
+                               .clientSet = [](const CIVFrame &) {}});
+    mux.setRadioAddress(radio);
+    for (auto _ : state) {
+        for (const auto &frame : frames) {
+            if (frame.command == 0x03)
+                mux.sendOwn(poll, CivMultiplexer::Own::poll);
+            mux.radioFrame(frame);
+        }
+        benchmark::DoNotOptimize(seen);
+    }
+}
+
+void line(benchmark::State &state, int clients, bool watching = false) {
     const auto stream = secondOfTraffic();
     const auto frames = framesOf(stream);
     testing::ManualClock clock;
@@ -74,6 +99,11 @@ void line(benchmark::State &state, int clients) {
             seen += mux.takeOutput(ids[static_cast<std::size_t>(i)], 1 << 16).size();
         });
         ids.push_back(id);
+    }
+    // Each turns on the scope's output, and the radio takes it: the sweeps are theirs too.
+    for (const auto id : watching ? ids : std::vector<CivMultiplexer::ClientId>{}) {
+        mux.clientBytes(id, Bytes{0xFE, 0xFE, radio, controllerAddress, 0x27, 0x11, 0x01, 0xFD});
+        mux.radioFrame({.to = controllerAddress, .from = radio, .command = 0xFB, .payload = {}});
     }
     for (auto _ : state) {
         for (const auto &frame : frames)
@@ -109,6 +139,8 @@ void copy(benchmark::State &state) {
 
 BENCHMARK_CAPTURE(line, no_client, 0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(line, two_clients, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(line, two_watching_clients, 2, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(polling)->Unit(benchmark::kMicrosecond);
 BENCHMARK(parse)->Unit(benchmark::kMicrosecond);
 BENCHMARK(copy)->Unit(benchmark::kMicrosecond);
 
@@ -120,5 +152,9 @@ int main(int argc, char **argv) {
                                     // A small part of the receive path, which parses anyway.
                                     {"line/no_client", "parse", 1.0, 0.5},
                                     {"line/two_clients", "parse", 1.0, 1.0},
+                                    // Each client given every sweep besides.
+                                    {"line/two_watching_clients", "parse", 1.0, {}},
+                                    // The session's own polls asked and answered on the line.
+                                    {"polling", "parse", 1.0, 0.5},
                                 });
 }

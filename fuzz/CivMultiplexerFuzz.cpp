@@ -1,12 +1,15 @@
 // Feeds the shared radio line what two clients, the session and the radio might send, in any
 // order and at any time, and checks what the line promises: only frames from us to the radio
-// reach it, none that would key past the session's rules; the session's program key is asked
-// only for a client's 1C 00 01; a client's backlog stays within its bound.
+// reach it, none that would key past the session's rules, and only reads while every client
+// may only read; the session's program key is asked only for a client's 1C 00 01; a client's
+// backlog stays within its bound.
 
 #include "FuzzCheck.h"
 #include "session/CivMultiplexer.h"
+#include "session/CivMultiplexerReads.h"
 #include "support/ManualClock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -46,12 +49,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::size_t keyFramesSent = 0;
     int keys = 0;
     auto standing = CivMultiplexer::KeyAnswer::pending;
+    // Whether each client may only read; the session here only reads.
+    std::vector<bool> readsOnly = {false, false};
+    const auto onlyReaders = [&] {
+        return std::all_of(readsOnly.begin(), readsOnly.end(), [](bool only) { return only; });
+    };
     CivMultiplexer mux(
         clock, {.toRadio =
                     [&](const Bytes &bytes) {
                         for (const auto &frame : lineParser.parse(bytes)) {
                             FUZZ_CHECK(frame.to == radio && frame.from == controllerAddress);
                             FUZZ_CHECK(!keysPastTheRules(frame));
+                            FUZZ_CHECK(!onlyReaders() || isCivRead(frame));
                         }
                     },
                 .toSession = [](const CIVFrame &) {},
@@ -111,7 +120,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             break;
         case 6:
             mux.removeClient(clients[which]);
-            clients[which] = mux.addClient((op & 0x08) != 0, [] {});
+            readsOnly[which] = (op & 0x20) != 0;
+            clients[which] = mux.addClient({.wantsEchoes = (op & 0x08) != 0,
+                                            .readsOnly = readsOnly[which],
+                                            .hearsReports = (op & 0x40) == 0},
+                                           [] {});
             clientParsers[which] = CIVParser{};
             break;
         case 7:

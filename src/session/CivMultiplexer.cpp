@@ -1,5 +1,7 @@
 #include "CivMultiplexer.h"
 
+#include "CivMultiplexerReads.h"
+
 #include "protocol/CIVCommandCodes.h"
 
 #include <algorithm>
@@ -33,9 +35,16 @@ bool hasPayload(const CIVFrame &frame, std::initializer_list<std::uint8_t> paylo
 }
 
 /// What a client's frame asks of the line.
-enum class Kind { request, quietSet, key, unkey, refused };
+enum class Kind { request, quietSet, key, unkey, refused, dropped };
 
-Kind kindOf(const CIVFrame &frame) {
+Kind kindOf(const CIVFrame &frame, bool readsOnly) {
+    if (readsOnly) {
+        // A radio never answers an announcement: an FA for one would be taken for the answer to
+        // the client's next request.
+        if (frame.command == setFrequencyQuietly || frame.command == setModeQuietly)
+            return Kind::dropped;
+        return isCivRead(frame) ? Kind::request : Kind::refused;
+    }
     switch (frame.command) {
     case setFrequencyQuietly:
     case setModeQuietly:
@@ -77,14 +86,22 @@ void CivMultiplexer::sendOwn(const Bytes &frame, Own kind) {
         ownWaiting_.push_back(frame);
         return;
     }
-    sendOwnNow(frame);
+    sendOwnNow(frame, kind == Own::poll, now);
 }
 
-void CivMultiplexer::sendOwnNow(const Bytes &frame) {
-    const auto now = clock_.now();
-    dropExpiredOwn(now);
-    ownUnanswered_.push_back(now);
+void CivMultiplexer::sendOwnNow(const Bytes &frame, bool isPoll, MonotonicTime now) {
     lastOwnSent_ = now;
+    // A frame is whole from the session: preambles, addresses, command, end. Answered to
+    // another address (a station program's own), its answer is told apart by that.
+    if (frame.size() >= 6 && frame[3] == controllerAddress && frame[4] != setFrequencyQuietly &&
+        frame[4] != setModeQuietly) {
+        CIVFrame request{.to = frame[2],
+                         .from = frame[3],
+                         .command = frame[4],
+                         .payload = Bytes(frame.begin() + 5, frame.end() - 1)};
+        const bool isRead = isPoll || isCivRead(request);
+        remember({std::nullopt, controllerAddress, std::move(request), isRead, now});
+    }
     handlers_.toRadio(frame);
     // A client waits for its key's answer, and the poll loop would ask whether the radio
     // transmits only later in its cycle: a program's driver gives up within a second or so.
@@ -93,15 +110,13 @@ void CivMultiplexer::sendOwnNow(const Bytes &frame) {
     const bool keyAwaited = std::any_of(clients_.begin(), clients_.end(),
                                         [](const auto &entry) { return entry.second.awaitsKey; });
     if (isKeyOn && keyAwaited) {
-        ownUnanswered_.push_back(now);
-        handlers_.toRadio(Bytes{civPreamble, civPreamble, radioAddress_, controllerAddress,
-                                transmitControl, 0x00, civEndOfMessage});
+        const CIVFrame read{.to = radioAddress_,
+                            .from = controllerAddress,
+                            .command = transmitControl,
+                            .payload = {0x00}};
+        remember({std::nullopt, controllerAddress, read, true, now});
+        handlers_.toRadio(frameBytes(read));
     }
-}
-
-void CivMultiplexer::dropExpiredOwn(MonotonicTime now) {
-    while (!ownUnanswered_.empty() && now - ownUnanswered_.front() >= ownAnswerWait)
-        ownUnanswered_.pop_front();
 }
 
 void CivMultiplexer::radioFrame(const CIVFrame &frame) {
@@ -113,7 +128,8 @@ void CivMultiplexer::radioFrame(const CIVFrame &frame) {
             // A client may go inside the session's handler; the rest still hear the report.
             std::vector<ClientId> listeners;
             for (const auto &[id, client] : clients_)
-                listeners.push_back(id);
+                if (client.options.hearsReports)
+                    listeners.push_back(id);
             for (const auto id : listeners)
                 deliver(id, frame);
         }
@@ -123,37 +139,35 @@ void CivMultiplexer::radioFrame(const CIVFrame &frame) {
                             frame.payload[0] == civcode::scopeWaveform;
     if (isWaveform) {
         handlers_.toSession(frame);
+        if (scopeWatchers_ > 0)
+            deliverWaveform(frame);
         return;
     }
-    if (held_) {
-        const auto hold = *std::exchange(held_, std::nullopt);
-        CIVFrame reply = frame;
-        reply.to = hold.clientAddress;
-        handlers_.radioHeard();
-        if (frame.command == civOk && frame.payload.empty() && handlers_.clientSet)
-            handlers_.clientSet(hold.request);
-        deliver(hold.client, reply);
+    if (!held_ && asked_.empty()) {
+        // Nothing asked is remembered: nothing to tell apart.
+        handlers_.toSession(frame);
         pump();
         return;
     }
-    if (!ownUnanswered_.empty())
-        ownUnanswered_.pop_front();
-    handlers_.toSession(frame);
-    pump();
+    routeAnswer(frame);
 }
 
-CivMultiplexer::ClientId CivMultiplexer::addClient(bool wantsEchoes,
+CivMultiplexer::ClientId CivMultiplexer::addClient(ClientOptions options,
                                                    std::function<void()> outputReady) {
     const auto id = nextClient_++;
     auto &client = clients_[id];
-    client.wantsEchoes = wantsEchoes;
+    client.options = options;
     client.outputReady = std::move(outputReady);
     return id;
 }
 
 void CivMultiplexer::removeClient(ClientId client) {
-    if (clients_.erase(client) == 0)
+    const auto found = clients_.find(client);
+    if (found == clients_.end())
         return;
+    if (found->second.watchesScope)
+        --scopeWatchers_;
+    clients_.erase(found);
     ++generation_;
     std::erase_if(requests_, [client](const Request &request) { return request.client == client; });
     // A request of its already on the line keeps it until answered: the answer is nobody's, and
@@ -182,7 +196,7 @@ void CivMultiplexer::clientBytes(ClientId client, ByteView bytes) {
 
 void CivMultiplexer::take(ClientId id, const CIVFrame &frame) {
     auto &client = clients_.at(id);
-    if (client.wantsEchoes)
+    if (client.options.wantsEchoes)
         deliver(id, frame);
     // No other radio is on this line, and a broadcast set would change the radio unanswered.
     if (frame.to != radioAddress_)
@@ -208,7 +222,7 @@ void CivMultiplexer::pump() {
         while (!held_ && !ownWaiting_.empty()) {
             auto frame = std::move(ownWaiting_.front());
             ownWaiting_.pop_front();
-            sendOwnNow(frame);
+            sendOwnNow(frame, false, clock_.now());
         }
         if (held_ || generation_ != generation)
             continue;
@@ -217,13 +231,15 @@ void CivMultiplexer::pump() {
         });
         if (next == requests_.end())
             break;
-        const auto kind = kindOf(next->frame);
-        if (kind == Kind::request || kind == Kind::quietSet) {
-            // The radio's next answer must be the client's: the session's own first.
-            dropExpiredOwn(clock_.now());
-            if (!ownUnanswered_.empty())
-                break;
-        }
+        const auto kind = kindOf(next->frame, clients_.at(next->client).options.readsOnly);
+        // The session's answers first: one that comes after the client's request went is told
+        // apart by what it answers, but its request's time is the session's to wait. FB and FA
+        // tell nothing apart, so a client's set waits until no set of the session's is open.
+        const auto now = clock_.now();
+        if ((kind == Kind::request || kind == Kind::quietSet) && awaitsOwnAnswer(now))
+            break;
+        if (kind == Kind::request && !isCivRead(next->frame) && ownSetDeadline(now))
+            break;
         const Request request = std::move(*next);
         requests_.erase(next);
         --clients_.at(request.client).waitingRequests;
@@ -234,7 +250,12 @@ void CivMultiplexer::pump() {
 }
 
 bool CivMultiplexer::serve(const Request &request) {
-    const auto kind = kindOf(request.frame);
+    auto &client = clients_.at(request.client);
+    const auto kind = kindOf(request.frame, client.options.readsOnly);
+    // Its own waveform stops at once; the radio's output may still be the session's to use.
+    if (isScopeOutputSet(request.frame, civcode::off) && kind == Kind::request &&
+        std::exchange(client.watchesScope, false))
+        --scopeWatchers_;
     auto toRadio = [&] {
         // The radio answers whom the frame came from, and only our address is sure to be
         // nobody else's on the line.
@@ -243,6 +264,8 @@ bool CivMultiplexer::serve(const Request &request) {
         handlers_.toRadio(frameBytes(frame));
     };
     switch (kind) {
+    case Kind::dropped:
+        return false;
     case Kind::quietSet:
         toRadio();
         if (handlers_.clientSet)
@@ -263,7 +286,6 @@ bool CivMultiplexer::serve(const Request &request) {
         return false;
     case Kind::key: {
         // Waiting from the start: the key may go out, or be settled, while it is being started.
-        auto &client = clients_.at(request.client);
         client.awaitsKey = true;
         client.keyFrom = request.frame.from;
         const auto generation = generation_;
@@ -344,7 +366,7 @@ void CivMultiplexer::reset() {
     held_.reset();
     requests_.clear();
     ownWaiting_.clear();
-    ownUnanswered_.clear();
+    asked_.clear();
     lastOwnSent_.reset();
     keyedBy_.reset();
     for (auto &[id, client] : clients_) {
@@ -360,18 +382,32 @@ void CivMultiplexer::arm() {
         timer_->start(held_->deadline);
         return;
     }
-    if (hasReadyRequest() && !ownUnanswered_.empty()) {
-        timer_->start(ownUnanswered_.front() + ownAnswerWait);
-        return;
+    if (hasReadyRequest()) {
+        const auto now = clock_.now();
+        auto deadline = ownAnswerDeadline(now);
+        if (!deadline)
+            deadline = ownSetDeadline(now);
+        if (deadline) {
+            timer_->start(*deadline);
+            return;
+        }
     }
     timer_->cancel();
 }
 
 void CivMultiplexer::timerFired() {
-    // A request unanswered so long was missed by the radio; the line is free again.
-    if (held_ && clock_.now() >= held_->deadline)
-        held_.reset();
+    // A request unanswered so long was missed by the radio, or its answer comes late: the line
+    // is free again, and a late answer still finds its way.
+    if (held_ && clock_.now() >= held_->deadline) {
+        const auto hold = *std::exchange(held_, std::nullopt);
+        remember({hold.client, hold.clientAddress, hold.request, isCivRead(hold.request),
+                  hold.deadline - replyTimeout});
+    }
     pump();
+}
+
+bool CivMultiplexer::isScopeOutputSet(const CIVFrame &frame, std::uint8_t value) {
+    return frame.command == civcode::scope && hasPayload(frame, {civcode::scopeDataOutput, value});
 }
 
 } // namespace orvane

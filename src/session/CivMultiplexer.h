@@ -21,20 +21,37 @@ namespace orvane {
 ///
 /// A client's requests reach the radio in the order it sent them, one outside request on the
 /// line at a time: it goes once the session's own requests on the line have been answered (or
-/// `ownAnswerWait` has passed), and the radio's next answer to us is that client's, rewritten to
-/// the client's own address. While it is out, the session's polls yield and its commands wait;
-/// a request unanswered after `replyTimeout` frees the line and the client hears nothing, as
-/// from a radio that missed it. The radio's transceive reports go to the session and every
-/// client; the scope's waveform only to the session. A client that wants echoes (a serial port's
-/// program, as the radio's USB line echoes) gets each of its frames back as it is taken.
+/// `ownAnswerWait` has passed), and its answer comes back rewritten to the client's own address.
+/// While it is out, the session's polls yield and its commands wait; a request unanswered after
+/// `replyTimeout` frees the line and the client hears nothing, as from a radio that missed it.
+///
+/// Each answer goes to whoever asked what it answers, never merely to whoever asked last: a read
+/// is answered by its own command and sub-command repeated with data, FB and FA by the request
+/// that set something (FA also by a read the radio has no answer to). FB and FA name nothing, so
+/// a client's set also waits until no set of the session's is open (answered, or older than
+/// `replyTimeout`): the one set on the line is the one answered. An answer that comes after
+/// its request was given up still goes by what it answers: the session's to the session (it
+/// reads the radio's state from it, as from any answer); a client's read to that client only
+/// while it has sent nothing since, for a program that asked again takes the next answer for its
+/// new request; otherwise it is dropped. A late FB or FA, which cannot be told apart, goes to the
+/// session as one nobody asked for went before. Requests are remembered for `lateAnswerWait`.
+///
+/// The radio's transceive reports go to the session and every client that hears reports. The
+/// scope's waveform goes to the session and to the clients whose turning on of the scope's
+/// output (27 11 01) the radio took, until they turn it off, and only while their backlog is
+/// short (`maxWaveformBacklog`), so that a client that never reads still has room for its
+/// answers. A client that wants echoes (a serial port's program, as the radio's USB line echoes)
+/// gets each of its frames back as it is taken.
 ///
 /// Nothing a client sends keys the radio past the session's own rules: `1C 00 01` is answered
 /// by the session's program key (the transmit rules and the watchdog), `1C 00 00` releases the
 /// key, and a client that goes while its key stands unkeys the radio. CW text (17) and the
-/// tuner's tune (1C 01 02) would transmit outside those rules and are answered FA. A client's
-/// setting the radio took is handed to the session at once, so that those rules judge the next
-/// key by it. Frames addressed to anything but the radio are dropped, as no other radio is on
-/// this line.
+/// tuner's tune (1C 01 02) would transmit outside those rules and are answered FA. A client that
+/// may only read (a listener beside the operator in control) has every other frame answered FA,
+/// except the frequency and mode announcements (00, 01), which a radio never answers and which
+/// are dropped. A client's setting the radio took is handed to the session at once, so that
+/// those rules judge the next key by it. Frames addressed to anything but the radio are dropped,
+/// as no other radio is on this line.
 ///
 /// Memory stays bounded whatever a client does: at most `maxWaitingRequests` of a client's
 /// requests wait, and at most `maxUnread` bytes of its answers stay untaken; beyond them frames
@@ -50,6 +67,12 @@ public:
     /// The session's polls yield to clients, but never go unsent longer than this: a client
     /// flooding the line must not make the session's picture stale or its silence rule fire.
     static constexpr std::chrono::milliseconds ownPollShare{200};
+    /// How long a request on the line is remembered for a late answer to find its way.
+    static constexpr std::chrono::milliseconds lateAnswerWait{1000};
+    /// At most this many requests are remembered, the oldest forgotten first.
+    static constexpr std::size_t maxRemembered = 128;
+    /// A client with more than this untaken gets no waveform until it has read.
+    static constexpr std::size_t maxWaveformBacklog = 4 * 1024;
     static constexpr std::size_t maxWaitingRequests = 64;
     static constexpr std::size_t maxUnread = 16 * 1024;
 
@@ -62,6 +85,15 @@ public:
 
     /// How the session's own frame goes: a poll yields to a client's request, a command waits.
     enum class Own { poll, command };
+
+    struct ClientOptions {
+        /// Gets each of its frames back as taken, as from the radio's USB line.
+        bool wantsEchoes = false;
+        /// Only its reads reach the radio; everything else is refused.
+        bool readsOnly = false;
+        /// Gets the radio's transceive reports; off where they reach the client another way.
+        bool hearsReports = true;
+    };
 
     struct Handlers {
         /// Puts whole frames on the radio line.
@@ -102,7 +134,10 @@ public:
 
     // The clients' side.
     /// `outputReady` runs whenever bytes wait for the client to take; it may take them at once.
-    ClientId addClient(bool wantsEchoes, std::function<void()> outputReady);
+    ClientId addClient(ClientOptions options, std::function<void()> outputReady);
+    ClientId addClient(bool wantsEchoes, std::function<void()> outputReady) {
+        return addClient(ClientOptions{.wantsEchoes = wantsEchoes}, std::move(outputReady));
+    }
     /// The client is gone: what it keyed is unkeyed, what it sent is dropped.
     void removeClient(ClientId client);
     void clientBytes(ClientId client, ByteView bytes);
@@ -116,7 +151,11 @@ public:
 private:
     struct Client {
         CIVParser parser;
-        bool wantsEchoes = false;
+        ClientOptions options;
+        /// The radio took its turning on of the scope's output: the waveform goes to it, to the
+        /// address it asked from.
+        bool watchesScope = false;
+        std::uint8_t scopeAddress = controllerAddress;
         std::function<void()> outputReady;
         Bytes output;
         std::size_t waitingRequests = 0;
@@ -135,7 +174,24 @@ private:
         MonotonicTime deadline;
         CIVFrame request;
     };
+    /// A request on the line not yet answered: the session's, or a client's given up.
+    struct Asked {
+        /// None: the session's.
+        std::optional<ClientId> client;
+        std::uint8_t clientAddress = controllerAddress;
+        CIVFrame request;
+        bool isRead = false;
+        MonotonicTime sent;
+    };
+    /// Where an answer from the radio goes.
+    struct Answered {
+        bool held = false;
+        /// Into `asked_`, when not the held request's.
+        std::optional<std::size_t> asked;
+    };
 
+    /// 27 11 with `value`: the scope's output turned on or off.
+    static bool isScopeOutputSet(const CIVFrame &frame, std::uint8_t value);
     void take(ClientId client, const CIVFrame &frame);
     /// Sends what may go now: the session's waiting commands, then clients' requests.
     void pump();
@@ -144,9 +200,23 @@ private:
     /// FB for an accepted key or unkey, FA for a refusal, to the client's `to` address.
     void answer(ClientId client, std::uint8_t to, KeyAnswer answer);
     void deliver(ClientId client, const CIVFrame &frame);
-    void sendOwnNow(const Bytes &frame);
+    void sendOwnNow(const Bytes &frame, bool isPoll, MonotonicTime now);
+    void remember(Asked &&asked);
+    /// Whether an answer the session waits for may still come before a client's request.
+    bool awaitsOwnAnswer(MonotonicTime now) const;
+    std::optional<MonotonicTime> ownAnswerDeadline(MonotonicTime now) const;
+    /// A set on the line whose FB or FA may still come: younger than `replyTimeout`.
+    static bool isOpenSet(const Asked &asked, MonotonicTime now);
+    /// Until when the session has a set open, if it has.
+    std::optional<MonotonicTime> ownSetDeadline(MonotonicTime now) const;
+    Answered answered(const CIVFrame &answer) const;
+    /// An answer to us while something is on the line: to whoever asked what it answers.
+    void routeAnswer(const CIVFrame &answer);
+    void answerHeld(const CIVFrame &answer);
+    void answerLate(const Asked &asked, const CIVFrame &answer);
+    void deliverWaveform(const CIVFrame &frame);
     bool hasReadyRequest() const;
-    void dropExpiredOwn(MonotonicTime now);
+    void forgetOld(MonotonicTime now);
     void arm();
     void timerFired();
 
@@ -159,8 +229,10 @@ private:
     std::deque<Request> requests_;
     /// The session's commands waiting for a client's request to be answered.
     std::deque<Bytes> ownWaiting_;
-    /// When each of the session's unanswered frames went, oldest first.
-    std::deque<MonotonicTime> ownUnanswered_;
+    /// The requests on the line not yet answered, the session's and clients' given up, in the
+    /// order they went; the held one comes after them all.
+    std::deque<Asked> asked_;
+    std::size_t scopeWatchers_ = 0;
     std::optional<MonotonicTime> lastOwnSent_;
     std::optional<Hold> held_;
     /// The client whose key holds the transmitter.

@@ -23,6 +23,8 @@ LanServer::LanServer(RadioEndpoint &radio, LanServerOptions options)
 }
 
 LanServer::~LanServer() {
+    for (auto &session : sessions_)
+        setListenerCivOpen(*session, false);
     closeCiv();
     if (std::exchange(attached_, false))
         radio_.detachNetwork();
@@ -281,8 +283,6 @@ void LanServer::closeCiv() {
 }
 
 void LanServer::sendRadioOutput(MonotonicTime now) {
-    if (radioOutput_.empty())
-        return;
     if (civOpen_ && civ_ && civ_->stream.isReady()) {
         for (const auto &chunk : radioOutput_) {
             for (std::size_t at = 0; at < chunk.size(); at += civLargestPayload) {

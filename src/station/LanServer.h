@@ -61,7 +61,8 @@ struct LanServerOptions {
     bool losesGoodbye = false;
     std::uint64_t seed = 1; ///< ids, tokens and the radio's identifier
     /// Clients let in beside the one holding the radio, to listen: they get the radio's CI-V
-    /// output and receive audio as the holder does, and nothing they send reaches the radio.
+    /// output and receive audio as the holder does, and their CI-V goes to the radio's
+    /// listener side (`RadioEndpoint::listenerCIV`), which answers them alone.
     std::size_t listeners = 0;
 };
 
@@ -138,6 +139,8 @@ private:
     bool receiveListenerMedia(const Datagram &datagram, const StreamHeader &header,
                               MonotonicTime now);
     void handleListenerCiv(Session &listener, const Bytes &packet);
+    /// The listener's CI-V opened or closed: the radio is told.
+    void setListenerCivOpen(Session &listener, bool open);
     void endListener(Session &listener);
     void releaseSilentListeners(MonotonicTime now);
     /// Attaches to the radio while anyone's CI-V is open, detaches once nobody's is.
@@ -175,6 +178,7 @@ private:
     bool civOpen_ = false;  ///< the holder's
     bool attached_ = false; ///< to the radio's CI-V output
     std::uint16_t civSeq_ = 0;
+    std::uint64_t nextListener_ = 1;
     std::uint16_t audioSeq_ = 0;
     MonotonicTime nextAudio_{};
     std::vector<Bytes> radioOutput_;

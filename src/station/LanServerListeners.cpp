@@ -76,7 +76,7 @@ bool LanServer::receiveListenerMedia(const Datagram &datagram, const StreamHeade
         collect();
         media.reset();
         if (isCiv) {
-            listener->civOpen = false;
+            setListenerCivOpen(*listener, false);
             updateAttachment();
         }
     }
@@ -85,18 +85,44 @@ bool LanServer::receiveListenerMedia(const Datagram &datagram, const StreamHeade
 
 void LanServer::handleListenerCiv(Session &listener, const Bytes &packet) {
     const auto civ = readCivPacket(packet);
-    if (!civ || civ->marker != civMarker::openClose || civ->payload.size() != 1)
-        return; // its CI-V never reaches the radio
+    if (!civ)
+        return;
+    if (civ->marker == civMarker::data) {
+        if (listener.civOpen)
+            radio_.listenerCIV(listener.listenerId, civ->payload);
+        return;
+    }
+    if (civ->marker != civMarker::openClose || civ->payload.size() != 1)
+        return;
     if (civ->payload[0] == civOpenCommand)
-        listener.civOpen = true;
+        setListenerCivOpen(listener, true);
     else if (civ->payload[0] == civCloseCommand)
-        listener.civOpen = false;
+        setListenerCivOpen(listener, false);
     updateAttachment();
+}
+
+void LanServer::setListenerCivOpen(Session &listener, bool open) {
+    if (open == listener.civOpen)
+        return;
+    listener.civOpen = open;
+    if (!open) {
+        radio_.listenerLeft(listener.listenerId);
+        listener.answers.clear();
+        return;
+    }
+    // The radio is attached before its first answer can come: the sink is the listener's.
+    updateAttachment();
+    listener.listenerId = nextListener_++;
+    radio_.listenerJoined(listener.listenerId, [this, session = &listener](Bytes bytes) {
+        session->answers.push_back(std::move(bytes));
+        if (!inCall_ && wake_)
+            wake_();
+    });
 }
 
 void LanServer::endListener(Session &listener) {
     collect();
-    listener.civOpen = false;
+    setListenerCivOpen(listener, false);
     std::erase_if(sessions_, [&](const auto &held) { return held.get() == &listener; });
     updateAttachment();
 }
@@ -137,15 +163,20 @@ void LanServer::updateAttachment() {
 
 void LanServer::sendRadioOutputToListeners(MonotonicTime now) {
     for (auto &session : sessions_) {
-        if (!session->civOpen || !session->civ || !session->civ->stream.isReady())
+        if (!session->civOpen || !session->civ || !session->civ->stream.isReady()) {
+            session->answers.clear();
             continue;
-        for (const auto &chunk : radioOutput_) {
-            for (std::size_t at = 0; at < chunk.size(); at += civLargestPayload) {
-                const ByteView piece =
-                    ByteView(chunk).subspan(at, std::min(civLargestPayload, chunk.size() - at));
-                session->civ->stream.sendTracked(makeCivPacket(session->civSeq++, piece), now);
+        }
+        for (const auto *chunks : {&radioOutput_, &session->answers}) {
+            for (const auto &chunk : *chunks) {
+                for (std::size_t at = 0; at < chunk.size(); at += civLargestPayload) {
+                    const ByteView piece =
+                        ByteView(chunk).subspan(at, std::min(civLargestPayload, chunk.size() - at));
+                    session->civ->stream.sendTracked(makeCivPacket(session->civSeq++, piece), now);
+                }
             }
         }
+        session->answers.clear();
     }
 }
 

@@ -43,6 +43,10 @@ struct LanServer::Session {
     std::unique_ptr<MediaStream> civ;
     std::unique_ptr<MediaStream> audio;
     bool civOpen = false;
+    /// Its name to the radio, while the radio takes its CI-V (`civOpen`); 0 before.
+    std::uint64_t listenerId = 0;
+    /// The answers to its own CI-V requests, not yet sent.
+    std::vector<Bytes> answers;
     std::uint16_t civSeq = 0;
     std::uint16_t audioSeq = 0;
 };

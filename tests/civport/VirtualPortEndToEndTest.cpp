@@ -1,11 +1,13 @@
 // The virtual CI-V port as a program with its own Icom driver uses it: Hamlib's rigctl with the
 // IC-7300's own model on the port, while the session polls the simulated radio behind it over
-// USB and over the network. Frequency and mode read and set, a key and its release, and a
-// program that ends while keyed. Without rigctl installed these tests are skipped.
+// USB and over the network. Frequency and mode read and set, a key and its release, a program
+// that ends while keyed, and one that turns on the scope's output for its own sweeps. Without
+// rigctl installed these tests are skipped.
 
 #include "Link.h"
 #include "RadioSimulator.h"
 #include "civport/CivPortSharing.h"
+#include "protocol/CIVParser.h"
 #include "runtime/QtClock.h"
 #include "session/NetworkRadio.h"
 #include "session/RadioController.h"
@@ -20,7 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace orvane::sim {
 namespace {
@@ -137,6 +142,43 @@ TEST_P(VirtualPort, IsThisUsersAloneAndClosesWithTheConnectionLeavingNoLink) {
     EXPECT_FALSE(sharing->port().isOpen());
     EXPECT_FALSE(QFileInfo::exists(portPath()));
     EXPECT_FALSE(QFileInfo(portPath()).isSymLink());
+}
+
+TEST_P(VirtualPort, AProgramThatTurnsOnTheScopesOutputGetsTheSweepsAndOrvaneKeepsItsScope) {
+    const int port = ::open(portPath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(port, 0);
+    termios attributes{};
+    ASSERT_EQ(::tcgetattr(port, &attributes), 0);
+    ::cfmakeraw(&attributes);
+    ::tcsetattr(port, TCSANOW, &attributes);
+    const Bytes outputOn = encodeFrame(0x94, 0x27, Bytes{0x11, 0x01});
+    ASSERT_EQ(::write(port, outputOn.data(), outputOn.size()),
+              static_cast<ssize_t>(outputOn.size()));
+    CIVParser parser;
+    bool taken = false;
+    int divisions = 0;
+    const bool swept = spinUntil(
+        [&] {
+            std::uint8_t buffer[4096];
+            for (ssize_t count; (count = ::read(port, buffer, sizeof buffer)) > 0;) {
+                parser.parse(ByteView(buffer, static_cast<std::size_t>(count)),
+                             [&](const CIVFrame &frame) {
+                                 if (frame.from != 0x94 || frame.to != controllerAddress)
+                                     return; // its own frame's echo
+                                 taken = taken || frame.command == 0xFB;
+                                 if (frame.command == 0x27 && !frame.payload.empty() &&
+                                     frame.payload[0] == 0x00)
+                                     ++divisions;
+                             });
+            }
+            return divisions >= 22; // two sweeps
+        },
+        10s);
+    ::close(port);
+    EXPECT_TRUE(taken) << "the radio took the program's turning on";
+    EXPECT_TRUE(swept) << divisions << " divisions";
+    EXPECT_TRUE(spinUntil([&] { return controller->spectrum().has_value(); }, 3s))
+        << "Orvane's own scope as ever";
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, VirtualPort, ::testing::Values(Link::serial, Link::network),

@@ -2,7 +2,12 @@
 // program's key with the transmit rules and the watchdog, its read is answered to it alone, and
 // it unkeys the radio by going.
 
+#include "ScopeSweep.h"
 #include "SessionFixture.h"
+
+#include "session/CivMultiplexerReads.h"
+
+#include <QSignalSpy>
 
 namespace orvane::testing {
 namespace {
@@ -50,12 +55,23 @@ protected:
         }
         clock.advanceTo(until);
     }
+    /// The radio takes the session's settings sent since the last call, as a radio answers each
+    /// at once: a client's set waits for the session's.
+    void answerSessionSets() {
+        const auto &sent = link().sent;
+        for (; setsAnswered < sent.size(); ++setsAnswered) {
+            const auto &frame = sent[setsAnswered].frame;
+            if (frame.command > 0x01 && !isCivRead(frame))
+                link().push(radioFrame(0xFB, {}));
+        }
+    }
     std::size_t keysSentSince(std::size_t from, const Bytes &key) {
         const auto sent = commandsSent(link(), from);
         return static_cast<std::size_t>(std::count(sent.begin(), sent.end(), key));
     }
 
     CivMultiplexer::ClientId client = 0;
+    std::size_t setsAnswered = 0;
     CIVParser parser;
     std::vector<Bytes> answers;
 };
@@ -115,6 +131,7 @@ TEST_F(CivClientTest, AModeTheClientSetJudgesItsNextKeyBeforeThePollsReadItBack)
         link().push(radioFrame(0x04, {0x01, 0x01})); // back in USB, as read by a poll
         link().push(radioFrame(0x03, {0x00, 0x00, 0x20, 0x14, 0x00}));
         clock.advance(CivMultiplexer::ownAnswerWait);
+        answerSessionSets();
         answers.clear();
         send(set.request);
         clock.advance(CivMultiplexer::ownAnswerWait);
@@ -146,6 +163,28 @@ TEST_F(CivClientTest, AClientsReadIsAnsweredToItAndLeavesTheSessionsPictureAlone
     link().push(radioFrame(0x03, {0x00, 0x40, 0x07, 0x07, 0x00}));
     EXPECT_EQ(answers, (std::vector<Bytes>{{0x03, 0x00, 0x40, 0x07, 0x07, 0x00}}));
     EXPECT_EQ(controller.state().frequency, 14'200'000);
+}
+
+// A program with its own Icom driver turned on the scope's output and waited for sweeps that
+// only the session was given.
+TEST_F(CivClientTest, AClientThatTurnedOnTheScopesOutputGetsTheSweepsBesideTheSessionsScope) {
+    connectWithClient(0x01);
+    QSignalSpy rows(&controller.waterfall(), &Waterfall::imageChanged);
+    answerSessionSets();
+    send({0x27, 0x11, 0x01});
+    clock.advance(CivMultiplexer::ownAnswerWait);
+    ASSERT_EQ(link().sent.back().frame.command, 0x27) << "its turning on reached the radio";
+    link().push(radioFrame(0xFB, {}));
+    ASSERT_EQ(answers, std::vector<Bytes>{{0xFB}});
+    answers.clear();
+
+    const auto division = sweep(true, 14'074'000, 25'000);
+    link().push(division);
+    clock.advance(30ms);
+    link().push(division);
+    EXPECT_EQ(rows.count(), 2) << "the session's own scope as ever";
+    const Bytes body(division.begin() + 4, division.end() - 1);
+    EXPECT_EQ(answers, (std::vector<Bytes>{body, body}));
 }
 
 } // namespace

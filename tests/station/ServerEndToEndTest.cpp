@@ -135,5 +135,46 @@ TEST_F(ServerWithListeners, ASecondClientListensAndTheControllersGoingStillUnkey
     EXPECT_EQ(server->holder(), "alice");
 }
 
+TEST_F(ServerWithListeners, AListenersOwnReadsAreAnsweredToItAndItCannotChangeTheRadio) {
+    Laptop alice(port(), "alice", "alice's pass");
+    ASSERT_TRUE(alice.opens());
+    Laptop bob(port(), "alice", "alice's pass"); // may transmit, but listens
+    ASSERT_TRUE(bob.opens()) << "a listener's place";
+    const Bytes at7074{0x00, 0x40, 0x07, 0x07, 0x00};
+    ASSERT_EQ(alice.ask(0x05, at7074)->command, 0xFB);
+
+    const auto aliceHeard = alice.frames.size();
+    const auto read = bob.ask(0x03);
+    ASSERT_TRUE(read) << "its poll loop gets its answers";
+    EXPECT_EQ(read->to, controllerAddress);
+    EXPECT_EQ(read->payload, at7074);
+    const auto transmitting = bob.ask(0x1C, {0x00});
+    ASSERT_TRUE(transmitting);
+    EXPECT_EQ(transmitting->payload, (Bytes{0x00, 0x00}));
+    spinFor(100ms);
+    EXPECT_TRUE(std::none_of(
+        alice.frames.begin() + static_cast<std::ptrdiff_t>(aliceHeard), alice.frames.end(),
+        [](const CIVFrame &f) { return f.command == 0x03 || f.command == 0x1C; }))
+        << "the listener's answers are its alone";
+
+    struct Change {
+        const char *name;
+        std::uint8_t command;
+        Bytes payload;
+    };
+    for (const auto &change :
+         {Change{"tune", 0x05, {0x00, 0x00, 0x10, 0x14, 0x00}}, Change{"mode", 0x06, {0x03, 0x01}},
+          Change{"key", 0x1C, {0x00, 0x01}}}) {
+        const auto answer = bob.ask(change.command, change.payload);
+        ASSERT_TRUE(answer) << change.name;
+        EXPECT_EQ(answer->command, 0xFA) << change.name << ": the radio's own NG";
+    }
+    spinFor(100ms);
+    const auto radio = simulator->snapshot().state;
+    EXPECT_EQ(radio.frequency, 7'074'000) << "the operator in control keeps the radio";
+    EXPECT_FALSE(radio.isTransmitting);
+    EXPECT_EQ(alice.ask(0x03)->payload, at7074) << "the holder's line still works";
+}
+
 } // namespace
 } // namespace orvane::server::testing

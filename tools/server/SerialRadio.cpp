@@ -27,11 +27,24 @@ Bytes rawFrame(std::uint8_t to, std::uint8_t from, std::uint8_t command, ByteVie
 
 } // namespace
 
-SerialRadio::SerialRadio(RadioTransport &line, std::function<bool()> mayTransmit,
+SerialRadio::SerialRadio(Clock &clock, RadioTransport &line, std::function<bool()> mayTransmit,
                          std::function<void(const std::string &)> log)
     : line_(line)
     , mayTransmit_(std::move(mayTransmit))
-    , log_(std::move(log)) {}
+    , log_(std::move(log))
+    // Listeners only read, so nothing of theirs keys or sets anything for the holder to follow.
+    , shared_(clock,
+              {.toRadio = [this](const Bytes &frame) { line_.send(frame); },
+               .toSession =
+                   [this](const CIVFrame &frame) {
+                       if (sink_)
+                           sink_(rawFrame(frame.to, frame.from, frame.command, frame.payload));
+                   },
+               .radioHeard = [] {},
+               .key = [] { return CivMultiplexer::KeyStart{}; },
+               .keyState = [] { return CivMultiplexer::KeyAnswer::refused; },
+               .unkey = [] {},
+               .clientSet = [](const CIVFrame &) {}}) {}
 
 void SerialRadio::attachNetwork(std::function<void(Bytes)> sink) {
     sink_ = std::move(sink);
@@ -41,12 +54,15 @@ void SerialRadio::attachNetwork(std::function<void(Bytes)> sink) {
 void SerialRadio::detachNetwork() {
     sink_ = nullptr;
     controllerLeft();
+    shared_.reset();
 }
 
 void SerialRadio::controllerLeft() {
     if (keyed_) {
         keyed_ = false;
         const std::uint8_t off[] = {civcode::transmitState, civcode::off};
+        // At once, ahead of anything waiting for a listener's answer: its FB names nobody's
+        // request, so the listeners' answers stay theirs.
         line_.send(rawFrame(radioAddress_, clientAddress_, civcode::transmit, off));
         log_("unkeyed the radio: the client that keyed it is gone");
     }
@@ -56,6 +72,7 @@ void SerialRadio::receiveCIV(ByteView bytes) {
     fromClient_.parse(bytes, [this](const CIVFrame &frame) {
         radioAddress_ = frame.to;
         hasRadioAddress_ = true;
+        shared_.setRadioAddress(frame.to);
         if (station::keysTransmitter(frame)) {
             if (!mayTransmit_()) {
                 log_("refused to key the radio: the user may not transmit");
@@ -70,8 +87,35 @@ void SerialRadio::receiveCIV(ByteView bytes) {
                    frame.payload[0] == civcode::transmitState) {
             keyed_ = false; // transmit off
         }
-        line_.send(rawFrame(frame.to, frame.from, frame.command, frame.payload));
+        toLine(rawFrame(frame.to, frame.from, frame.command, frame.payload));
     });
+}
+
+void SerialRadio::toLine(const Bytes &frame) {
+    shared_.sendOwn(frame, CivMultiplexer::Own::command);
+}
+
+void SerialRadio::listenerJoined(std::uint64_t listener, std::function<void(Bytes)> answers) {
+    listenerLeft(listener);
+    // Taken as they come: the network side sends them on at its next turn.
+    listeners_[listener] = shared_.addClient(
+        {.wantsEchoes = false, .readsOnly = true, .hearsReports = false},
+        [this, listener, answers = std::move(answers)] {
+            if (const auto found = listeners_.find(listener); found != listeners_.end())
+                answers(shared_.takeOutput(found->second, CivMultiplexer::maxUnread));
+        });
+}
+
+void SerialRadio::listenerCIV(std::uint64_t listener, ByteView bytes) {
+    if (const auto found = listeners_.find(listener); found != listeners_.end())
+        shared_.clientBytes(found->second, bytes);
+}
+
+void SerialRadio::listenerLeft(std::uint64_t listener) {
+    if (const auto found = listeners_.find(listener); found != listeners_.end()) {
+        shared_.removeClient(found->second);
+        listeners_.erase(found);
+    }
 }
 
 void SerialRadio::setAudio(std::shared_ptr<ReceiveQueue> receive,
@@ -119,7 +163,7 @@ void SerialRadio::fromRadio(const Bytes &chunk) {
     fromLine_.parse(chunk, [this](const CIVFrame &frame) {
         if (!sink_ || (hasRadioAddress_ && frame.to == radioAddress_))
             return;
-        sink_(rawFrame(frame.to, frame.from, frame.command, frame.payload));
+        shared_.radioFrame(frame);
     });
 }
 

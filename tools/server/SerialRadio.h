@@ -2,9 +2,13 @@
 
 #include "station/RadioEndpoint.h"
 
+#include "session/CivMultiplexer.h"
+
 #include "protocol/CIVParser.h"
+#include "protocol/Clock.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,17 +26,24 @@ class ReceiveQueue;
 /// frame by frame, what the radio says goes back. Whatever would key the radio is refused with
 /// the radio's own NG when the client holding it may not transmit, and a radio the client keyed
 /// is unkeyed when its session ends, however it ends.
+///
+/// The listeners beside the holder share the line as the clients of a shared radio line: their
+/// reads go to the radio between the holder's requests and are answered to them alone; their
+/// sets and keys are answered NG, so that nobody but the operator in control changes the radio.
 class SerialRadio final : public station::RadioEndpoint {
 public:
     /// `mayTransmit` says whether the client holding the radio may key it, asked for each
     /// frame; `log` gets a line for what the operator should know (a refused key, an unkey).
-    SerialRadio(RadioTransport &line, std::function<bool()> mayTransmit,
+    SerialRadio(Clock &clock, RadioTransport &line, std::function<bool()> mayTransmit,
                 std::function<void(const std::string &)> log);
 
     void attachNetwork(std::function<void(Bytes)> sink) override;
     void detachNetwork() override;
     void controllerLeft() override;
     void receiveCIV(ByteView bytes) override;
+    void listenerJoined(std::uint64_t listener, std::function<void(Bytes)> answers) override;
+    void listenerCIV(std::uint64_t listener, ByteView bytes) override;
+    void listenerLeft(std::uint64_t listener) override;
     /// The radio's sound device, once captured and played: its receive audio is read from
     /// `receive`, a transmitting client's audio written to `transmit`. Either may be absent:
     /// silence goes out, what comes in is dropped.
@@ -48,6 +59,9 @@ public:
     bool isKeyed() const { return keyed_; }
 
 private:
+    /// The holder's frame, as it sent it, onto the shared line.
+    void toLine(const Bytes &frame);
+
     RadioTransport &line_;
     std::function<bool()> mayTransmit_;
     std::function<void(const std::string &)> log_;
@@ -61,6 +75,8 @@ private:
     bool hasRadioAddress_ = false;
     std::uint8_t radioAddress_ = 0;
     std::uint8_t clientAddress_ = 0;
+    CivMultiplexer shared_;
+    std::map<std::uint64_t, CivMultiplexer::ClientId> listeners_;
 };
 
 } // namespace orvane::server

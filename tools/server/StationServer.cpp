@@ -42,7 +42,7 @@ StationServer::StationServer(ServerConfig config, std::unique_ptr<RadioTransport
     , log_(std::move(log))
     , throttle_(throttle) {
     radio_ = std::make_unique<SerialRadio>(
-        *line_, [this] { return holderMayTransmit(); },
+        clock_, *line_, [this] { return holderMayTransmit(); },
         [this](const std::string &line) { log_(LogLevel::info, line); });
     connect(line_.get(), &RadioTransport::incomingChunk, this,
             [this](const Bytes &chunk) { radio_->fromRadio(chunk); });
