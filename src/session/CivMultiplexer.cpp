@@ -100,6 +100,8 @@ void CivMultiplexer::sendOwnNow(const Bytes &frame, bool isPoll, MonotonicTime n
                          .command = frame[4],
                          .payload = Bytes(frame.begin() + 5, frame.end() - 1)};
         const bool isRead = isPoll || isCivRead(request);
+        if (isScopeOutputSet(request, civcode::on) || isScopeOutputSet(request, civcode::off))
+            ownScopeOutput_ = isScopeOutputSet(request, civcode::on);
         remember({std::nullopt, controllerAddress, std::move(request), isRead, now});
     }
     handlers_.toRadio(frame);
@@ -256,6 +258,16 @@ bool CivMultiplexer::serve(const Request &request) {
     if (isScopeOutputSet(request.frame, civcode::off) && kind == Kind::request &&
         std::exchange(client.watchesScope, false))
         --scopeWatchers_;
+    // The session's scope still runs on the radio's output, or on the scope itself: a client
+    // turning either off is answered as the radio would answer it, and the radio goes on
+    // sending, rather than the session's waterfall stalling until it next turns them on.
+    const bool turnsScopeOff = isScopeOutputSet(request.frame, civcode::off) ||
+                               (request.frame.command == civcode::scope &&
+                                hasPayload(request.frame, {civcode::scopeOnOff, civcode::off}));
+    if (kind == Kind::request && turnsScopeOff && ownScopeOutput_) {
+        answer(request.client, request.frame.from, KeyAnswer::accepted);
+        return false;
+    }
     auto toRadio = [&] {
         // The radio answers whom the frame came from, and only our address is sure to be
         // nobody else's on the line.
@@ -369,6 +381,7 @@ void CivMultiplexer::reset() {
     asked_.clear();
     lastOwnSent_.reset();
     keyedBy_.reset();
+    ownScopeOutput_ = false;
     for (auto &[id, client] : clients_) {
         client.waitingRequests = 0;
         if (std::exchange(client.awaitsKey, false))

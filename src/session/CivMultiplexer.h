@@ -233,6 +233,9 @@ private:
     /// order they went; the held one comes after them all.
     std::deque<Asked> asked_;
     std::size_t scopeWatchers_ = 0;
+    /// Whether the session last turned the radio's scope output on: a client's off then stays
+    /// the client's own.
+    bool ownScopeOutput_ = false;
     std::optional<MonotonicTime> lastOwnSent_;
     std::optional<Hold> held_;
     /// The client whose key holds the transmitter.

@@ -135,6 +135,32 @@ TEST_F(ScopeWatchers, TheWaveformReachesTheClientsWhoseScopeOutputTheRadioTookWh
     EXPECT_TRUE(watcher.frames.empty()) << "turned off, its sweeps stop at once";
 }
 
+// A program's driver turns the scope's output off when it is done, or the scope itself: while
+// the session's own scope runs on them, the radio keeps both on and the program is answered as
+// the radio would answer it; once the session has turned the output off, the program's own off
+// reaches the radio.
+TEST_F(ScopeWatchers, AClientsScopeOffLeavesTheSessionsScopeRunning) {
+    radioLine.taken = {0x27};
+    auto &program = addReader();
+    mux.sendOwn(frameOf(radio, 0xE0, {0x27, 0x11, 0x01}), CivMultiplexer::Own::command);
+    clock.advance(1s);
+    const auto heardBefore = radioLine.heard.size();
+    for (const Bytes &off : {Bytes{0x27, 0x11, 0x00}, Bytes{0x27, 0x10, 0x00}}) {
+        program.frames.clear();
+        mux.clientBytes(program.id, frameOf(radio, 0xE1, off));
+        clock.advance(1s);
+        EXPECT_EQ(answersOf(program.frames, 0xE1), std::vector<Bytes>{{0xFB}});
+    }
+    EXPECT_EQ(radioLine.heard.size(), heardBefore) << "neither off reached the radio";
+
+    mux.sendOwn(frameOf(radio, 0xE0, {0x27, 0x11, 0x00}), CivMultiplexer::Own::command);
+    clock.advance(1s);
+    mux.clientBytes(program.id, frameOf(radio, 0xE1, {0x27, 0x10, 0x00}));
+    clock.advance(1s);
+    ASSERT_FALSE(radioLine.heard.empty());
+    EXPECT_EQ(radioLine.heard.back().payload, (Bytes{0x10, 0x00}));
+}
+
 // A client that may only read, as a listener beside the operator in control is: what reaches
 // the radio from it, and what it hears back.
 struct ListenerFrame {

@@ -4,6 +4,8 @@
 #include "SessionFixture.h"
 #include "support/CaseName.h"
 
+#include <QSignalSpy>
+
 namespace orvane::testing {
 namespace {
 
