@@ -122,7 +122,9 @@ TEST_F(SerialTransportTest, MessagesLargerThanTheLineHoldsArriveWholeAndInOrder)
     const Bytes next = pattern(100, 2);
     ASSERT_LT(PtyPair::capacity(), large.size());
 
-    Link link(pty.slavePath());
+    // Patient beyond any stall of a loaded machine between the line filling and this thread
+    // seeing it: the order is what is tried here, the patience has a test of its own below.
+    Link link(pty.slavePath(), 115200, std::chrono::minutes(1));
     ASSERT_TRUE(link.open().isOpened());
     link.transport->send(large);
     link.transport->send(next);
