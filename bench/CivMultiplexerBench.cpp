@@ -56,19 +56,27 @@ std::vector<CIVFrame> framesOf(const Bytes &stream) {
     return CIVParser{}.parse(stream);
 }
 
+/// A line whose radio takes everything unheard and whose session counts what it is given in
+/// `seen`, so that nothing it is handed is optimized away.
+CivMultiplexer::Handlers lineHandlers(std::size_t &seen) {
+    return {.toRadio = [](const Bytes &) {},
+            .toSession = [&seen](const CIVFrame &frame) { seen += frame.command; },
+            .radioHeard = [] {},
+            .key = [] { return CivMultiplexer::KeyStart{}; },
+            .keyState = [] { return CivMultiplexer::KeyAnswer::refused; },
+            .unkey = [] {},
+            .clientSet = [](const CIVFrame &) {}};
+}
+
 /// The session asks before each answer to a poll comes, as its poll loop does.
 void polling(benchmark::State &state) {
     const auto frames = framesOf(secondOfTraffic());
     const Bytes poll = {0xFE, 0xFE, radio, controllerAddress, 0x03, 0xFD};
     testing::ManualClock clock;
     std::size_t seen = 0;
-    CivMultiplexer mux(clock, {.toRadio = [&](const Bytes &bytes) { seen += bytes.size(); },
-                               .toSession = [&](const CIVFrame &frame) { seen += frame.command; },
-                               .radioHeard = [] {},
-                               .key = [] { return CivMultiplexer::KeyStart{}; },
-                               .keyState = [] { return CivMultiplexer::KeyAnswer::refused; },
-                               .unkey = [] {},
-                               .clientSet = [](const CIVFrame &) {}});
+    auto handlers = lineHandlers(seen);
+    handlers.toRadio = [&](const Bytes &bytes) { seen += bytes.size(); };
+    CivMultiplexer mux(clock, std::move(handlers));
     mux.setRadioAddress(radio);
     for (auto _ : state) {
         for (const auto &frame : frames) {
@@ -85,13 +93,7 @@ void line(benchmark::State &state, int clients, bool watching = false) {
     const auto frames = framesOf(stream);
     testing::ManualClock clock;
     std::size_t seen = 0;
-    CivMultiplexer mux(clock, {.toRadio = [](const Bytes &) {},
-                               .toSession = [&](const CIVFrame &frame) { seen += frame.command; },
-                               .radioHeard = [] {},
-                               .key = [] { return CivMultiplexer::KeyStart{}; },
-                               .keyState = [] { return CivMultiplexer::KeyAnswer::refused; },
-                               .unkey = [] {},
-                               .clientSet = [](const CIVFrame &) {}});
+    CivMultiplexer mux(clock, lineHandlers(seen));
     mux.setRadioAddress(radio);
     std::vector<CivMultiplexer::ClientId> ids;
     for (int i = 0; i < clients; ++i) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <sstream>
 
 namespace orvane::sim {
 namespace {
@@ -195,6 +196,21 @@ TEST_P(RigctlEndToEnd, AModeFloodReachesTheRadioAsItsLatestValueAtTheWindowsPace
     EXPECT_EQ(controller.state().modeCode, code(OperatingMode::usb));
 }
 
+/// The controller's and the radio's frequency, the connection, and each frequency the radio
+/// was sent, for a change that never arrives.
+std::string whereTheFrequencyStands(const RadioController &controller,
+                                    const RadioSimulator &simulator) {
+    std::ostringstream out;
+    const auto snapshot = simulator.snapshot();
+    out << "the controller is " << controller.status().message().toStdString() << " at "
+        << controller.state().frequency.value_or(-1) << " Hz, the radio at "
+        << snapshot.state.frequency.value_or(-1) << " Hz; the radio was sent:";
+    for (const auto &frame : snapshot.commandLog)
+        if (frame.command == 0x05 || frame.command == 0x00)
+            out << ' ' << decodeBCDLittleEndian(frame.payload);
+    return out.str();
+}
+
 TEST_P(RigctlEndToEnd, TwoClientsAtOnceSeeEachOthersChanges) {
     auto first = startInteractive();
     auto second = startInteractive();
@@ -214,7 +230,8 @@ TEST_P(RigctlEndToEnd, TwoClientsAtOnceSeeEachOthersChanges) {
         },
         30'000))
         << "the first client said: "
-        << (first->readAllStandardOutput() + first->readAllStandardError()).toStdString();
+        << (first->readAllStandardOutput() + first->readAllStandardError()).toStdString() << "\n"
+        << whereTheFrequencyStands(controller, *simulator);
     // Hamlib's client keeps what it last read for a while (the one it read on opening too), so
     // the second asks again after each answer until the first's change reaches it.
     second->write("f\n");
