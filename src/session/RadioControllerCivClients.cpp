@@ -70,9 +70,16 @@ void RadioController::takeClientSet(const CIVFrame &request) {
         if (p.size() >= 2 && p[0] == civcode::extendedDataMode)
             report(civcode::extended, p);
         break;
+    case civcode::vfoFrequency:
+        // Either VFO's frequency, set in the form the radio reports it in.
+        report(civcode::vfoFrequency, p);
+        break;
     case selectedVfoMode:
-        // The selected VFO's mode, data mode and filter; what a set leaves out stays.
-        if (p.size() >= 2 && p[0] == 0x00) {
+        // Whole, for either VFO, it is the radio's own report; a shorter set is the selected
+        // VFO's mode, data mode and filter, and what it leaves out stays.
+        if (p.size() == 4) {
+            report(selectedVfoMode, p);
+        } else if (p.size() >= 2 && p[0] == 0x00) {
             const auto vfoFilter = p.size() >= 4 ? p[3] : filter;
             report(civcode::transceiveMode, {p[1], vfoFilter});
             if (p.size() >= 3)

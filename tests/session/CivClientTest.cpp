@@ -145,6 +145,43 @@ TEST_F(CivClientTest, AModeTheClientSetJudgesItsNextKeyBeforeThePollsReadItBack)
     }
 }
 
+// A station program tunes through its driver's own form of the frequency and mode: a rigctl
+// program or the window read the change at once, not a poll cycle later.
+TEST_F(CivClientTest, WhatAClientSetInAnyFormIsTheSessionsPictureOnceTheRadioTookIt) {
+    connectWithClient(0x01);
+    struct Set {
+        const char *name;
+        Bytes request;
+        std::optional<std::int64_t> RadioState::*field;
+        std::int64_t value;
+    };
+    for (const auto &set : {
+             Set{"05", {0x05, 0x00, 0x40, 0x07, 0x07, 0x00}, &RadioState::frequency, 7'074'000},
+             Set{"00 announced",
+                 {0x00, 0x00, 0x60, 0x13, 0x10, 0x00},
+                 &RadioState::frequency,
+                 10'136'000},
+             Set{"25 00",
+                 {0x25, 0x00, 0x00, 0x50, 0x07, 0x07, 0x00},
+                 &RadioState::frequency,
+                 7'075'000},
+             Set{"25 01",
+                 {0x25, 0x01, 0x00, 0x10, 0x21, 0x14, 0x00},
+                 &RadioState::otherFrequency,
+                 14'211'000},
+             Set{"26 01 whole", {0x26, 0x01, 0x03, 0x00, 0x02}, &RadioState::otherModeCode, 0x03},
+         }) {
+        SCOPED_TRACE(set.name);
+        clock.advance(CivMultiplexer::ownAnswerWait);
+        answerSessionSets();
+        send(set.request);
+        clock.advance(CivMultiplexer::ownAnswerWait);
+        if (set.request[0] > 0x01)
+            link().push(radioFrame(0xFB, {}));
+        EXPECT_EQ(controller.state().*set.field, set.value);
+    }
+}
+
 TEST_F(CivClientTest, AClientsReadIsAnsweredToItAndLeavesTheSessionsPictureAlone) {
     connectWithClient(0x01);
     link().push(radioFrame(0x03, {0x00, 0x00, 0x20, 0x14, 0x00})); // the session's poll's answer
