@@ -11,6 +11,7 @@
 #include "protocol/AudioFormat.h"
 #include "protocol/CIVParser.h"
 #include "runtime/QtClock.h"
+#include "session/CivMultiplexerReads.h"
 #include "transport/IcomNetworkTransport.h"
 #include "transport/SerialTransport.h"
 
@@ -61,17 +62,21 @@ struct Laptop {
         const auto result = open();
         return result && result->isOpened();
     }
-    /// Sends a command and waits for the radio's first frame of that command after it.
+    /// Sends a command and waits for the radio's first frame of that command after it, or for a
+    /// set its FB or FA: a listener also hears the answers to the holder's sets, which may come
+    /// after its own read went out.
     std::optional<CIVFrame> ask(std::uint8_t command, Bytes payload = {}) {
         const std::size_t before = frames.size();
+        const bool isRead = isCivRead(
+            CIVFrame{.to = radioAddress, .from = 0xE0, .command = command, .payload = payload});
         transport->send(encodeFrame(radioAddress, command, payload));
         std::optional<CIVFrame> answer;
         spinUntil(
             [&] {
                 for (std::size_t i = before; i < frames.size(); ++i) {
                     if (frames[i].from == radioAddress &&
-                        (frames[i].command == command || frames[i].command == 0xFA ||
-                         frames[i].command == 0xFB)) {
+                        (frames[i].command == command ||
+                         (!isRead && (frames[i].command == 0xFA || frames[i].command == 0xFB)))) {
                         answer = frames[i];
                         return true;
                     }
