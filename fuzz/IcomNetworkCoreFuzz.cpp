@@ -13,8 +13,8 @@
 #include "FuzzCheck.h"
 #include "NetworkFuzzInput.h"
 #include "RadioPackets.h"
+#include "protocol/WireOrder.h"
 #include "transport/IcomNetworkCore.h"
-#include "transport/WireOrder.h"
 
 #include <algorithm>
 #include <array>

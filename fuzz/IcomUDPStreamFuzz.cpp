@@ -10,8 +10,8 @@
 #include "FuzzCheck.h"
 #include "NetworkFuzzInput.h"
 #include "RadioPackets.h"
+#include "protocol/WireOrder.h"
 #include "transport/IcomUDPStream.h"
-#include "transport/WireOrder.h"
 
 #include <algorithm>
 #include <chrono>

@@ -8,12 +8,12 @@
 #include "FuzzCheck.h"
 #include "NetworkFuzzInput.h"
 
+#include "protocol/WireOrder.h"
 #include "station/ControlPackets.h"
 #include "station/Credential.h"
 #include "station/LanServer.h"
 #include "station/MediaPackets.h"
 #include "station/StreamPacket.h"
-#include "station/WireFormat.h"
 
 #include <algorithm>
 #include <array>
@@ -50,9 +50,9 @@ const std::array<Peer, 4> peers = {Peer{"192.0.2.1", 40000}, Peer{"192.0.2.1", 4
 
 Bytes packet(std::size_t length, std::uint16_t type, std::uint16_t sequence, std::uint8_t id) {
     Bytes bytes(length, 0);
-    writeLE32(bytes, 0, static_cast<std::uint32_t>(length));
-    writeLE16(bytes, 4, type);
-    writeLE16(bytes, 6, sequence);
+    wire::writeLE32(bytes, 0, static_cast<std::uint32_t>(length));
+    wire::writeLE16(bytes, 4, type);
+    wire::writeLE16(bytes, 6, sequence);
     bytes[8] = id;
     return bytes;
 }
@@ -60,7 +60,7 @@ Bytes packet(std::size_t length, std::uint16_t type, std::uint16_t sequence, std
 Bytes control(std::size_t length, std::uint8_t request, std::uint16_t sequence,
               const Token &token) {
     auto bytes = packet(length, packetType::data, sequence, 1);
-    writeBE32(bytes, 16, static_cast<std::uint32_t>(length - 16));
+    wire::writeBE32(bytes, 16, static_cast<std::uint32_t>(length - 16));
     bytes[20] = 1;
     bytes[21] = request;
     std::copy(token.begin(), token.end(), bytes.begin() + 28);
@@ -87,10 +87,10 @@ struct Harness {
         for (const auto &datagram : out) {
             FUZZ_CHECK(datagram.bytes.size() >= streamHeaderSize);
             FUZZ_CHECK(datagram.bytes.size() <= largestUdpPayload);
-            FUZZ_CHECK(readLE32(datagram.bytes, 0) == datagram.bytes.size());
+            FUZZ_CHECK(wire::readLE32(datagram.bytes, 0) == datagram.bytes.size());
             FUZZ_CHECK(std::find(spoke.begin(), spoke.end(), datagram.peer) != spoke.end());
             if (datagram.port == LanPort::control && datagram.bytes.size() == loginReplySize &&
-                readBE32(datagram.bytes, 48) == 0)
+                wire::readBE32(datagram.bytes, 48) == 0)
                 std::copy_n(datagram.bytes.begin() + 28, 4, token.begin());
         }
     }
@@ -123,7 +123,7 @@ struct Harness {
         receive(LanPort::civ, peers[1], packet(16, packetType::ready, 1, 2));
         auto open = packet(22, packetType::data, 1, 2);
         open[16] = civMarker::openClose;
-        writeLE16(open, 17, 1);
+        wire::writeLE16(open, 17, 1);
         open[21] = civOpenCommand;
         receive(LanPort::civ, peers[1], open);
     }

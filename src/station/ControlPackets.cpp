@@ -1,7 +1,7 @@
 #include "ControlPackets.h"
 
 #include "StreamPacket.h"
-#include "WireFormat.h"
+#include "protocol/WireOrder.h"
 
 #include <algorithm>
 
@@ -15,7 +15,7 @@ constexpr std::size_t capabilitiesHeaderSize = 66;
 /// A radio control packet: inner length, the reply marker, and the token as issued.
 Bytes makeControlPacket(std::size_t length, std::uint8_t requestType, const Token &token) {
     auto packet = makeStreamPacket(length, packetType::data, 0, 0, StreamId{});
-    writeBE32(packet, 16, static_cast<std::uint32_t>(length - streamHeaderSize));
+    wire::writeBE32(packet, 16, static_cast<std::uint32_t>(length - streamHeaderSize));
     packet[20] = 2;
     packet[21] = requestType;
     std::copy(token.begin(), token.end(), packet.begin() + 28);
@@ -25,14 +25,14 @@ Bytes makeControlPacket(std::size_t length, std::uint8_t requestType, const Toke
 } // namespace
 
 std::optional<ControlRequest> readControlRequest(ByteView packet) {
-    if (packet.size() < controlHeaderSize || readLE16(packet, 4) != packetType::data ||
-        readBE32(packet, 16) != packet.size() - streamHeaderSize)
+    if (packet.size() < controlHeaderSize || wire::readLE16(packet, 4) != packetType::data ||
+        wire::readBE32(packet, 16) != packet.size() - streamHeaderSize)
         return std::nullopt;
     ControlRequest request;
     request.length = packet.size();
     request.requestType = packet[21];
-    request.innerSeq = readBE16(packet, 22);
-    request.tokenRequest = readLE16(packet, 26);
+    request.innerSeq = wire::readBE16(packet, 22);
+    request.tokenRequest = wire::readLE16(packet, 26);
     std::copy_n(packet.begin() + 28, 4, request.token.begin());
     return request;
 }
@@ -55,9 +55,9 @@ std::optional<LoginFields> readLoginFields(ByteView loginPacket) {
 
 Bytes makeLoginReply(const ControlRequest &login, const Token &token, std::uint32_t result) {
     auto packet = makeControlPacket(loginReplySize, requestType::login, token);
-    writeBE16(packet, 22, login.innerSeq);
-    writeLE16(packet, 26, login.tokenRequest);
-    writeBE32(packet, 48, result);
+    wire::writeBE16(packet, 22, login.innerSeq);
+    wire::writeLE16(packet, 26, login.tokenRequest);
+    wire::writeBE32(packet, 48, result);
     return packet;
 }
 
@@ -78,10 +78,10 @@ Bytes makeConnectionInfo(const RadioIdentity &radio, const Token &token) {
 Bytes makeStatus(std::uint32_t result, bool closing, std::uint16_t civPort, std::uint16_t audioPort,
                  const Token &token) {
     auto packet = makeControlPacket(statusPacketSize, 0, token);
-    writeBE32(packet, 48, result);
+    wire::writeBE32(packet, 48, result);
     packet[64] = closing ? 1 : 0;
-    writeBE16(packet, 66, civPort);
-    writeBE16(packet, 70, audioPort);
+    wire::writeBE16(packet, 66, civPort);
+    wire::writeBE16(packet, 70, audioPort);
     return packet;
 }
 

@@ -1,6 +1,6 @@
 #include "RadioStream.h"
 
-#include "WireFormat.h"
+#include "protocol/WireOrder.h"
 
 #include <algorithm>
 #include <utility>
@@ -33,7 +33,7 @@ RadioStream::Received RadioStream::receive(ByteView datagram, MonotonicTime now)
     case packetType::retransmit:
         // Two-byte numbers from offset 16; a trailing odd byte is not a number.
         for (std::size_t at = streamHeaderSize; at + 1 < datagram.size(); at += 2)
-            retransmit(readLE16(datagram, at));
+            retransmit(wire::readLE16(datagram, at));
         break;
     case packetType::data:
         acceptTracked(header->sequence, Bytes(datagram.begin(), datagram.end()), now, received);
@@ -106,7 +106,7 @@ void RadioStream::requestMissing(MonotonicTime now) {
         auto request = makeStreamPacket(streamHeaderSize + 2 * missing.size(),
                                         packetType::retransmit, 0, radioId_, clientId_);
         for (std::size_t i = 0; i < missing.size(); ++i)
-            writeLE16(request, streamHeaderSize + 2 * i, missing[i]);
+            wire::writeLE16(request, streamHeaderSize + 2 * i, missing[i]);
         send(std::move(request));
     }
     ++counters_.retransmitRequestsSent;
@@ -130,7 +130,7 @@ void RadioStream::retransmit(std::uint16_t sequence) {
 
 void RadioStream::answerPing(ByteView ping) {
     Bytes reply(ping.begin(), ping.end());
-    writeLE32(reply, 8, radioId_);
+    wire::writeLE32(reply, 8, radioId_);
     std::copy(clientId_.begin(), clientId_.end(), reply.begin() + 12);
     reply[16] = 1;
     send(std::move(reply));
@@ -139,7 +139,7 @@ void RadioStream::answerPing(ByteView ping) {
 void RadioStream::sendPing(MonotonicTime now) {
     auto ping = makeStreamPacket(pingPacketSize, packetType::ping, pingSeq_++, radioId_, clientId_);
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - startTime_);
-    writeLE32(ping, 17, static_cast<std::uint32_t>(elapsed.count()));
+    wire::writeLE32(ping, 17, static_cast<std::uint32_t>(elapsed.count()));
     send(std::move(ping));
 }
 
@@ -148,9 +148,9 @@ Bytes RadioStream::sendTracked(Bytes packet, MonotonicTime now) {
         return packet;
     if (packet.size() < streamHeaderSize)
         packet.resize(streamHeaderSize, 0);
-    writeLE32(packet, 0, static_cast<std::uint32_t>(packet.size()));
-    writeLE16(packet, 6, sendSeq_);
-    writeLE32(packet, 8, radioId_);
+    wire::writeLE32(packet, 0, static_cast<std::uint32_t>(packet.size()));
+    wire::writeLE16(packet, 6, sendSeq_);
+    wire::writeLE32(packet, 8, radioId_);
     std::copy(clientId_.begin(), clientId_.end(), packet.begin() + 12);
     history_[sendSeq_ % historySize] = std::make_pair(sendSeq_, packet);
     ++sendSeq_;

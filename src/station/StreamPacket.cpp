@@ -1,17 +1,17 @@
 #include "StreamPacket.h"
 
-#include "WireFormat.h"
+#include "protocol/WireOrder.h"
 
 #include <algorithm>
 
 namespace orvane::station {
 
 std::optional<StreamHeader> readStreamHeader(ByteView datagram) {
-    if (datagram.size() < streamHeaderSize || readLE32(datagram, 0) != datagram.size())
+    if (datagram.size() < streamHeaderSize || wire::readLE32(datagram, 0) != datagram.size())
         return std::nullopt;
     StreamHeader header;
-    header.type = readLE16(datagram, 4);
-    header.sequence = readLE16(datagram, 6);
+    header.type = wire::readLE16(datagram, 4);
+    header.sequence = wire::readLE16(datagram, 6);
     std::copy_n(datagram.begin() + 8, 4, header.sender.begin());
     std::copy_n(datagram.begin() + 12, 4, header.receiver.begin());
     return header;
@@ -20,10 +20,10 @@ std::optional<StreamHeader> readStreamHeader(ByteView datagram) {
 Bytes makeStreamPacket(std::size_t length, std::uint16_t type, std::uint16_t sequence,
                        std::uint32_t sender, const StreamId &receiver) {
     Bytes packet(std::max(length, streamHeaderSize), 0);
-    writeLE32(packet, 0, static_cast<std::uint32_t>(packet.size()));
-    writeLE16(packet, 4, type);
-    writeLE16(packet, 6, sequence);
-    writeLE32(packet, 8, sender);
+    wire::writeLE32(packet, 0, static_cast<std::uint32_t>(packet.size()));
+    wire::writeLE16(packet, 4, type);
+    wire::writeLE16(packet, 6, sequence);
+    wire::writeLE32(packet, 8, sender);
     std::copy(receiver.begin(), receiver.end(), packet.begin() + 12);
     return packet;
 }

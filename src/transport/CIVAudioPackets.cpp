@@ -1,6 +1,6 @@
 #include "CIVAudioPackets.h"
 
-#include "WireOrder.h"
+#include "protocol/WireOrder.h"
 
 #include <algorithm>
 

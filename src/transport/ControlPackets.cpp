@@ -1,7 +1,7 @@
 #include "ControlPackets.h"
 
-#include "WireOrder.h"
 #include "protocol/AudioFormat.h"
+#include "protocol/WireOrder.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "IcomUDPStream.h"
 
-#include "WireOrder.h"
+#include "protocol/WireOrder.h"
 
 #include <algorithm>
 #include <utility>

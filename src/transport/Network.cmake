@@ -16,7 +16,6 @@ add_library(orvane_network_core STATIC
   ReceiveOrder.cpp
   StreamPackets.cpp
   TransportError.cpp
-  WireOrder.h
 )
 target_include_directories(orvane_network_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/..)
 target_link_libraries(orvane_network_core PUBLIC orvane_protocol)

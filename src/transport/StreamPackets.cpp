@@ -1,6 +1,6 @@
 #include "StreamPackets.h"
 
-#include "WireOrder.h"
+#include "protocol/WireOrder.h"
 
 #include <algorithm>
 

@@ -39,7 +39,7 @@ std::optional<Bytes> findPacket(const std::vector<Datagram> &datagrams, std::siz
                                 LanPort port = LanPort::control) {
     for (const auto &datagram : datagrams) {
         if (datagram.port == port && datagram.bytes.size() == length &&
-            readLE16(datagram.bytes, 4) == packetType::data)
+            wire::readLE16(datagram.bytes, 4) == packetType::data)
             return datagram.bytes;
     }
     return std::nullopt;
@@ -54,7 +54,7 @@ int countPackets(const std::vector<Datagram> &datagrams, std::size_t length, Lan
 bool hasDisconnect(const std::vector<Datagram> &datagrams, LanPort port) {
     return std::any_of(datagrams.begin(), datagrams.end(), [&](const auto &d) {
         return d.port == port && d.bytes.size() == 16 &&
-               readLE16(d.bytes, 4) == packetType::disconnect;
+               wire::readLE16(d.bytes, 4) == packetType::disconnect;
     });
 }
 
@@ -108,7 +108,8 @@ protected:
         auto out =
             send(LanPort::control, client.control,
                  client.controlStream.track(loginPacket(client.controlStream, user, password)));
-        if (const auto reply = findPacket(out, loginReplySize); reply && readBE32(*reply, 48) == 0)
+        if (const auto reply = findPacket(out, loginReplySize);
+            reply && wire::readBE32(*reply, 48) == 0)
             std::copy_n(reply->begin() + 28, 4, client.token.begin());
         return out;
     }
@@ -146,11 +147,11 @@ protected:
     /// Whether a fresh client's login is accepted now.
     bool loginAccepted(Client &client) {
         const auto reply = findPacket(login(client), loginReplySize);
-        return reply && readBE32(*reply, 48) == 0;
+        return reply && wire::readBE32(*reply, 48) == 0;
     }
     bool refusedAsBusy(const std::vector<Datagram> &out) {
         const auto status = findPacket(out, statusPacketSize);
-        return status && readBE32(*status, 48) == statusRefused;
+        return status && wire::readBE32(*status, 48) == statusRefused;
     }
 
     FakeRadio radio;
@@ -186,7 +187,7 @@ TEST_F(LanServerTest, AcceptedLoginLeadsToTheStatusPacketWithThePorts) {
     Client client;
     const auto reply = findPacket(login(client), loginReplySize);
     ASSERT_TRUE(reply);
-    EXPECT_EQ(readBE32(*reply, 48), 0u);
+    EXPECT_EQ(wire::readBE32(*reply, 48), 0u);
     EXPECT_NE(client.token, Token{});
     EXPECT_TRUE(server->isHeld());
 
@@ -207,10 +208,10 @@ TEST_F(LanServerTest, AcceptedLoginLeadsToTheStatusPacketWithThePorts) {
         sendControl(client, connectionInfoRequest(client.controlStream, client.token, client.guid)),
         statusPacketSize);
     ASSERT_TRUE(status);
-    EXPECT_EQ(readBE32(*status, 48), 0u);
+    EXPECT_EQ(wire::readBE32(*status, 48), 0u);
     EXPECT_EQ((*status)[64], 0);
-    EXPECT_EQ(readBE16(*status, 66), 51002);
-    EXPECT_EQ(readBE16(*status, 70), 51003);
+    EXPECT_EQ(wire::readBE16(*status, 66), 51002);
+    EXPECT_EQ(wire::readBE16(*status, 70), 51003);
 }
 
 TEST_F(LanServerTest, WrongCredentialsGetALoginReplyWithANonZeroResult) {
@@ -229,7 +230,7 @@ TEST_F(LanServerTest, WrongCredentialsGetALoginReplyWithANonZeroResult) {
         Client client(port += 10);
         const auto reply = findPacket(login(client, c.user, c.password), loginReplySize);
         ASSERT_TRUE(reply) << c.name;
-        EXPECT_NE(readBE32(*reply, 48), 0u) << c.name;
+        EXPECT_NE(wire::readBE32(*reply, 48), 0u) << c.name;
         EXPECT_EQ(client.token, Token{}) << c.name;
         EXPECT_FALSE(server->isHeld()) << c.name;
         EXPECT_TRUE(sendControl(client, tokenPacket(client.controlStream,
@@ -278,13 +279,13 @@ TEST_F(LanServerTest, ALoginCheckDecidesWithTheTextsAndAddressAndTheHolderIsKnow
     Client wrong(41000, "192.0.2.7");
     const auto refusal = findPacket(login(wrong, "alice", "nope"), loginReplySize);
     ASSERT_TRUE(refusal);
-    EXPECT_NE(readBE32(*refusal, 48), 0u);
+    EXPECT_NE(wire::readBE32(*refusal, 48), 0u);
     EXPECT_EQ(server->holderName(), "");
 
     Client right(41100, "192.0.2.8");
     const auto accepted = findPacket(login(right, "alice", "pass word"), loginReplySize);
     ASSERT_TRUE(accepted);
-    EXPECT_EQ(readBE32(*accepted, 48), 0u);
+    EXPECT_EQ(wire::readBE32(*accepted, 48), 0u);
     EXPECT_EQ(server->holderName(), "alice");
     ASSERT_EQ(attempts.size(), 2u);
     EXPECT_EQ(attempts[0].password, "nope");
@@ -351,7 +352,7 @@ TEST_F(LanServerTest, AHostileStormLeavesStreamsBoundedAndTheHolderServed) {
             const Peer &peer = port == LanPort::control ? holder.control : holder.civ;
             const auto size = kind == 2 ? std::size_t{40} : std::size_t{60000};
             auto packet = civPacket(stream, civMarker::data, 7, Bytes(size, 0xFE));
-            writeLE16(packet, 6, static_cast<std::uint16_t>(random.next()));
+            wire::writeLE16(packet, 6, static_cast<std::uint16_t>(random.next()));
             send(port == LanPort::control ? LanPort::control : LanPort::civ, peer, packet);
         }
         now += 1ms;
@@ -494,9 +495,9 @@ TEST_F(LanServerTest, AVanishedClientLeavesTheRadioCoolingDownWithPortsOfZero) {
     Client early(40100);
     const auto refusal = findPacket(login(early), statusPacketSize);
     ASSERT_TRUE(refusal);
-    EXPECT_EQ(readBE32(*refusal, 48), statusRefused);
-    EXPECT_EQ(readBE16(*refusal, 66), 0) << "no CI-V port";
-    EXPECT_EQ(readBE16(*refusal, 70), 0) << "no audio port";
+    EXPECT_EQ(wire::readBE32(*refusal, 48), statusRefused);
+    EXPECT_EQ(wire::readBE16(*refusal, 66), 0) << "no CI-V port";
+    EXPECT_EQ(wire::readBE16(*refusal, 70), 0) << "no audio port";
 
     runUntil(lastHeard + options.hold + options.cooldown);
     Client late(40200);
@@ -606,7 +607,7 @@ TEST_F(LanServerTest, WithoutRepeatsAReplyComesAgainOnlyWhenTheClientAsksForIt) 
     EXPECT_FALSE(findPacket(runFor(3s), loginReplySize)) << "not repeated unasked";
     const auto asked =
         send(LanPort::control, client.control,
-             client.controlStream.packet(16, packetType::retransmit, readLE16(*reply, 6)));
+             client.controlStream.packet(16, packetType::retransmit, wire::readLE16(*reply, 6)));
     EXPECT_EQ(findPacket(asked, loginReplySize), reply) << "the very same packet, when asked";
 }
 
@@ -620,7 +621,7 @@ TEST_F(LanServerTest, CivStreamIsForTheHolderOnceItKnowsThePorts) {
     EXPECT_TRUE(handshake(LanPort::civ, stranger.civ, stranger.civStream).empty());
     const auto answered = handshake(LanPort::civ, owner.civ, owner.civStream);
     ASSERT_EQ(answered.size(), 2u);
-    EXPECT_EQ(readLE16(answered[0].bytes, 4), packetType::iAmHere);
+    EXPECT_EQ(wire::readLE16(answered[0].bytes, 4), packetType::iAmHere);
     EXPECT_EQ(answered[0].port, LanPort::civ);
     EXPECT_EQ(answered[0].peer, owner.civ);
 }
@@ -649,7 +650,7 @@ TEST_F(LanServerTest, ClientCivIsDeliveredOnceAndInTheStreamsOrder) {
                                                Bytes{civOpenCommand})
                                    : civPacket(client.civStream, civMarker::data, seq,
                                                Bytes{static_cast<std::uint8_t>(seq)});
-            writeLE16(packet, 6, seq);
+            wire::writeLE16(packet, 6, seq);
             send(LanPort::civ, client.civ, packet);
         }
         std::vector<int> delivered;
@@ -689,7 +690,7 @@ TEST_F(LanServerTest, RadioCivGoesToTheClientAsCivDataPackets) {
     const auto sent = findPacket(runFor(0ms), 21 + transceive.size(), LanPort::civ);
     ASSERT_TRUE(sent);
     EXPECT_EQ((*sent)[16], civMarker::data);
-    EXPECT_EQ(readLE16(*sent, 17), transceive.size());
+    EXPECT_EQ(wire::readLE16(*sent, 17), transceive.size());
     EXPECT_TRUE(std::equal(transceive.begin(), transceive.end(), sent->begin() + 21));
 
     radio.answersAtOnce = true;
@@ -713,9 +714,9 @@ TEST_F(LanServerTest, AudioStreamSendsReceiveAudioEvery10msAndPassesTransmitAudi
     std::int16_t expected = 0;
     for (const auto &packet : audio) {
         ASSERT_EQ(packet.size(), 24 + networkAudioBytesPerPacket);
-        EXPECT_EQ(readBE16(packet, 22), networkAudioBytesPerPacket);
+        EXPECT_EQ(wire::readBE16(packet, 22), networkAudioBytesPerPacket);
         for (std::size_t at = 24; at < packet.size(); at += 2)
-            ASSERT_EQ(static_cast<std::int16_t>(readLE16(packet, at)), expected++);
+            ASSERT_EQ(static_cast<std::int16_t>(wire::readLE16(packet, at)), expected++);
     }
 
     const std::vector<std::int16_t> samples{1, -2, 300, -32768};

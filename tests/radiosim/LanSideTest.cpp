@@ -63,7 +63,8 @@ public:
         return found;
     }
     std::optional<Bytes> waitForType(std::uint16_t type) {
-        return waitFor([type](const Bytes &b) { return b.size() == 16 && readLE16(b, 4) == type; });
+        return waitFor(
+            [type](const Bytes &b) { return b.size() == 16 && wire::readLE16(b, 4) == type; });
     }
     std::optional<Bytes> waitForLength(std::size_t length) {
         return waitFor([length](const Bytes &b) { return b.size() == length; });
@@ -100,7 +101,7 @@ TEST(LanSide, ClientOverLoopbackReachesTheCivStreamAndTalksToTheRadio) {
     control.send(controlStream.track(loginPacket(controlStream, "operator", "secret")));
     const auto reply = control.waitForLength(loginReplySize);
     ASSERT_TRUE(reply);
-    ASSERT_EQ(readBE32(*reply, 48), 0u);
+    ASSERT_EQ(wire::readBE32(*reply, 48), 0u);
     Token token;
     std::copy_n(reply->begin() + 28, 4, token.begin());
     control.send(
@@ -111,10 +112,10 @@ TEST(LanSide, ClientOverLoopbackReachesTheCivStreamAndTalksToTheRadio) {
         connectionInfoRequest(controlStream, token, ByteView(*capabilities).subspan(66, 16))));
     const auto status = control.waitForLength(statusPacketSize);
     ASSERT_TRUE(status);
-    EXPECT_EQ(readBE16(*status, 66), lan.civPort());
-    EXPECT_EQ(readBE16(*status, 70), lan.audioPort());
+    EXPECT_EQ(wire::readBE16(*status, 66), lan.civPort());
+    EXPECT_EQ(wire::readBE16(*status, 70), lan.audioPort());
 
-    LoopbackSocket civ(readBE16(*status, 66));
+    LoopbackSocket civ(wire::readBE16(*status, 66));
     ClientStream civStream{{0xC1, 0xC2, 0xC3, 0xC4}};
     ASSERT_TRUE(civ.handshake(civStream));
     civ.send(civStream.track(civPacket(civStream, civMarker::openClose, 0, Bytes{civOpenCommand})));

@@ -19,10 +19,10 @@ using testing::ClientStream;
 constexpr std::uint32_t radioId = 0x11223344;
 
 std::uint16_t typeOf(const Bytes &packet) {
-    return readLE16(packet, 4);
+    return wire::readLE16(packet, 4);
 }
 std::uint16_t seqOf(const Bytes &packet) {
-    return readLE16(packet, 6);
+    return wire::readLE16(packet, 6);
 }
 
 class LanRadioStreamTest : public ::testing::Test {
@@ -77,7 +77,7 @@ TEST_F(LanRadioStreamTest, HandshakeIsAnsweredWithTheRadioIdEveryTimeItIsAsked) 
         ASSERT_EQ(here.size(), 1u);
         EXPECT_EQ(here[0].size(), 16u);
         EXPECT_EQ(typeOf(here[0]), packetType::iAmHere);
-        EXPECT_EQ(readLE32(here[0], 8), radioId);
+        EXPECT_EQ(wire::readLE32(here[0], 8), radioId);
         EXPECT_TRUE(std::equal(client.id.begin(), client.id.end(), here[0].begin() + 12));
         EXPECT_FALSE(stream.isReady());
     }
@@ -86,14 +86,14 @@ TEST_F(LanRadioStreamTest, HandshakeIsAnsweredWithTheRadioIdEveryTimeItIsAsked) 
         ASSERT_EQ(ready.size(), 1u);
         EXPECT_EQ(ready[0].size(), 16u);
         EXPECT_EQ(typeOf(ready[0]), packetType::ready);
-        EXPECT_EQ(readLE32(ready[0], 8), radioId);
+        EXPECT_EQ(wire::readLE32(ready[0], 8), radioId);
         EXPECT_TRUE(stream.isReady());
     }
 }
 
 TEST_F(LanRadioStreamTest, MalformedDatagramsAreIgnored) {
     auto wrongLength = client.areYouThere();
-    writeLE32(wrongLength, 0, 17);
+    wire::writeLE32(wrongLength, 0, 17);
     auto longer = client.areYouThere();
     longer.push_back(0);
     const Bytes cases[] = {{}, Bytes(15, 0), wrongLength, longer};
@@ -109,14 +109,14 @@ TEST_F(LanRadioStreamTest, ClientPingIsAnsweredAndItsReplyToOursIsNot) {
     EXPECT_EQ(typeOf(reply[0]), packetType::ping);
     EXPECT_EQ(seqOf(reply[0]), 0x0102);
     EXPECT_EQ(reply[0][16], 1);
-    EXPECT_EQ(readLE32(reply[0], 17), 0xCAFEF00Du);
-    EXPECT_EQ(readLE32(reply[0], 8), radioId);
+    EXPECT_EQ(wire::readLE32(reply[0], 17), 0xCAFEF00Du);
+    EXPECT_EQ(wire::readLE32(reply[0], 8), radioId);
     EXPECT_TRUE(std::equal(client.id.begin(), client.id.end(), reply[0].begin() + 12));
 
     EXPECT_TRUE(send(client.ping(0, 5, true)).empty());
     auto longPing = client.ping(0, 5, false);
     longPing.push_back(0);
-    writeLE32(longPing, 0, 22);
+    wire::writeLE32(longPing, 0, 22);
     EXPECT_TRUE(send(longPing).empty());
     EXPECT_TRUE(delivered.empty());
 }
@@ -138,7 +138,7 @@ TEST_F(LanRadioStreamTest, PingsEveryHalfSecondAndIdlesOnlyWhenNothingTrackedWas
         if (typeOf(packet) == packetType::ping) {
             EXPECT_EQ(seqOf(packet), pings);
             EXPECT_EQ(packet[16], 0);
-            lastStamp = readLE32(packet, 17);
+            lastStamp = wire::readLE32(packet, 17);
             ++pings;
         } else {
             EXPECT_EQ(seqOf(packet), idles + 1) << "idle packets are tracked";
@@ -170,9 +170,9 @@ TEST_F(LanRadioStreamTest, RetransmitRequestsAreAnsweredFromTheLast256Packets) {
     EXPECT_EQ(single[0], kept[299]);
 
     auto list = client.packet(16 + 3 * 2 + 1, packetType::retransmit, 0);
-    writeLE16(list, 16, 299);
-    writeLE16(list, 18, 45);
-    writeLE16(list, 20, 44); // 256 back from the newest: forgotten
+    wire::writeLE16(list, 16, 299);
+    wire::writeLE16(list, 18, 45);
+    wire::writeLE16(list, 20, 44); // 256 back from the newest: forgotten
     const auto answered = send(list);
     ASSERT_EQ(answered.size(), 3u) << "the odd trailing byte asks for nothing";
     EXPECT_EQ(answered[0], kept[298]);
@@ -194,7 +194,7 @@ TEST_F(LanRadioStreamTest, WithTheGarbageFaultALostIdlePacketIsAnsweredWithJunk)
     const auto junk = send(client.packet(16, packetType::retransmit, idle));
     ASSERT_EQ(junk.size(), 1u);
     EXPECT_EQ(junk[0].size(), 16u);
-    EXPECT_NE(readLE32(junk[0], 0), 16u) << "no header: its length field is wrong";
+    EXPECT_NE(wire::readLE32(junk[0], 0), 16u) << "no header: its length field is wrong";
     EXPECT_FALSE(std::equal(client.id.begin(), client.id.end(), junk[0].begin() + 12))
         << "nor is it addressed to the client";
 
@@ -243,7 +243,7 @@ TEST_F(LanRadioStreamTest, EveryGapIsAskedForAtOnceInTheSingleOrTheListForm) {
                 } else {
                     std::vector<std::uint16_t> numbers;
                     for (std::size_t at = 16; at + 1 < packet.size(); at += 2)
-                        numbers.push_back(readLE16(packet, at));
+                        numbers.push_back(wire::readLE16(packet, at));
                     requests.push_back(numbers);
                 }
             }
@@ -331,7 +331,7 @@ TEST_F(LanRadioStreamTest, OverALossyLinkEveryPacketArrivesOnceAndInOrder) {
     std::map<std::uint16_t, Bytes> history;
     MonotonicTime lastTracked = now;
     const auto clientSends = [&](Bytes packet) {
-        history[readLE16(packet, 6)] = packet;
+        history[wire::readLE16(packet, 6)] = packet;
         lastTracked = now;
         toRadio.push(Datagram{LanPort::civ, peer, std::move(packet)}, now);
     };
@@ -342,7 +342,7 @@ TEST_F(LanRadioStreamTest, OverALossyLinkEveryPacketArrivesOnceAndInOrder) {
         now += 1ms;
         if (sent < count && (now - t0) % 10ms == 0ms) {
             auto packet = client.track(client.packet(18, packetType::data, 0));
-            writeLE16(packet, 16, static_cast<std::uint16_t>(sent++));
+            wire::writeLE16(packet, 16, static_cast<std::uint16_t>(sent++));
             clientSends(std::move(packet));
         } else if (now - lastTracked >= 100ms) {
             clientSends(client.idle());
@@ -362,14 +362,14 @@ TEST_F(LanRadioStreamTest, OverALossyLinkEveryPacketArrivesOnceAndInOrder) {
             if (packet.size() == 16)
                 asked.push_back(seqOf(packet));
             for (std::size_t at = 16; at + 1 < packet.size(); at += 2)
-                asked.push_back(readLE16(packet, at));
+                asked.push_back(wire::readLE16(packet, at));
             for (const auto seq : asked)
                 toRadio.push(Datagram{LanPort::civ, peer, history.at(seq)}, now);
         }
     }
     ASSERT_EQ(delivered.size(), static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
-        ASSERT_EQ(readLE16(delivered[static_cast<std::size_t>(i)], 16), i);
+        ASSERT_EQ(wire::readLE16(delivered[static_cast<std::size_t>(i)], 16), i);
     EXPECT_GT(counters.gapsHealed, 50) << "the link did lose packets";
 }
 

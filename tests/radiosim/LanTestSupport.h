@@ -3,11 +3,11 @@
 // Wire bytes as the client sends them, built by hand, and a radio that records what reaches
 // it: for the tests of the radio's LAN side.
 
+#include "protocol/WireOrder.h"
 #include "station/ControlPackets.h"
 #include "station/Credential.h"
 #include "station/RadioEndpoint.h"
 #include "station/StreamPacket.h"
-#include "station/WireFormat.h"
 
 #include "protocol/Bytes.h"
 
@@ -28,9 +28,9 @@ struct ClientStream {
 
     Bytes packet(std::size_t length, std::uint16_t type, std::uint16_t sequence) const {
         Bytes bytes(length, 0);
-        writeLE32(bytes, 0, static_cast<std::uint32_t>(length));
-        writeLE16(bytes, 4, type);
-        writeLE16(bytes, 6, sequence);
+        wire::writeLE32(bytes, 0, static_cast<std::uint32_t>(length));
+        wire::writeLE16(bytes, 4, type);
+        wire::writeLE16(bytes, 6, sequence);
         std::copy(id.begin(), id.end(), bytes.begin() + 8);
         return bytes;
     }
@@ -40,12 +40,12 @@ struct ClientStream {
     Bytes ping(std::uint16_t sequence, std::uint32_t stamp, bool reply) const {
         auto bytes = packet(21, packetType::ping, sequence);
         bytes[16] = reply ? 1 : 0;
-        writeLE32(bytes, 17, stamp);
+        wire::writeLE32(bytes, 17, stamp);
         return bytes;
     }
     /// Numbers a packet (built with any sequence) as the next tracked one.
     Bytes track(Bytes bytes) {
-        writeLE16(bytes, 6, sendSeq++);
+        wire::writeLE16(bytes, 6, sendSeq++);
         return bytes;
     }
     Bytes idle() { return track(packet(16, packetType::data, 0)); }
@@ -54,11 +54,11 @@ struct ClientStream {
 inline Bytes controlPacket(const ClientStream &stream, std::size_t length, std::uint8_t type,
                            std::uint16_t innerSeq, const Token &token) {
     auto bytes = stream.packet(length, packetType::data, 0);
-    writeBE32(bytes, 16, static_cast<std::uint32_t>(length - 16));
+    wire::writeBE32(bytes, 16, static_cast<std::uint32_t>(length - 16));
     bytes[20] = 1;
     bytes[21] = type;
-    writeBE16(bytes, 22, innerSeq);
-    writeLE16(bytes, 26, 0x1234);
+    wire::writeBE16(bytes, 22, innerSeq);
+    wire::writeLE16(bytes, 26, 0x1234);
     std::copy(token.begin(), token.end(), bytes.begin() + 28);
     return bytes;
 }
@@ -93,9 +93,9 @@ inline Bytes civPacket(const ClientStream &stream, std::uint8_t marker, std::uin
                        ByteView payload, int lengthField = -1) {
     auto bytes = stream.packet(21 + payload.size(), packetType::data, 0);
     bytes[16] = marker;
-    writeLE16(bytes, 17,
-              static_cast<std::uint16_t>(lengthField < 0 ? payload.size() : lengthField));
-    writeBE16(bytes, 19, civSeq);
+    wire::writeLE16(bytes, 17,
+                    static_cast<std::uint16_t>(lengthField < 0 ? payload.size() : lengthField));
+    wire::writeBE16(bytes, 19, civSeq);
     std::copy(payload.begin(), payload.end(), bytes.begin() + 21);
     return bytes;
 }
@@ -104,10 +104,10 @@ inline Bytes audioPacket(const ClientStream &stream, std::span<const std::int16_
                          int lengthField = -1) {
     auto bytes = stream.packet(24 + 2 * samples.size(), packetType::data, 0);
     bytes[16] = 0x80;
-    writeBE16(bytes, 22,
-              static_cast<std::uint16_t>(lengthField < 0 ? 2 * samples.size() : lengthField));
+    wire::writeBE16(bytes, 22,
+                    static_cast<std::uint16_t>(lengthField < 0 ? 2 * samples.size() : lengthField));
     for (std::size_t i = 0; i < samples.size(); ++i)
-        writeLE16(bytes, 24 + 2 * i, static_cast<std::uint16_t>(samples[i]));
+        wire::writeLE16(bytes, 24 + 2 * i, static_cast<std::uint16_t>(samples[i]));
     return bytes;
 }
 

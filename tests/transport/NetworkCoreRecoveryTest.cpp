@@ -2,8 +2,8 @@
 // packets (only what we sent, each number once, never more than the history), and how it asks
 // for the radio's lost packets and hands them on in order, in virtual time.
 
+#include "protocol/WireOrder.h"
 #include "transport/IcomUDPStream.h"
-#include "transport/WireOrder.h"
 
 #include <gtest/gtest.h>
 

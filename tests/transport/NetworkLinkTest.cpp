@@ -3,7 +3,7 @@
 // gets it through. Then the packets no radio would send, and connections made one after another.
 
 #include "SimulatorLink.h"
-#include "transport/WireOrder.h"
+#include "protocol/WireOrder.h"
 
 #include <gtest/gtest.h>
 
