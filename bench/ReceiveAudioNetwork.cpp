@@ -3,6 +3,7 @@
 #include "NetworkAudioPath.h"
 #include "PulseServer.h"
 #include "SignalMeasure.h"
+#include "ToneStarts.h"
 
 #include "protocol/AudioFormat.h"
 #include "support/EventLoop.h"
@@ -28,31 +29,6 @@ constexpr float quiet = 0.01f;
 constexpr double period = 0.5; // between tone edges of the latency run
 constexpr double burst = 0.15;
 
-// Waits for `work` (run off this thread) while the simulator's event loop runs here.
-template <typename Work> auto whileSimulating(Work &&work) {
-    auto result = std::async(std::launch::async, std::forward<Work>(work));
-    while (result.wait_for(0s) != std::future_status::ready)
-        spinFor(2ms);
-    return result.get();
-}
-
-std::vector<SteadyClock::time_point> toneStarts(const Recording &recording) {
-    std::vector<SteadyClock::time_point> starts;
-    std::size_t quietRun = 0;
-    for (std::size_t i = 0; i < recording.samples.size(); ++i) {
-        if (std::fabs(recording.samples[i]) <= quiet) {
-            ++quietRun;
-            continue;
-        }
-        if (quietRun >= audioSamplesIn(20))
-            starts.push_back(recording.start +
-                             std::chrono::duration_cast<SteadyClock::duration>(
-                                 std::chrono::duration<double>(static_cast<double>(i) / rate)));
-        quietRun = 0;
-    }
-    return starts;
-}
-
 void measureLatency(const NetworkPath &path, std::uint64_t seed, NetworkFigures &figures) {
     ToneRadio radio({.hz = 700, .amplitude = 0.5, .periodSeconds = period, .burstSeconds = burst});
     std::string error;
@@ -65,7 +41,7 @@ void measureLatency(const NetworkPath &path, std::uint64_t seed, NetworkFigures 
         return;
     }
     spinFor(1s);
-    const auto heard = whileSimulating(
+    const auto heard = whileEventLoopRuns(
         [&] { return record("speaker.monitor", path.latencyEdges * period + 1.0); });
     const auto heardStarts = toneStarts(heard);
     std::vector<double> latencies;

@@ -13,6 +13,7 @@
 #include "PasswordHash.h"
 #include "StationServer.h"
 #include "ThreadCpu.h"
+#include "ToneStarts.h"
 
 #include "PulseServer.h"
 #include "RadioSimulator.h"
@@ -45,6 +46,8 @@ using namespace orvane;
 using namespace orvane::testing;
 using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
+using orvane::bench::toneStarts;
+using orvane::bench::whileEventLoopRuns;
 
 namespace {
 
@@ -53,31 +56,6 @@ constexpr int edges = 12;
 constexpr double period = 0.5; // between tone edges
 constexpr double burst = 0.15;
 constexpr float quiet = 0.01f;
-
-// Runs `work` off this thread while this thread's event loop (the simulator, the client) runs.
-template <typename Work> auto whileRunning(Work &&work) {
-    auto result = std::async(std::launch::async, std::forward<Work>(work));
-    while (result.wait_for(0s) != std::future_status::ready)
-        spinFor(2ms);
-    return result.get();
-}
-
-std::vector<SteadyClock::time_point> toneStarts(const Recording &recording) {
-    std::vector<SteadyClock::time_point> starts;
-    std::size_t quietRun = 0;
-    for (std::size_t i = 0; i < recording.samples.size(); ++i) {
-        if (std::fabs(recording.samples[i]) <= quiet) {
-            ++quietRun;
-            continue;
-        }
-        if (quietRun >= audioSamplesIn(20))
-            starts.push_back(recording.start + std::chrono::duration_cast<SteadyClock::duration>(
-                                                   std::chrono::duration<double>(
-                                                       static_cast<double>(i) / audioSampleRate)));
-        quietRun = 0;
-    }
-    return starts;
-}
 
 double milliseconds(SteadyClock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -219,9 +197,9 @@ int run() {
     auto atCodec = std::async(std::launch::async, [&] { return record("radio.monitor", length); });
     auto atSpeaker =
         std::async(std::launch::async, [&] { return record("speaker.monitor", length); });
-    whileRunning([&] { return play("radio", train); });
-    const auto codecRecording = whileRunning([&] { return atCodec.get(); });
-    const auto speakerRecording = whileRunning([&] { return atSpeaker.get(); });
+    whileEventLoopRuns([&] { return play("radio", train); });
+    const auto codecRecording = whileEventLoopRuns([&] { return atCodec.get(); });
+    const auto speakerRecording = whileEventLoopRuns([&] { return atSpeaker.get(); });
     const auto in = toneStarts(codecRecording);
     const auto out = toneStarts(speakerRecording);
     std::vector<double> latencies;
@@ -255,8 +233,8 @@ int run() {
         std::chrono::duration<double>(SteadyClock::now() - wallStart).count();
     const double share = cpuSeconds / wallSeconds;
     const auto packets = transport.audioCounters().delivered - counters.delivered;
-    whileRunning([&] { return steadyPlayed.get(); });
-    const auto steady = whileRunning([&] { return steadyHeard.get(); });
+    whileEventLoopRuns([&] { return steadyPlayed.get(); });
+    const auto steady = whileEventLoopRuns([&] { return steadyHeard.get(); });
     const std::span<const float> tone(steady.samples);
     const auto first = onset(tone, quiet);
     const auto last = offset(tone, quiet);
